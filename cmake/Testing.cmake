@@ -1,0 +1,77 @@
+# Test registration shared by every test directory.
+#
+# zarvona_add_test(NAME <name> SOURCES <files...> LIBRARIES <targets...> [WINDOWS_ONLY] [GUI])
+#   One GoogleTest program per module. Natively it runs directly (under the sanitizers of
+#   the native preset); in the Windows build it runs under wine64 through cmake/wine-run.
+#   WINDOWS_ONLY skips the native build. GUI tests share one virtual display, so they take
+#   the "display" lock and never run at the same time as each other.
+#
+# zarvona_add_fuzzer(NAME <name> SOURCES <files...> LIBRARIES <targets...> CORPUS <dir> SECONDS <n>)
+#   A libFuzzer target, built in the fuzz preset only; its test runs it for n seconds on
+#   a scratch copy of the committed corpus and fails on any finding.
+
+if(ZARVONA_TESTS OR ZARVONA_FUZZ)
+  enable_testing()
+endif()
+
+if(ZARVONA_TESTS)
+  include(GoogleTest)
+
+  if(WIN32)
+    set(ZARVONA_WINE_STATE ${CMAKE_BINARY_DIR}/wine)
+    set(CMAKE_CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/cmake/wine-run ${ZARVONA_WINE_STATE})
+    set(gtest_force_shared_crt OFF CACHE BOOL "" FORCE)
+    set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+    add_subdirectory(/usr/src/googletest/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+    set(ZARVONA_GTEST_MAIN gtest_main)
+
+    # One prefix, one persistent wineserver and one Xvfb for the whole run, stopped at its end.
+    add_test(NAME wine.start COMMAND ${PROJECT_SOURCE_DIR}/cmake/wine-run ${ZARVONA_WINE_STATE} --start)
+    add_test(NAME wine.stop COMMAND ${PROJECT_SOURCE_DIR}/cmake/wine-run ${ZARVONA_WINE_STATE} --stop)
+    set_tests_properties(wine.start PROPERTIES FIXTURES_SETUP wine)
+    set_tests_properties(wine.stop PROPERTIES FIXTURES_CLEANUP wine)
+  else()
+    find_package(GTest REQUIRED)
+    set(ZARVONA_GTEST_MAIN GTest::gtest_main)
+  endif()
+endif()
+
+function(zarvona_add_test)
+  cmake_parse_arguments(T "WINDOWS_ONLY;GUI" "NAME" "SOURCES;LIBRARIES" ${ARGN})
+  if(NOT ZARVONA_TESTS)
+    return()
+  endif()
+  if(T_WINDOWS_ONLY AND NOT WIN32)
+    return()
+  endif()
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBRARIES} ${ZARVONA_GTEST_MAIN} zarvona_options)
+  target_compile_definitions(${T_NAME} PRIVATE ZARVONA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  set(properties LABELS "${T_NAME}")
+  if(WIN32)
+    list(APPEND properties FIXTURES_REQUIRED wine)
+  endif()
+  if(T_GUI)
+    list(APPEND properties RESOURCE_LOCK display)
+  endif()
+  gtest_discover_tests(${T_NAME}
+    TEST_PREFIX "${T_NAME}."
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ${properties})
+endfunction()
+
+function(zarvona_add_fuzzer)
+  cmake_parse_arguments(F "" "NAME;CORPUS;SECONDS" "SOURCES;LIBRARIES" ${ARGN})
+  if(NOT ZARVONA_FUZZ)
+    return()
+  endif()
+  add_executable(${F_NAME} ${F_SOURCES})
+  target_link_libraries(${F_NAME} PRIVATE ${F_LIBRARIES} zarvona_options)
+  target_link_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
+  set(scratch ${CMAKE_CURRENT_BINARY_DIR}/${F_NAME}.corpus)
+  add_test(NAME fuzz.${F_NAME}
+    COMMAND sh -c "rm -rf '${scratch}' && cp -r '${F_CORPUS}' '${scratch}' && exec \"$0\" -max_total_time=${F_SECONDS} -print_final_stats=1 '${scratch}'"
+            $<TARGET_FILE:${F_NAME}>)
+  set_tests_properties(fuzz.${F_NAME} PROPERTIES TIMEOUT 600)
+endfunction()

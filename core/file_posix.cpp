@@ -1,0 +1,86 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/file.h"
+#include "core/file_system.h"
+
+namespace core {
+
+FILE* open_stream(const char* path, const char* mode) {
+    FILE* stream = fopen(path, mode);
+    if (!stream) return nullptr;
+    struct stat status;
+    if (fstat(fileno(stream), &status) != 0 || S_ISDIR(status.st_mode)) {
+        fclose(stream);
+        return nullptr;
+    }
+    return stream;
+}
+
+bool commit_stream(FILE* stream) {
+    return fflush(stream) == 0 && fsync(fileno(stream)) == 0;
+}
+
+// Formed lexically against the current directory, as Windows does: "." and ".."
+// are resolved by name and the file need not exist.
+void absolute_path(const char* path, utf16_char* buffer) {
+    if (!path || !*path) return;
+    std::string whole;
+    if (path[0] != '/') {
+        char directory[PATH_MAX];
+        if (!getcwd(directory, sizeof directory)) return;
+        whole = directory;
+        whole += '/';
+    }
+    whole += path;
+
+    std::vector<std::string> names;
+    size_t start = 0;
+    while (start <= whole.size()) {
+        size_t end = whole.find('/', start);
+        if (end == std::string::npos) end = whole.size();
+        std::string name = whole.substr(start, end - start);
+        if (name == "..") {
+            if (!names.empty()) names.pop_back();
+        } else if (!name.empty() && name != ".") {
+            names.push_back(name);
+        }
+        start = end + 1;
+    }
+    std::string result;
+    for (const std::string& name : names) result += "/" + name;
+    if (result.empty()) {
+        result = "/";
+    } else if (whole.back() == '/') {
+        result += '/';
+    }
+
+    utf16_copy wide(result.c_str());
+    if (wide.length() >= absolute_path_units) return;
+    memcpy(buffer, wide.data(), (wide.length() + 1) * sizeof(utf16_char));
+}
+
+bool replace_file(const char* source, const char* target) {
+    if (rename(source, target) != 0) return false;
+    // The rename itself reaches the disk with the directory that holds it.
+    std::string directory = target;
+    size_t slash = directory.rfind('/');
+    directory = slash == std::string::npos ? "." : slash == 0 ? "/" : directory.substr(0, slash);
+    int handle = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY);
+    if (handle < 0) return true;
+    fsync(handle);
+    ::close(handle);
+    return true;
+}
+
+bool remove_file(const char* path) {
+    return unlink(path) == 0;
+}
+
+}  // namespace core

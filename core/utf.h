@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+
+namespace core {
+
+// The platform's UTF-16 code unit: wchar_t on Windows, where the API takes it.
+#if defined(_WIN32)
+using utf16_char = wchar_t;
+#else
+using utf16_char = char16_t;
+#endif
+
+// The UTF-16 form of a UTF-8 text, made for one call into the platform and dropped
+// right after it. A null text converts as the empty one; invalid sequences become
+// U+FFFD. The buffer always ends in two zero units, the terminator and one more, so
+// that a list of texts separated by zero units stays closed.
+class utf16_copy {
+public:
+    explicit utf16_copy(const char* text);
+    ~utf16_copy();
+    utf16_copy(const utf16_copy&) = delete;
+    utf16_copy& operator=(const utf16_copy&) = delete;
+
+    // Never null; owned by this object.
+    utf16_char* data() const;
+    operator const utf16_char*() const { return data(); }
+    // Units before the terminator.
+    uint32_t length() const;
+
+private:
+    utf16_char* buffer;
+};
+
+// The UTF-8 form of a UTF-16 text; the same contract in the other direction. Lone
+// surrogates become U+FFFD. The buffer ends in two zero bytes.
+class utf8_copy {
+public:
+    explicit utf8_copy(const utf16_char* text);
+    ~utf8_copy();
+    utf8_copy(const utf8_copy&) = delete;
+    utf8_copy& operator=(const utf8_copy&) = delete;
+
+    // Never null; owned by this object.
+    char* data() const;
+    operator const char*() const { return data(); }
+    // Bytes before the terminator.
+    uint32_t length() const;
+
+private:
+    char* buffer;
+};
+
+}  // namespace core

@@ -1,0 +1,291 @@
+#include "core/file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/memory.h"
+#include "tests/support/scratch.h"
+
+using core::file;
+using core::file_mode;
+
+namespace {
+
+std::vector<uint8_t> read_all(file& f, uint32_t count) {
+    std::vector<uint8_t> bytes(count);
+    f.read(bytes.data(), count);
+    return bytes;
+}
+
+void write_file(const std::string& path, file_mode mode, const std::vector<uint8_t>& bytes,
+                bool* closed = nullptr) {
+    file f;
+    ASSERT_TRUE(f.open(path.c_str(), mode));
+    f.write(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    bool good = f.close();
+    if (closed) *closed = good;
+}
+
+}  // namespace
+
+TEST(File, ClosedFileHasNoSizeReadsFFAndDropsWrites) {
+    file f;
+    EXPECT_EQ(f.size(), 0xFFFFFFFFu);
+    EXPECT_EQ(read_all(f, 3), (std::vector<uint8_t>{0xFF, 0xFF, 0xFF}));
+    uint8_t byte = 7;
+    f.write(&byte, 1);
+    EXPECT_TRUE(f.close());
+}
+
+TEST(File, ReadsWholeFilesOfEveryBlockShape) {
+    scratch_directory dir;
+    for (uint32_t length : {0u, 1u, 904u, 4095u, 4096u, 4097u, 5000u, 8192u, 12289u}) {
+        SCOPED_TRACE(length);
+        auto bytes = pattern_bytes(length, length);
+        dir.write("data.bin", bytes);
+        file f;
+        ASSERT_TRUE(f.open(dir.path("data.bin").c_str(), file_mode::read));
+        EXPECT_EQ(f.size(), length);
+        EXPECT_EQ(read_all(f, length), bytes);
+        EXPECT_TRUE(f.close());
+    }
+}
+
+TEST(File, ReadingPastTheEndGivesFFWithoutMoving) {
+    scratch_directory dir;
+    auto bytes = pattern_bytes(5000);
+    dir.write("rom.gba", bytes);
+    file f;
+    ASSERT_TRUE(f.open(dir.path("rom.gba").c_str(), file_mode::read));
+    auto head = read_all(f, 4999);
+    EXPECT_TRUE(std::equal(head.begin(), head.end(), bytes.begin()));
+    // The 5000th byte, then two reads past the end: the position stays at the end.
+    EXPECT_EQ(read_all(f, 3), (std::vector<uint8_t>{bytes[4999], 0xFF, 0xFF}));
+    EXPECT_EQ(read_all(f, 1), std::vector<uint8_t>{0xFF});
+}
+
+TEST(File, ByteByByteReadsMatchOneBulkRead) {
+    scratch_directory dir;
+    auto bytes = pattern_bytes(9000, 3);
+    dir.write("data.bin", bytes);
+    file f;
+    ASSERT_TRUE(f.open(dir.path("data.bin").c_str(), file_mode::read));
+    std::vector<uint8_t> got;
+    for (size_t i = 0; i < bytes.size(); i++) got.push_back(read_all(f, 1)[0]);
+    EXPECT_EQ(got, bytes);
+}
+
+TEST(File, WritesProduceExactlyTheBytesWritten) {
+    scratch_directory dir;
+    for (uint32_t length : {0u, 1u, 4095u, 4096u, 4097u, 10000u}) {
+        SCOPED_TRACE(length);
+        auto bytes = pattern_bytes(length, 7);
+        bool closed = false;
+        write_file(dir.path("out.bin"), file_mode::write, bytes, &closed);
+        EXPECT_TRUE(closed);
+        EXPECT_EQ(dir.read("out.bin"), bytes);
+    }
+}
+
+TEST(File, PiecewiseWritesAcrossBlockBoundaries) {
+    scratch_directory dir;
+    auto bytes = pattern_bytes(10000, 9);
+    file f;
+    ASSERT_TRUE(f.open(dir.path("out.bin").c_str(), file_mode::write));
+    uint32_t done = 0;
+    for (uint32_t step = 1; done < bytes.size(); step = step * 3 + 1) {
+        uint32_t n = std::min<uint32_t>(step, static_cast<uint32_t>(bytes.size()) - done);
+        f.write(bytes.data() + done, n);
+        done += n;
+        EXPECT_EQ(f.size(), done);
+    }
+    EXPECT_TRUE(f.close());
+    EXPECT_EQ(dir.read("out.bin"), bytes);
+}
+
+TEST(File, ModesDecideWhatReadsAndWritesDo) {
+    scratch_directory dir;
+    auto original = pattern_bytes(6000, 11);
+    std::string path = dir.path("rom.gba");
+    const uint8_t patch[3] = {1, 2, 3};
+
+    // read: writes are dropped, the file stays.
+    dir.write("rom.gba", original);
+    {
+        file f;
+        ASSERT_TRUE(f.open(path.c_str(), file_mode::read));
+        f.write(patch, 3);
+        EXPECT_EQ(read_all(f, 3), std::vector<uint8_t>(original.begin(), original.begin() + 3));
+        EXPECT_TRUE(f.close());
+    }
+    EXPECT_EQ(dir.read("rom.gba"), original);
+
+    // write: the file is emptied and reads give 0xFF.
+    {
+        file f;
+        ASSERT_TRUE(f.open(path.c_str(), file_mode::write));
+        EXPECT_EQ(f.size(), 0u);
+        f.write(patch, 3);
+        EXPECT_EQ(read_all(f, 1), std::vector<uint8_t>{0xFF});
+        EXPECT_TRUE(f.close());
+    }
+    EXPECT_EQ(dir.read("rom.gba"), std::vector<uint8_t>(patch, patch + 3));
+
+    // read_write: the content is kept and changed in place.
+    dir.write("rom.gba", original);
+    {
+        file f;
+        ASSERT_TRUE(f.open(path.c_str(), file_mode::read_write));
+        EXPECT_EQ(f.size(), 6000u);
+        read_all(f, 4094);
+        f.write(patch, 3);  // straddles the first block boundary
+        EXPECT_EQ(read_all(f, 2), std::vector<uint8_t>(original.begin() + 4097, original.begin() + 4099));
+        EXPECT_TRUE(f.close());
+    }
+    auto changed = original;
+    std::copy(patch, patch + 3, changed.begin() + 4094);
+    EXPECT_EQ(dir.read("rom.gba"), changed);
+
+    // write_read: emptied, then what was written reads back.
+    {
+        file f;
+        ASSERT_TRUE(f.open(path.c_str(), file_mode::write_read));
+        EXPECT_EQ(f.size(), 0u);
+        EXPECT_TRUE(f.close());
+    }
+    EXPECT_EQ(dir.read("rom.gba").size(), 0u);
+}
+
+TEST(File, OpenFailures) {
+    scratch_directory dir;
+    dir.write("a.bin", {1, 2, 3});
+    dir.write("b.bin", {4, 5});
+    file f;
+    EXPECT_FALSE(f.open(dir.path("missing.bin").c_str(), file_mode::read));
+    EXPECT_FALSE(f.open(dir.path("missing.bin").c_str(), file_mode::read_write));
+    EXPECT_FALSE(f.open(dir.path("a.bin").c_str(), static_cast<file_mode>(4)));
+    EXPECT_FALSE(f.open(dir.path().c_str(), file_mode::read));  // a directory
+    EXPECT_EQ(f.size(), 0xFFFFFFFFu);
+
+    // Already open: refused, and the open file is left as it was.
+    ASSERT_TRUE(f.open(dir.path("a.bin").c_str(), file_mode::read));
+    EXPECT_FALSE(f.open(dir.path("b.bin").c_str(), file_mode::write));
+    EXPECT_EQ(f.size(), 3u);
+    EXPECT_EQ(read_all(f, 3), (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_TRUE(f.close());
+    EXPECT_EQ(dir.read("b.bin"), (std::vector<uint8_t>{4, 5}));
+
+    // A closed file opens again.
+    ASSERT_TRUE(f.open(dir.path("b.bin").c_str(), file_mode::read));
+    EXPECT_EQ(f.size(), 2u);
+}
+
+TEST(File, FullDiskIsAFailedClose) {
+    for (uint32_t length : {100u, 4096u, 100000u}) {
+        SCOPED_TRACE(length);
+        auto bytes = pattern_bytes(length);
+        file f;
+        ASSERT_TRUE(f.open(full_device_path(), file_mode::write));
+        f.write(bytes.data(), length);
+        EXPECT_FALSE(f.close());
+    }
+}
+
+TEST(File, NonAsciiNamesAndSpaces) {
+    scratch_directory dir;
+    auto bytes = pattern_bytes(4500);
+    for (std::string name : {"ROM_日本語.gba", "my roms/Zarvona (J) ö.gba"}) {
+        SCOPED_TRACE(name);
+        std::filesystem::create_directories(dir.native("my roms"));
+        bool closed = false;
+        write_file(dir.path(name), file_mode::write, bytes, &closed);
+        EXPECT_TRUE(closed);
+        // The name on disk is the text given, not a mangled one.
+        EXPECT_TRUE(std::filesystem::exists(dir.native(name)));
+        EXPECT_EQ(dir.read(name), bytes);
+        EXPECT_TRUE(core::file_exists(dir.path(name).c_str()));
+        file f;
+        ASSERT_TRUE(f.open(dir.path(name).c_str(), file_mode::read));
+        EXPECT_EQ(read_all(f, 4500), bytes);
+    }
+}
+
+TEST(File, Exists) {
+    scratch_directory dir;
+    dir.write("rom.gba", {1});
+    dir.write("empty.gba", {});
+    EXPECT_TRUE(core::file_exists(dir.path("rom.gba").c_str()));
+    EXPECT_TRUE(core::file_exists(dir.path("empty.gba").c_str()));
+    EXPECT_FALSE(core::file_exists(dir.path("missing.gba").c_str()));
+    EXPECT_FALSE(core::file_exists(dir.path().c_str()));
+    EXPECT_FALSE(core::file_exists(""));
+}
+
+TEST(File, FullPathOfRelativeNames) {
+    scratch_directory dir;
+    auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(dir.native());
+    const std::string here = dir.path();
+    const char separator = here.find('\\') != std::string::npos ? '\\' : '/';
+    char result[1000];
+
+    struct Case {
+        const char* path;
+        std::string expected;
+    } cases[] = {
+        {"zarvona.ups", here + separator + "zarvona.ups"},
+        {"./roms/../rom.gba", here + separator + "rom.gba"},
+        {"ROM_日本語.gba", here + separator + "ROM_日本語.gba"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(core::full_path(c.path, result, sizeof result), result);
+        EXPECT_EQ(std::string(result), c.expected);
+    }
+    std::filesystem::current_path(previous);
+}
+
+TEST(File, FullPathRefusesWhatDoesNotFit) {
+    char result[300];
+    // 300 characters cannot be made absolute within 258 UTF-16 units.
+    std::string longest(300, 'a');
+    strcpy(result, "untouched");
+    EXPECT_STREQ(core::full_path(longest.c_str(), result, sizeof result), "");
+
+    // The absolute form fits the platform but not the caller's buffer.
+    char small[4] = "abc";
+    EXPECT_STREQ(core::full_path("rom.gba", small, sizeof small), "");
+
+    // Size 0: nothing is written.
+    char none[2] = "x";
+    core::full_path("rom.gba", none, 0);
+    EXPECT_STREQ(none, "x");
+}
+
+TEST(File, ReplaceFileSwapsInOneStep) {
+    scratch_directory dir;
+    dir.write("rom.gba", {1, 2, 3});
+    dir.write("rom.gba.new", {4, 5});
+    EXPECT_TRUE(core::replace_file(dir.path("rom.gba.new").c_str(), dir.path("rom.gba").c_str()));
+    EXPECT_EQ(dir.read("rom.gba"), (std::vector<uint8_t>{4, 5}));
+    EXPECT_FALSE(dir.exists("rom.gba.new"));
+    EXPECT_FALSE(core::replace_file(dir.path("missing").c_str(), dir.path("rom.gba").c_str()));
+    EXPECT_EQ(dir.read("rom.gba"), (std::vector<uint8_t>{4, 5}));
+
+    EXPECT_TRUE(core::remove_file(dir.path("rom.gba").c_str()));
+    EXPECT_FALSE(dir.exists("rom.gba"));
+    EXPECT_FALSE(core::remove_file(dir.path("rom.gba").c_str()));
+}
+
+TEST(Memory, AllocateZeroed) {
+    for (uint32_t n : {1u, 4096u, 160000u}) {
+        uint8_t* block = core::allocate_zeroed(n);
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(std::count(block, block + n, 0), static_cast<long>(n));
+        delete[] block;
+    }
+}
