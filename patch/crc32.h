@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstdint>
+
+namespace patch {
+
+// CRC-32 of IEEE 802.3: reflected polynomial 0xEDB88320, register preset to
+// 0xFFFFFFFF, result complemented. The check value of "123456789" is 0xCBF43926.
+
+// One step of the register over one byte. Start from 0xFFFFFFFF and complement the
+// final register to get the checksum.
+uint32_t crc32_update(uint32_t crc, uint8_t byte);
+
+// The checksum of length bytes at data; the same value as crc32_update over every
+// byte in order, computed several bytes at a time.
+uint32_t crc32(const uint8_t* data, uint32_t length);
+
+}  // namespace patch

@@ -1,0 +1,129 @@
+#include "patch/ups.h"
+
+#include <cstring>
+
+#include "core/memory.h"
+#include "patch/crc32.h"
+
+namespace patch {
+
+namespace {
+constexpr uint32_t checksums_length = 12;  // checksum A, checksum B, patch checksum
+constexpr uint32_t shortest_patch = 18;    // signature, two one-byte sizes, checksums
+constexpr uint8_t signature[4] = {'U', 'P', 'S', '1'};
+
+uint32_t read_le32(const uint8_t* b) {
+    return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+}
+}  // namespace
+
+ups::ups() : crc(0), cursor(nullptr), limit(nullptr), overrun(false) {}
+
+// A read at limit is refused: it gives 0, moves nothing and marks the patch damaged.
+uint8_t ups::read_byte() {
+    if (cursor >= limit) {
+        overrun = true;
+        return 0;
+    }
+    uint8_t byte = *cursor++;
+    crc = crc32_update(crc, byte);
+    return byte;
+}
+
+// Arithmetic modulo 2^64 throughout: numbers of ten bytes or more wrap instead of
+// overflowing, and callers keep only the low 32 bits anyway.
+uint64_t ups::read_number() {
+    uint64_t value = 0;
+    uint64_t weight = 1;
+    for (;;) {
+        uint8_t x = read_byte();
+        if (overrun) return value;
+        value += (x & 0x7F) * weight;
+        if (x & 0x80) return value;
+        weight *= 128;
+        value += weight;
+    }
+}
+
+ups_result ups::apply(const uint8_t* patch, uint32_t patch_length, const uint8_t* input,
+                      uint32_t input_length, uint8_t** output, uint32_t* output_length) {
+    if (patch_length < shortest_patch) return ups_result::patch_invalid;
+    cursor = patch;
+    crc = 0xFFFFFFFFu;
+    overrun = false;
+    // Hunks and sizes stop where the checksums begin.
+    limit = patch + (patch_length - checksums_length);
+
+    for (uint8_t expected : signature) {
+        if (read_byte() != expected) return ups_result::patch_invalid;
+    }
+    uint32_t size_a = static_cast<uint32_t>(read_number());
+    uint32_t size_b = static_cast<uint32_t>(read_number());
+    // Sizes that run into the checksums: the patch is too short to hold its header.
+    if (overrun) return ups_result::patch_invalid;
+
+    if (input_length != size_a && input_length != size_b) return ups_result::input_size_mismatch;
+    uint32_t length = input_length == size_a ? size_b : size_a;
+
+    uint8_t* out = core::allocate_zeroed(length);
+    if (!out) return ups_result::out_of_memory;
+    *output = out;
+    *output_length = length;
+    uint32_t common = input_length < length ? input_length : length;
+    if (common > 0) memcpy(out, input, common);
+
+    uint32_t position = 0;
+    while (cursor < limit && !overrun) {
+        position += static_cast<uint32_t>(read_number());
+        for (;;) {
+            uint8_t x = read_byte();
+            if (overrun || x == 0) {
+                position++;
+                break;
+            }
+            if (position < length) out[position] = position < input_length ? x ^ input[position] : x;
+            position++;
+        }
+    }
+
+    // The reads above never pass limit, so the cursor is at the last twelve bytes
+    // whatever the hunks held; a damaged patch has been marked by overrun.
+    limit = patch + patch_length;
+    uint8_t b[checksums_length];
+    for (int i = 0; i < 8; i++) b[i] = read_byte();
+    uint32_t patch_checksum = ~crc;
+    for (int i = 8; i < 12; i++) b[i] = read_byte();
+    uint32_t checksum_a = read_le32(b);
+    uint32_t checksum_b = read_le32(b + 4);
+    uint32_t stored_patch_checksum = read_le32(b + 8);
+
+    uint32_t input_checksum = crc32(input, input_length);
+    uint32_t output_checksum = crc32(out, length);
+
+    if (size_a != size_b) {
+        if (input_length == size_a && input_checksum != checksum_a)
+            return ups_result::input_checksum_mismatch;
+        if (input_length == size_b && input_checksum != checksum_b)
+            return ups_result::input_checksum_mismatch;
+        if (length == size_a && output_checksum != checksum_a) return ups_result::output_checksum_mismatch;
+        if (length == size_b && output_checksum != checksum_b) return ups_result::output_checksum_mismatch;
+    } else {
+        if (input_checksum != checksum_a && input_checksum != checksum_b) {
+            return ups_result::input_checksum_mismatch;
+        }
+        if (output_checksum != checksum_a && output_checksum != checksum_b) {
+            return ups_result::output_checksum_mismatch;
+        }
+        if (input_checksum == output_checksum && checksum_a != checksum_b) {
+            return ups_result::output_checksum_mismatch;
+        }
+        if (input_checksum != output_checksum && checksum_a == checksum_b) {
+            return ups_result::output_checksum_mismatch;
+        }
+    }
+
+    if (overrun || patch_checksum != stored_patch_checksum) return ups_result::patch_checksum_mismatch;
+    return ups_result::success;
+}
+
+}  // namespace patch

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/file.h"
+
+namespace patch {
+
+// What ups::apply found. The patch job reports patch_invalid and
+// patch_checksum_mismatch as a damaged patch and the other failures as a wrong input.
+enum class ups_result : uint32_t {
+    success = 0,                   // output built, all three checksums match
+    patch_invalid = 3,             // 17 bytes or shorter, or no "UPS1" signature
+    input_size_mismatch = 4,       // the input's length is neither recorded size
+    patch_checksum_mismatch = 6,   // the patch's bytes are not what its checksum says
+    input_checksum_mismatch = 7,   // the input's CRC-32 is not the one recorded for its length
+    output_checksum_mismatch = 8,  // the output's CRC-32 is not the one recorded for its length
+    out_of_memory = 9,             // the output block could not be allocated
+};
+
+// Applies UPS patches held in memory. A patch records two images, A and B, by length
+// and CRC-32; an input of A's length and checksum gives B, one of B's gives A back.
+// The file handle that the object begins with is never opened by apply.
+class ups : private core::file {
+public:
+    ups();
+
+    // Applies the patch block to the input block; both stay the caller's and are
+    // only read, never beyond their lengths. Once the input's length matches a
+    // recorded size, *output and *output_length receive a block from
+    // core::allocate_zeroed that the caller owns and releases with delete[],
+    // whatever the result; for patch_invalid, input_size_mismatch and out_of_memory
+    // they keep the values the caller gave. A patch whose hunks run into its last
+    // twelve bytes (the checksums) or past its end is damaged: its result is never
+    // success, and at best patch_checksum_mismatch.
+    ups_result apply(const uint8_t* patch, uint32_t patch_length, const uint8_t* input, uint32_t input_length,
+                     uint8_t** output, uint32_t* output_length);
+
+private:
+    uint8_t read_byte();
+    uint64_t read_number();
+
+    uint32_t crc;           // running CRC-32 register over the patch bytes read
+    const uint8_t* cursor;  // next patch byte; not owned
+    const uint8_t* limit;   // reads stop here; not owned
+    bool overrun;           // a read was refused at limit
+};
+
+}  // namespace patch

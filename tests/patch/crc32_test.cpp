@@ -1,0 +1,72 @@
+#include "patch/crc32.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "tests/support/scratch.h"
+
+using patch::crc32;
+using patch::crc32_update;
+
+namespace {
+
+uint32_t crc32_bytewise(const uint8_t* data, uint32_t length) {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (uint32_t i = 0; i < length; i++) crc = crc32_update(crc, data[i]);
+    return ~crc;
+}
+
+uint32_t crc32_of(const char* text) {
+    return crc32(reinterpret_cast<const uint8_t*>(text), static_cast<uint32_t>(strlen(text)));
+}
+
+}  // namespace
+
+TEST(Crc32, StandardTableEntries) {
+    // From a zero register one step gives the table entry of the byte.
+    EXPECT_EQ(crc32_update(0, 0), 0u);
+    EXPECT_EQ(crc32_update(0, 1), 0x77073096u);
+    EXPECT_EQ(crc32_update(0, 0x80), 0xEDB88320u);
+    EXPECT_EQ(crc32_update(0, 0xFF), 0x2D02EF8Du);
+    // The register moves right by a byte before the entry is mixed in.
+    EXPECT_EQ(crc32_update(0x12345600, 0), 0x00123456u);
+}
+
+TEST(Crc32, KnownValues) {
+    EXPECT_EQ(crc32_of("123456789"), 0xCBF43926u);
+    EXPECT_EQ(crc32_of(""), 0u);
+    EXPECT_EQ(crc32(nullptr, 0), 0u);
+    EXPECT_EQ(crc32_of("a"), 0xE8B7BE43u);
+    EXPECT_EQ(crc32_of("The quick brown fox jumps over the lazy dog"), 0x414FA339u);
+    // The first fourteen bytes of the smallest patch: "UPS1", two empty sizes, two zero checksums.
+    const uint8_t header[14] = {'U', 'P', 'S', '1', 0x80, 0x80};
+    EXPECT_EQ(crc32(header, sizeof header), 0x59C8FE28u);
+}
+
+TEST(Crc32, BlockwiseEqualsBytewiseAtEveryLengthAndAlignment) {
+    auto bytes = pattern_bytes(70000, 5);
+    for (uint32_t offset = 0; offset < 8; offset++) {
+        for (uint32_t length = 0; length <= 80; length++) {
+            ASSERT_EQ(crc32(bytes.data() + offset, length), crc32_bytewise(bytes.data() + offset, length))
+                << "offset " << offset << " length " << length;
+        }
+    }
+    for (uint32_t length : {4095u, 4096u, 65536u, 69993u}) {
+        EXPECT_EQ(crc32(bytes.data() + 7, length), crc32_bytewise(bytes.data() + 7, length)) << length;
+    }
+    // Bytes whose every bit is set reach the high table entries.
+    std::vector<uint8_t> ones(333, 0xFF);
+    EXPECT_EQ(crc32(ones.data(), 333), crc32_bytewise(ones.data(), 333));
+}
+
+TEST(Crc32, EveryByteCounts) {
+    auto bytes = pattern_bytes(1000, 9);
+    uint32_t reference = crc32(bytes.data(), 1000);
+    for (size_t i : {0u, 1u, 15u, 16u, 500u, 998u, 999u}) {
+        auto changed = bytes;
+        changed[i] ^= 0x01;
+        EXPECT_NE(crc32(changed.data(), 1000), reference) << i;
+    }
+}

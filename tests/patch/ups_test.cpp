@@ -1,0 +1,347 @@
+#include "patch/ups.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "patch/crc32.h"
+#include "tests/support/scratch.h"
+
+using patch::ups;
+using patch::ups_result;
+using bytes = std::vector<uint8_t>;
+
+namespace {
+
+uint8_t sentinel_block[1];
+constexpr uint32_t sentinel_length = 0xDEADBEEF;
+
+// One call of apply with out-parameters preset to values that the engine must leave
+// alone when it hands nothing over; the block it hands over is copied and released.
+struct outcome {
+    ups_result result;
+    bool handed_over;  // the out-parameters were set
+    bytes output;
+};
+
+outcome apply_patch(const bytes& patch, const bytes& input) {
+    // Exact-size copies, so that AddressSanitizer sees any read past either block.
+    uint8_t* patch_block = new uint8_t[patch.size() + 0];
+    if (!patch.empty()) memcpy(patch_block, patch.data(), patch.size());
+    uint8_t* input_block = new uint8_t[input.size() + 0];
+    if (!input.empty()) memcpy(input_block, input.data(), input.size());
+
+    uint8_t* output = sentinel_block;
+    uint32_t output_length = sentinel_length;
+    ups engine;
+    outcome o;
+    o.result = engine.apply(patch_block, static_cast<uint32_t>(patch.size()), input_block,
+                            static_cast<uint32_t>(input.size()), &output, &output_length);
+    o.handed_over = output != sentinel_block || output_length != sentinel_length;
+    if (o.handed_over) {
+        EXPECT_NE(output, sentinel_block);
+        EXPECT_NE(output, nullptr);
+        o.output.assign(output, output + output_length);
+        delete[] output;
+    }
+    delete[] patch_block;
+    delete[] input_block;
+    return o;
+}
+
+bytes text(const std::string& s) {
+    return bytes(s.begin(), s.end());
+}
+
+void put_le32(bytes& b, uint32_t value) {
+    for (int i = 0; i < 4; i++) b.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+uint32_t crc_of(const bytes& b) {
+    return patch::crc32(b.data(), static_cast<uint32_t>(b.size()));
+}
+
+// "UPS1", then the given sizes and hunks as raw bytes, then both image checksums and
+// the patch checksum over everything before it.
+bytes make_patch(const bytes& body, uint32_t checksum_a, uint32_t checksum_b) {
+    bytes b = text("UPS1");
+    b.insert(b.end(), body.begin(), body.end());
+    put_le32(b, checksum_a);
+    put_le32(b, checksum_b);
+    put_le32(b, crc_of(b));
+    return b;
+}
+
+// "ABCD" becomes "ABXDE": one changed byte, one byte past the original's end.
+const bytes image_a = text("ABCD");
+const bytes image_b = text("ABXDE");
+const bytes hunks_ab = {
+    0x84, 0x85,             // size A 4, size B 5
+    0x82, 'C' ^ 'X', 0x00,  // skip 2, change one byte; the zero stands for position 3
+    0x80, 'E',       0x00,  // position 4, past A's end: stored as it is
+};
+
+bytes patch_ab() {
+    return make_patch(hunks_ab, crc_of(image_a), crc_of(image_b));
+}
+
+}  // namespace
+
+TEST(Ups, ShortPatchIsInvalidWithoutBeingRead) {
+    for (size_t length : {0u, 1u, 4u, 17u}) {
+        SCOPED_TRACE(length);
+        // A valid start does not matter: the length alone decides.
+        bytes patch = text("UPS1");
+        patch.resize(length, 0x80);
+        auto o = apply_patch(patch, {});
+        EXPECT_EQ(o.result, ups_result::patch_invalid);
+        EXPECT_FALSE(o.handed_over);
+    }
+}
+
+TEST(Ups, WrongSignatureIsInvalid) {
+    for (const char* signature : {"UPS2", "ups1", "PUS1", "UPS\x01", "BPS1"}) {
+        SCOPED_TRACE(signature);
+        bytes patch = make_patch({0x80, 0x80}, 0, 0);
+        memcpy(patch.data(), signature, 4);
+        auto o = apply_patch(patch, {});
+        EXPECT_EQ(o.result, ups_result::patch_invalid);
+        EXPECT_FALSE(o.handed_over);
+    }
+}
+
+TEST(Ups, SmallestPatchOnEmptyInput) {
+    const bytes patch = {'U', 'P', 'S', '1', 0x80, 0x80, 0, 0, 0, 0, 0, 0, 0, 0, 0x28, 0xFE, 0xC8, 0x59};
+    ASSERT_EQ(patch, make_patch({0x80, 0x80}, 0, 0));
+    auto o = apply_patch(patch, {});
+    EXPECT_EQ(o.result, ups_result::success);
+    EXPECT_TRUE(o.handed_over);
+    EXPECT_TRUE(o.output.empty());
+
+    // Any byte changed: the patch checksum no longer matches.
+    for (size_t i = 14; i < 18; i++) {
+        bytes damaged = patch;
+        damaged[i] ^= 0x40;
+        EXPECT_EQ(apply_patch(damaged, {}).result, ups_result::patch_checksum_mismatch) << i;
+    }
+}
+
+TEST(Ups, NumberDecoding) {
+    struct Case {
+        bytes encoding;
+        uint32_t value;
+    } cases[] = {
+        {{0x80}, 0},         {{0xFF}, 127},         {{0x00, 0x80}, 128},         {{0x7F, 0x80}, 255},
+        {{0x00, 0x81}, 256}, {{0x7F, 0xFF}, 16511}, {{0x00, 0x00, 0x80}, 16512}, {{0x81}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        // Both sizes carry the number: an image of that many zero bytes is left as it is.
+        bytes zeros(c.value, 0);
+        bytes body = c.encoding;
+        body.insert(body.end(), c.encoding.begin(), c.encoding.end());
+        bytes patch = make_patch(body, crc_of(zeros), crc_of(zeros));
+        auto o = apply_patch(patch, zeros);
+        EXPECT_EQ(o.result, ups_result::success);
+        EXPECT_EQ(o.output, zeros);
+        EXPECT_EQ(apply_patch(patch, bytes(c.value + 1, 0)).result, ups_result::input_size_mismatch);
+    }
+}
+
+TEST(Ups, AppliesForwardAndBackward) {
+    auto forward = apply_patch(patch_ab(), image_a);
+    EXPECT_EQ(forward.result, ups_result::success);
+    EXPECT_EQ(forward.output, image_b);
+
+    // Given its own output, the patch gives back the image it was made from.
+    auto backward = apply_patch(patch_ab(), image_b);
+    EXPECT_EQ(backward.result, ups_result::success);
+    EXPECT_EQ(backward.output, image_a);
+}
+
+TEST(Ups, GrowingImageStartsWithZerosPastTheInput) {
+    // No hunks at all: the three bytes past the input stay zero.
+    bytes small = text("AB");
+    bytes grown = {'A', 'B', 0, 0, 0};
+    bytes patch = make_patch({0x82, 0x85}, crc_of(small), crc_of(grown));
+    auto o = apply_patch(patch, small);
+    EXPECT_EQ(o.result, ups_result::success);
+    EXPECT_EQ(o.output, grown);
+
+    // Shrinking with the same patch copies only the output's length of the input.
+    auto back = apply_patch(patch, grown);
+    EXPECT_EQ(back.result, ups_result::success);
+    EXPECT_EQ(back.output, small);
+}
+
+TEST(Ups, HunkBytesPastTheOutputAreDropped) {
+    // Shrinking: "ABXDE" to "ABCD" drops the hunk byte at position 4, and a hunk far past
+    // the end is read and dropped too.
+    bytes body = hunks_ab;
+    body.insert(body.end(), {0x00, 0x81, 0x11, 0x22, 0x00});  // skip 256, two bytes, end
+    bytes patch = make_patch(body, crc_of(image_a), crc_of(image_b));
+    auto o = apply_patch(patch, image_b);
+    EXPECT_EQ(o.result, ups_result::success);
+    EXPECT_EQ(o.output, image_a);
+}
+
+TEST(Ups, PositionWrapsAndLongNumbersStayDefined) {
+    // A twenty-byte number: its weight wraps to zero modulo 2^64 and its low 32 bits are
+    // 128 + 128^2 + 128^3 + 128^4, far past this image, so the hunk byte is dropped.
+    bytes image = text("unchanged");
+    bytes body = {0x89, 0x89};
+    body.insert(body.end(), 19, 0x00);
+    body.insert(body.end(), {0x80, 0x55, 0x00});
+    bytes patch = make_patch(body, crc_of(image), crc_of(image));
+    auto o = apply_patch(patch, image);
+    EXPECT_EQ(o.result, ups_result::success);
+    EXPECT_EQ(o.output, image);
+
+    // 0xFFFFFFFF, then a run of two bytes: the position wraps from the last one to 0.
+    bytes wrapped = image;
+    wrapped[0] ^= 0x22;
+    bytes wrap_body = {0x89, 0x89, 0x7F, 0x7E, 0x7E, 0x7E, 0x8E, 0x11, 0x22, 0x00};
+    bytes wrap_patch = make_patch(wrap_body, crc_of(image), crc_of(wrapped));
+    auto w = apply_patch(wrap_patch, image);
+    EXPECT_EQ(w.result, ups_result::success);
+    EXPECT_EQ(w.output, wrapped);
+}
+
+TEST(Ups, InputOfNeitherSizeKeepsTheCallersOutput) {
+    for (const bytes& input : {bytes{}, text("ABC"), text("ABCDEF")}) {
+        auto o = apply_patch(patch_ab(), input);
+        EXPECT_EQ(o.result, ups_result::input_size_mismatch);
+        EXPECT_FALSE(o.handed_over);
+    }
+}
+
+TEST(Ups, ChecksumsAreTestedInOrder) {
+    // A wrong input of the right length: the input checksum fails first, and the
+    // output block is the caller's all the same.
+    auto wrong_input = apply_patch(patch_ab(), text("ABCE"));
+    EXPECT_EQ(wrong_input.result, ups_result::input_checksum_mismatch);
+    EXPECT_TRUE(wrong_input.handed_over);
+    EXPECT_EQ(wrong_input.output.size(), 5u);
+    EXPECT_EQ(apply_patch(patch_ab(), text("ABXDF")).result, ups_result::input_checksum_mismatch);
+
+    // Intact hunks, damaged patch checksum.
+    bytes bad_tail = patch_ab();
+    bad_tail.back() ^= 0x01;
+    auto tail = apply_patch(bad_tail, image_a);
+    EXPECT_EQ(tail.result, ups_result::patch_checksum_mismatch);
+    EXPECT_EQ(tail.output, image_b);
+
+    // Damaged hunk byte as well: the output checksum is reported first.
+    bytes bad_hunk = bad_tail;
+    bad_hunk[4 + 2 + 1] ^= 0x01;  // the XOR byte of the first hunk
+    auto hunk = apply_patch(bad_hunk, image_a);
+    EXPECT_EQ(hunk.result, ups_result::output_checksum_mismatch);
+    EXPECT_TRUE(hunk.handed_over);
+
+    // Damaged hunk byte with a correct patch checksum: still the output checksum.
+    bytes body = hunks_ab;
+    body[3] ^= 0x01;
+    EXPECT_EQ(apply_patch(make_patch(body, crc_of(image_a), crc_of(image_b)), image_a).result,
+              ups_result::output_checksum_mismatch);
+
+    // Only the stored image checksums are damaged.
+    EXPECT_EQ(apply_patch(make_patch(hunks_ab, crc_of(image_a), crc_of(image_b) ^ 1), image_a).result,
+              ups_result::output_checksum_mismatch);
+    EXPECT_EQ(apply_patch(make_patch(hunks_ab, crc_of(image_a) ^ 1, crc_of(image_b)), image_a).result,
+              ups_result::input_checksum_mismatch);
+    EXPECT_EQ(apply_patch(make_patch(hunks_ab, crc_of(image_a) ^ 1, crc_of(image_b)), image_b).result,
+              ups_result::output_checksum_mismatch);
+}
+
+TEST(Ups, EqualSizes) {
+    bytes a = text("ABCD");
+    bytes b = text("ABXD");
+    bytes body = {0x84, 0x84, 0x82, 'C' ^ 'X', 0x00};
+    bytes patch = make_patch(body, crc_of(a), crc_of(b));
+    EXPECT_EQ(apply_patch(patch, a).output, b);
+    EXPECT_EQ(apply_patch(patch, a).result, ups_result::success);
+    EXPECT_EQ(apply_patch(patch, b).output, a);
+    EXPECT_EQ(apply_patch(patch, b).result, ups_result::success);
+
+    // An input that matches neither checksum.
+    EXPECT_EQ(apply_patch(patch, text("ZZZZ")).result, ups_result::input_checksum_mismatch);
+    // The input matches, the output matches neither: hunks damaged.
+    EXPECT_EQ(apply_patch(make_patch({0x84, 0x84, 0x82, 0x01, 0x00}, crc_of(a), crc_of(b)), a).result,
+              ups_result::output_checksum_mismatch);
+    // The output equals the input although the recorded images differ.
+    EXPECT_EQ(apply_patch(make_patch({0x84, 0x84}, crc_of(a), crc_of(b)), a).result,
+              ups_result::output_checksum_mismatch);
+    // A patch that leaves the image's checksum as it is.
+    auto same = apply_patch(make_patch({0x84, 0x84}, crc_of(a), crc_of(a)), a);
+    EXPECT_EQ(same.result, ups_result::success);
+    EXPECT_EQ(same.output, a);
+}
+
+// Malformed patches whose hunks would read into the checksums or past the block: no
+// read leaves the block (AddressSanitizer watches the exact-size copy), and the result
+// is never success. Hunks reaching the checksums give patch_checksum_mismatch after the
+// image checks; sizes reaching them give patch_invalid before anything is handed over.
+TEST(Ups, HunksRunningIntoTheChecksumsAreDamage) {
+    bytes input = text("ABCD");
+    bytes changed = input;
+    changed[0] ^= 0x01;
+    changed[1] ^= 0x02;
+
+    // An XOR run without its closing zero: the image checksums fit what was applied and
+    // the patch checksum covers its bytes, yet the patch is not accepted.
+    auto open_run =
+        apply_patch(make_patch({0x84, 0x84, 0x80, 0x01, 0x02}, crc_of(input), crc_of(changed)), input);
+    EXPECT_EQ(open_run.result, ups_result::patch_checksum_mismatch);
+    EXPECT_EQ(open_run.output, changed);
+
+    // A skip number still going on where the checksums begin.
+    auto open_number = apply_patch(make_patch({0x84, 0x84, 0x00, 0x00}, crc_of(input), crc_of(input)), input);
+    EXPECT_EQ(open_number.result, ups_result::patch_checksum_mismatch);
+    EXPECT_TRUE(open_number.handed_over);
+
+    // A run whose bytes are all nonzero to the end of the block, checksums included.
+    bytes all_ones = {'U', 'P', 'S', '1', 0x84, 0x84, 0x80};
+    all_ones.insert(all_ones.end(), 15, 0x01);
+    auto ones = apply_patch(all_ones, input);
+    EXPECT_NE(ones.result, ups_result::success);
+    EXPECT_TRUE(ones.result == ups_result::patch_checksum_mismatch ||
+                ones.result == ups_result::input_checksum_mismatch ||
+                ones.result == ups_result::output_checksum_mismatch);
+
+    // Damaged hunks whose image checksums also fail are reported by the image checks.
+    auto reported =
+        apply_patch(make_patch({0x84, 0x84, 0x80, 0x01, 0x02}, crc_of(input), crc_of(input)), input);
+    EXPECT_EQ(reported.result, ups_result::output_checksum_mismatch);
+}
+
+TEST(Ups, SizesRunningIntoTheChecksumsAreInvalid) {
+    // Eighteen bytes whose size B never ends before the checksums.
+    bytes patch = {'U', 'P', 'S', '1', 0x80, 0x00};
+    patch.insert(patch.end(), 12, 0x00);
+    auto o = apply_patch(patch, {});
+    EXPECT_EQ(o.result, ups_result::patch_invalid);
+    EXPECT_FALSE(o.handed_over);
+
+    // Size A itself unfinished.
+    bytes longer = {'U', 'P', 'S', '1', 0x00, 0x00, 0x00};
+    longer.insert(longer.end(), 12, 0x7F);
+    EXPECT_EQ(apply_patch(longer, {}).result, ups_result::patch_invalid);
+}
+
+TEST(Ups, ObjectKeepsNoStateBetweenCalls) {
+    ups engine;
+    bytes patch = patch_ab();
+    for (int round = 0; round < 3; round++) {
+        for (const bytes* input : {&image_a, &image_b}) {
+            uint8_t* output = nullptr;
+            uint32_t length = 0;
+            EXPECT_EQ(engine.apply(patch.data(), static_cast<uint32_t>(patch.size()), input->data(),
+                                   static_cast<uint32_t>(input->size()), &output, &length),
+                      ups_result::success);
+            EXPECT_EQ(bytes(output, output + length), input == &image_a ? image_b : image_a);
+            delete[] output;
+        }
+    }
+}
