@@ -1,10 +1,13 @@
 # Test registration shared by every test directory.
 #
-# zarvona_add_test(NAME <name> SOURCES <files...> LIBRARIES <targets...> [WINDOWS_ONLY] [GUI])
+# zarvona_add_test(NAME <name> SOURCES <files...> LIBRARIES <targets...> [WINDOWS_ONLY] [GUI] [TINY_DISK])
 #   One GoogleTest program per module. Natively it runs directly (under the sanitizers of
 #   the native preset); in the Windows build it runs under wine64 through cmake/wine-run.
 #   WINDOWS_ONLY skips the native build. GUI tests share one virtual display, so they take
-#   the "display" lock and never run at the same time as each other.
+#   the "display" lock and never run at the same time as each other. TINY_DISK tests fill
+#   a small disk (tests/support/refusing_files.h): natively each test process mounts its
+#   own; the Windows tests share one that cmake/tiny-disk mounts with the Wine fixture,
+#   under the "tiny_disk" lock. A test takes one lock, so GUI and TINY_DISK do not mix.
 #
 # zarvona_add_fuzzer(NAME <name> SOURCES <files...> LIBRARIES <targets...> CORPUS <dir> SECONDS <n>)
 #   A libFuzzer target, built in the fuzz preset only; its test runs it for n seconds on
@@ -25,11 +28,18 @@ if(ZARVONA_TESTS)
     add_subdirectory(/usr/src/googletest/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
     set(ZARVONA_GTEST_MAIN gtest_main)
 
-    # One prefix, one persistent wineserver and one Xvfb for the whole run, stopped at its end.
+    # One prefix, one persistent wineserver and one Xvfb for the whole run, stopped at its
+    # end; and the small disk of the TINY_DISK tests.
     add_test(NAME wine.start COMMAND ${PROJECT_SOURCE_DIR}/cmake/wine-run ${ZARVONA_WINE_STATE} --start)
     add_test(NAME wine.stop COMMAND ${PROJECT_SOURCE_DIR}/cmake/wine-run ${ZARVONA_WINE_STATE} --stop)
     set_tests_properties(wine.start PROPERTIES FIXTURES_SETUP wine)
     set_tests_properties(wine.stop PROPERTIES FIXTURES_CLEANUP wine)
+
+    set(ZARVONA_TINY_DISK ${CMAKE_BINARY_DIR}/tiny-disk)
+    add_test(NAME tiny_disk.mount COMMAND ${PROJECT_SOURCE_DIR}/cmake/tiny-disk mount ${ZARVONA_TINY_DISK} 262144)
+    add_test(NAME tiny_disk.unmount COMMAND ${PROJECT_SOURCE_DIR}/cmake/tiny-disk unmount ${ZARVONA_TINY_DISK})
+    set_tests_properties(tiny_disk.mount PROPERTIES FIXTURES_SETUP wine)
+    set_tests_properties(tiny_disk.unmount PROPERTIES FIXTURES_CLEANUP wine)
   else()
     find_package(GTest REQUIRED)
     set(ZARVONA_GTEST_MAIN GTest::gtest_main)
@@ -37,7 +47,7 @@ if(ZARVONA_TESTS)
 endif()
 
 function(zarvona_add_test)
-  cmake_parse_arguments(T "WINDOWS_ONLY;GUI" "NAME" "SOURCES;LIBRARIES" ${ARGN})
+  cmake_parse_arguments(T "WINDOWS_ONLY;GUI;TINY_DISK" "NAME" "SOURCES;LIBRARIES" ${ARGN})
   if(NOT ZARVONA_TESTS)
     return()
   endif()
@@ -47,12 +57,18 @@ function(zarvona_add_test)
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBRARIES} ${ZARVONA_GTEST_MAIN} zarvona_options)
   target_compile_definitions(${T_NAME} PRIVATE ZARVONA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  if(T_GUI AND T_TINY_DISK)
+    message(FATAL_ERROR "${T_NAME}: a test takes one resource lock, GUI or TINY_DISK")
+  endif()
   set(properties LABELS "${T_NAME}")
   if(WIN32)
     list(APPEND properties FIXTURES_REQUIRED wine)
   endif()
   if(T_GUI)
     list(APPEND properties RESOURCE_LOCK display)
+  endif()
+  if(T_TINY_DISK AND WIN32)
+    list(APPEND properties RESOURCE_LOCK tiny_disk ENVIRONMENT "ZARVONA_TINY_DISK=Z:${ZARVONA_TINY_DISK}/")
   endif()
   gtest_discover_tests(${T_NAME}
     TEST_PREFIX "${T_NAME}."

@@ -2,8 +2,10 @@
 
 #include <climits>
 #include <cstring>
+#include <new>
 
 #include "core/file_system.h"
+#include "core/memory.h"
 
 namespace core {
 
@@ -154,6 +156,63 @@ char* full_path(const char* path, char* destination, uint32_t size) {
         destination[0] = 0;
     }
     return destination;
+}
+
+uint8_t* read_whole_file(const char* path, uint32_t* length) {
+    file f;
+    if (!f.open(path, file_mode::read)) return nullptr;
+    uint32_t size = f.size();
+    uint8_t* block = allocate_zeroed(size);
+    if (!block) return nullptr;
+    f.read(block, size);
+    if (!f.close()) {
+        delete[] block;
+        return nullptr;
+    }
+    *length = size;
+    return block;
+}
+
+namespace {
+
+// True when the file at path holds exactly length bytes equal to data.
+bool file_holds(const char* path, const uint8_t* data, uint32_t length) {
+    file f;
+    if (!f.open(path, file_mode::read)) return false;
+    if (f.size() != length) return false;
+    uint8_t chunk[1 << 16];
+    for (uint32_t done = 0; done < length;) {
+        uint32_t n = smallest(length - done, sizeof chunk);
+        f.read(chunk, n);
+        if (memcmp(chunk, data + done, n) != 0) return false;
+        done += n;
+    }
+    return f.close();
+}
+
+}  // namespace
+
+bool rewrite_file(const char* path, const uint8_t* data, uint32_t length) {
+    static const char suffix[] = ".partial";
+    size_t path_length = strlen(path);
+    char* fresh = new (std::nothrow) char[path_length + sizeof suffix];
+    if (!fresh) return false;
+    memcpy(fresh, path, path_length);
+    memcpy(fresh + path_length, suffix, sizeof suffix);
+
+    bool written = false;
+    {
+        file f;
+        if (f.open(fresh, file_mode::write)) {
+            f.write(data, length);
+            written = f.size() == length;
+            if (!f.close()) written = false;
+        }
+    }
+    bool done = written && file_holds(fresh, data, length) && replace_file(fresh, path);
+    if (!done) remove_file(fresh);
+    delete[] fresh;
+    return done;
 }
 
 }  // namespace core

@@ -76,4 +76,15 @@ bool replace_file(const char* source, const char* target);
 // Deletes a file; false when it could not.
 bool remove_file(const char* path);
 
+// Reads a whole file into a block from allocate_zeroed that the caller owns and
+// releases with delete[]; its length goes to *length. Null, with *length untouched,
+// when the file does not open, the memory cannot be had or the read falls short.
+uint8_t* read_whole_file(const char* path, uint32_t* length);
+
+// Gives the file at path exactly the given content without ever leaving it damaged:
+// the bytes go to a new file beside it (path followed by ".partial"), which must reach
+// the disk and read back equal, and then takes the old file's place in one step. False
+// when any of this failed: the file at path is then as it was and the new file is gone.
+bool rewrite_file(const char* path, const uint8_t* data, uint32_t length);
+
 }  // namespace core

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/memory.h"
+#include "tests/support/refusing_files.h"
 #include "tests/support/scratch.h"
 
 using core::file;
@@ -279,6 +280,93 @@ TEST(File, ReplaceFileSwapsInOneStep) {
     EXPECT_TRUE(core::remove_file(dir.path("rom.gba").c_str()));
     EXPECT_FALSE(dir.exists("rom.gba"));
     EXPECT_FALSE(core::remove_file(dir.path("rom.gba").c_str()));
+}
+
+TEST(File, ReadWholeFile) {
+    scratch_directory dir;
+    for (uint32_t length : {0u, 1u, 5000u, 300000u}) {
+        SCOPED_TRACE(length);
+        auto bytes = pattern_bytes(length, length);
+        dir.write("ROM_日本語.gba", bytes);
+        uint32_t got = 12345;
+        uint8_t* block = core::read_whole_file(dir.path("ROM_日本語.gba").c_str(), &got);
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(got, length);
+        EXPECT_EQ(std::vector<uint8_t>(block, block + got), bytes);
+        delete[] block;
+    }
+    for (const std::string& path : {dir.path("missing.gba"), dir.path()}) {
+        uint32_t untouched = 12345;
+        EXPECT_EQ(core::read_whole_file(path.c_str(), &untouched), nullptr);
+        EXPECT_EQ(untouched, 12345u);
+    }
+}
+
+TEST(File, RewriteFileReplacesTheWholeContent) {
+    scratch_directory dir;
+    const std::string path = dir.path("ROM_日本語.gba");
+    for (uint32_t length : {70000u, 5u, 0u, 4097u}) {
+        SCOPED_TRACE(length);
+        dir.write("ROM_日本語.gba", pattern_bytes(9000, 1));
+        auto bytes = pattern_bytes(length, length + 2);
+        EXPECT_TRUE(core::rewrite_file(path.c_str(), bytes.data(), length));
+        EXPECT_EQ(dir.read("ROM_日本語.gba"), bytes);
+        EXPECT_FALSE(dir.exists("ROM_日本語.gba.partial"));
+    }
+    // A missing file is made.
+    auto bytes = pattern_bytes(10, 3);
+    EXPECT_TRUE(core::rewrite_file(dir.path("new.gba").c_str(), bytes.data(), 10));
+    EXPECT_EQ(dir.read("new.gba"), bytes);
+}
+
+TEST(File, RewriteFileThatFailsLeavesTheFileAsItWas) {
+    scratch_directory dir;
+    auto original = pattern_bytes(6000, 4);
+    auto bytes = pattern_bytes(7000, 5);
+
+    // The new file cannot be made: its name is taken by a directory.
+    dir.write("rom.gba", original);
+    std::filesystem::create_directory(dir.native("rom.gba.partial"));
+    EXPECT_FALSE(core::rewrite_file(dir.path("rom.gba").c_str(), bytes.data(), 7000));
+    EXPECT_EQ(dir.read("rom.gba"), original);
+    std::filesystem::remove(dir.native("rom.gba.partial"));
+
+    // The new file cannot take the old one's place: a directory is in the way.
+    std::filesystem::create_directory(dir.native("folder.gba"));
+    dir.write("folder.gba/inside", original);
+    EXPECT_FALSE(core::rewrite_file(dir.path("folder.gba").c_str(), bytes.data(), 7000));
+    EXPECT_EQ(dir.read("folder.gba/inside"), original);
+    EXPECT_FALSE(dir.exists("folder.gba.partial"));
+}
+
+TEST(File, RewriteFileOnAFullDisk) {
+    tiny_disk disk;
+    if (!disk.unavailable().empty()) GTEST_SKIP() << disk.unavailable();
+    // The old content takes more than half of the disk, so a second copy cannot fit.
+    auto original = pattern_bytes(tiny_disk::capacity * 5 / 8, 6);
+    auto bytes = pattern_bytes(original.size() + 1000, 7);
+    const std::string path = disk.path("rom.gba");
+    {
+        file f;
+        ASSERT_TRUE(f.open(path.c_str(), file_mode::write));
+        f.write(original.data(), static_cast<uint32_t>(original.size()));
+        ASSERT_TRUE(f.close());
+    }
+    EXPECT_FALSE(core::rewrite_file(path.c_str(), bytes.data(), static_cast<uint32_t>(bytes.size())));
+    uint32_t length = 0;
+    uint8_t* block = core::read_whole_file(path.c_str(), &length);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(std::vector<uint8_t>(block, block + length), original);
+    delete[] block;
+    EXPECT_FALSE(core::file_exists(disk.path("rom.gba.partial").c_str()));
+
+    // A short file fits beside it and replaces it.
+    auto small = pattern_bytes(1000, 8);
+    EXPECT_TRUE(core::rewrite_file(path.c_str(), small.data(), 1000));
+    block = core::read_whole_file(path.c_str(), &length);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(std::vector<uint8_t>(block, block + length), small);
+    delete[] block;
 }
 
 TEST(Memory, AllocateZeroed) {
