@@ -24,9 +24,9 @@ bytes text_bytes(const char* text) {
     return bytes(text, text + strlen(text));
 }
 
-// decodeBase64url's whole bytes, or nothing when it fails.
+// decodeBase64url's whole bytes.
 bytes decode64(const char* text) {
-    uint8_t* out = reinterpret_cast<uint8_t*>(1);
+    uint8_t* out = nullptr;
     uint32_t length = 99;
     EXPECT_TRUE(decodeBase64url(&out, &length, text));
     std::unique_ptr<uint8_t[]> owned(out);
@@ -35,19 +35,21 @@ bytes decode64(const char* text) {
 }
 
 // Decompresses from an exactly sized heap copy, so that any read past the input is
-// caught by the address sanitizer. Sets *ok to the result.
+// caught by the address sanitizer. Sets *ok to the result; a failure must leave the
+// output pointer null.
 bytes expand(const bytes& input, uint32_t length, bool* ok = nullptr) {
     std::unique_ptr<uint8_t[]> copy(new uint8_t[input.size() + (input.empty() ? 1 : 0)]);
     if (!input.empty()) memcpy(copy.get(), input.data(), input.size());
-    uint8_t* out = reinterpret_cast<uint8_t*>(1);
+    static uint8_t untouched;
+    uint8_t* out = &untouched;
     bool result = decompressLzss(&out, copy.get(), uint32_t(input.size()), length);
-    std::unique_ptr<uint8_t[]> owned(out);
     if (ok) *ok = result;
     if (!result) {
         EXPECT_EQ(out, nullptr);
         return {};
     }
-    EXPECT_NE(out, nullptr);
+    std::unique_ptr<uint8_t[]> owned(out);
+    EXPECT_NE(out, &untouched);
     return bytes(out, out + length);
 }
 
