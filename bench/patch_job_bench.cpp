@@ -1,0 +1,183 @@
+// The patch job on real files against the least any patcher must do with them.
+//
+// Job: Patcher::applyPatch on a 32 MiB ROM and a patch of about 0.7 MB with about 20,000
+// hunks, backup off: read both files, apply with its three checksums, write the
+// patched image to a new file, make sure it reached the disk (fsync) and reads back
+// equal, rename it over the ROM and sync the directory. The runs alternate between
+// patching and unpatching, which is the same work.
+//
+// Baseline: read both files, copy the ROM, zlib's crc32 over the copy twice, write it
+// back over the ROM and fsync it: the same reads, checksums and durable write, without
+// the patch's own work and without the job's read-back check and rename.
+//
+// Writing 32 MiB through to the disk takes most of both, so the same pair is also
+// measured in memory: ups::apply on the two images against copying the ROM and zlib's
+// crc32 over the copy twice.
+
+#include <fcntl.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/patcher.h"
+#include "core/string.h"
+#include "patch/ups.h"
+#include "patch/ups_writer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr uint32_t romSize = 32u << 20;
+constexpr uint32_t hunkCount = 20000;
+constexpr int rounds = 11;
+
+double seconds_since(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+std::vector<uint8_t> readAll(const std::string& path) {
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f) return {};
+    fseek(f, 0, SEEK_END);
+    long length = ftell(f);
+    fseek(f, 0, SEEK_SET);
+    std::vector<uint8_t> bytes(static_cast<size_t>(length));
+    size_t got = fread(bytes.data(), 1, bytes.size(), f);
+    fclose(f);
+    if (got != bytes.size()) bytes.clear();
+    return bytes;
+}
+
+bool writeAll(const std::string& path, const uint8_t* data, size_t length) {
+    FILE* f = fopen(path.c_str(), "wb");
+    if (!f) return false;
+    bool good = fwrite(data, 1, length, f) == length;
+    good = fflush(f) == 0 && good;
+    good = fsync(fileno(f)) == 0 && good;
+    return fclose(f) == 0 && good;
+}
+
+// Makes the ROM and the patch: runs of 24 to 40 changed bytes spread evenly.
+void makeFiles(const std::string& romPath, const std::string& patchPath, uint32_t* patchLength) {
+    std::vector<uint8_t> rom(romSize), patched;
+    uint32_t state = 12345;
+    auto next = [&state] { return state = state * 1103515245u + 12345u, state >> 8; };
+    for (auto& b : rom) b = static_cast<uint8_t>(next());
+    patched = rom;
+    uint32_t spacing = romSize / hunkCount;
+    for (uint32_t h = 0; h < hunkCount; h++) {
+        uint32_t start = h * spacing + next() % (spacing / 2);
+        uint32_t run = 24 + next() % 17;
+        for (uint32_t i = start; i < start + run && i < romSize; i++) patched[i] ^= 1 + next() % 255;
+    }
+    uint8_t* patch = patch::ups_create(rom.data(), romSize, patched.data(), romSize, patchLength);
+    if (!patch || !writeAll(romPath, rom.data(), rom.size()) || !writeAll(patchPath, patch, *patchLength)) {
+        fprintf(stderr, "could not make the benchmark's files\n");
+        exit(1);
+    }
+    delete[] patch;
+}
+
+void baseline(const std::string& romPath, const std::string& patchPath) {
+    std::vector<uint8_t> patch = readAll(patchPath);
+    std::vector<uint8_t> rom = readAll(romPath);
+    std::vector<uint8_t> copy(rom);
+    uLong first = crc32(0, copy.data(), static_cast<uInt>(copy.size()));
+    uLong second = crc32(0, copy.data(), static_cast<uInt>(copy.size()));
+    if (patch.empty() || rom.empty() || first != second || !writeAll(romPath, copy.data(), copy.size())) {
+        fprintf(stderr, "baseline failed\n");
+        exit(1);
+    }
+}
+
+void job(const std::string& romPath, const std::string& patchPath) {
+    Patcher patcher;
+    snprintf(patcher.patchPath, pathSize, "%s", patchPath.c_str());
+    snprintf(patcher.romPath, pathSize, "%s", romPath.c_str());
+    patcher.chooseBackup(false);
+    core::string message;
+    if (!patcher.applyPatch(message)) {
+        fprintf(stderr, "job failed: %s\n", message.data());
+        exit(1);
+    }
+}
+
+void baselineInMemory(const std::vector<uint8_t>& rom) {
+    std::vector<uint8_t> copy(rom);
+    uLong first = crc32(0, copy.data(), static_cast<uInt>(copy.size()));
+    uLong second = crc32(0, copy.data(), static_cast<uInt>(copy.size()));
+    if (first != second) exit(1);
+}
+
+void applyInMemory(const std::vector<uint8_t>& patch, const std::vector<uint8_t>& rom) {
+    patch::ups engine;
+    uint8_t* output = nullptr;
+    uint32_t length = 0;
+    if (engine.apply(patch.data(), static_cast<uint32_t>(patch.size()), rom.data(), static_cast<uint32_t>(rom.size()),
+                     &output, &length) != patch::ups_result::success) {
+        fprintf(stderr, "apply failed\n");
+        exit(1);
+    }
+    delete[] output;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // The files go beside the build tree by default: a real disk, not a tmpfs.
+    fs::path directory = argc > 1 ? fs::path(argv[1]) : fs::current_path() / "patch-job-bench-data";
+    fs::create_directories(directory);
+    std::string romPath = (directory / "rom.gba").string();
+    std::string patchPath = (directory / "zarvona.ups").string();
+    uint32_t patchLength = 0;
+    makeFiles(romPath, patchPath, &patchLength);
+    printf("ROM %u bytes, patch %u bytes with %u hunks, in %s\n", romSize, patchLength, hunkCount,
+           directory.string().c_str());
+
+    std::vector<double> baselineTimes, jobTimes;
+    for (int round = 0; round < rounds; round++) {
+        auto start = std::chrono::steady_clock::now();
+        baseline(romPath, patchPath);
+        baselineTimes.push_back(seconds_since(start));
+        start = std::chrono::steady_clock::now();
+        job(romPath, patchPath);
+        jobTimes.push_back(seconds_since(start));
+    }
+    std::vector<uint8_t> patch = readAll(patchPath), rom = readAll(romPath);
+    std::vector<double> memoryBaselineTimes, applyTimes;
+    for (int round = 0; round < rounds; round++) {
+        auto start = std::chrono::steady_clock::now();
+        baselineInMemory(rom);
+        memoryBaselineTimes.push_back(seconds_since(start));
+        start = std::chrono::steady_clock::now();
+        applyInMemory(patch, rom);
+        applyTimes.push_back(seconds_since(start));
+    }
+
+    double base = median(baselineTimes), work = median(jobTimes);
+    double memoryBase = median(memoryBaselineTimes), apply = median(applyTimes);
+    printf("On files, %d runs each:\n", rounds);
+    printf("  baseline (read both, copy, zlib crc32 twice, write + fsync)  median %7.1f ms\n", base * 1e3);
+    printf("  patch job (Patcher::applyPatch, backup off)                  median %7.1f ms\n", work * 1e3);
+    printf("  ratio job / baseline: %.2f (target: at most 1.30)\n", work / base);
+    printf("In memory, %d runs each:\n", rounds);
+    printf("  baseline (copy, zlib crc32 twice)                            median %7.1f ms\n", memoryBase * 1e3);
+    printf("  ups::apply                                                   median %7.1f ms\n", apply * 1e3);
+    printf("  ratio apply / baseline: %.2f\n", apply / memoryBase);
+    fs::remove_all(directory);
+    return 0;
+}

@@ -1,0 +1,414 @@
+#include "app/patcher.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/file.h"
+#include "core/string.h"
+#include "patch/ups_writer.h"
+#include "tests/support/refusing_files.h"
+#include "tests/support/scratch.h"
+
+namespace fs = std::filesystem;
+using bytes = std::vector<uint8_t>;
+
+namespace {
+
+const char successMessage[] = "Boing! Patching successful!\nPlease press OK to exit.";
+const char romWriteMessage[] = "Unable to write to ROM file.";
+const char backupMessage[] = "Unable to write backup file.\nPatching aborted.";
+const char corruptedMessage[] = "Error: UPS patch is corrupted.\nPlease re-download.";
+const char wrongRomMessage[] =
+    "Error: this is not the original ZARVONA ROM file.\nPlease make sure you have the original, unmodified\n"
+    "Japanese ZARVONA ROM, and run this program again.\nThe ZARVONA ROM is 32MB in size, and cannot be\n"
+    "patched while inside a .zip file.";
+
+#if defined(_WIN32)
+const char separator = '\\';
+#else
+const char separator = '/';
+#endif
+
+bytes makePatch(const bytes& original, const bytes& modified) {
+    uint32_t length = 0;
+    uint8_t* block = patch::ups_create(original.data(), static_cast<uint32_t>(original.size()), modified.data(),
+                                       static_cast<uint32_t>(modified.size()), &length);
+    bytes patch(block, block + length);
+    delete[] block;
+    return patch;
+}
+
+bytes readFile(const std::string& path) {
+    uint32_t length = 0;
+    uint8_t* block = core::read_whole_file(path.c_str(), &length);
+    if (!block) return {};
+    bytes content(block, block + length);
+    delete[] block;
+    return content;
+}
+
+bool writeFile(const std::string& path, const bytes& content) {
+    core::file f;
+    if (!f.open(path.c_str(), core::file_mode::write)) return false;
+    f.write(content.data(), static_cast<uint32_t>(content.size()));
+    return f.close();
+}
+
+// The ROM as it comes, and as the patch makes it: a few changed runs and a longer tail.
+struct Images {
+    bytes original;
+    bytes patched;
+    bytes patch;
+
+    explicit Images(size_t length = 100000) : original(pattern_bytes(length, 21)) {
+        patched = original;
+        for (size_t i = 100; i < patched.size(); i += 997) patched[i] ^= 0x5A;
+        patched.resize(length + length / 20, 0x33);
+        patch = makePatch(original, patched);
+    }
+};
+
+// A program directory with the patch beside the program and a ROM beside it, and a
+// Patcher pointed at them as the command line would.
+struct Job {
+    scratch_directory dir;
+    Images images;
+    Patcher patcher;
+
+    explicit Job(const std::string& romName = "rom.gba") {
+        dir.write("zarvona.ups", images.patch);
+        dir.write(romName, images.original);
+        std::string program = dir.path("patcher.exe"), rom = dir.path(romName);
+        const char* argv[] = {program.c_str(), rom.c_str()};
+        patcher.resolvePaths(2, argv);
+    }
+
+    bool run(bool backup, std::string* message) {
+        patcher.chooseBackup(backup);
+        core::string text;
+        bool done = patcher.applyPatch(text);
+        *message = text.data();
+        return done;
+    }
+};
+
+class CurrentDirectory {
+public:
+    explicit CurrentDirectory(const fs::path& directory) : previous(fs::current_path()) {
+        fs::current_path(directory);
+    }
+    ~CurrentDirectory() { fs::current_path(previous); }
+
+private:
+    fs::path previous;
+};
+
+}  // namespace
+
+TEST(Patcher, StartsEmpty) {
+    Patcher patcher;
+    EXPECT_FALSE(patcher.quit);
+    EXPECT_STREQ(patcher.patchPath, "");
+    EXPECT_STREQ(patcher.romPath, "");
+    EXPECT_STREQ(patcher.backupPath, "");
+    EXPECT_EQ(sizeof patcher.romPath, 1024u);
+}
+
+TEST(Patcher, PatchLiesBesideTheProgram) {
+    scratch_directory dir;
+    fs::create_directories(dir.native("tool"));
+    fs::create_directories(dir.native("elsewhere"));
+    CurrentDirectory here(dir.native("elsewhere"));
+    const std::string tool = dir.path("tool");
+
+    struct Case {
+        std::string argument0;
+        std::string patchPath;
+    } cases[] = {
+        // The program's full path: the current directory does not matter.
+        {tool + separator + "patcher.exe", tool + separator + "zarvona.ups"},
+        // No directory in argument 0: the current one.
+        {"patcher.exe", dir.path("elsewhere") + separator + "zarvona.ups"},
+        // A relative directory: made absolute against the current one.
+        {std::string("..") + separator + "tool" + separator + "patcher.exe", tool + separator + "zarvona.ups"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.argument0);
+        Patcher patcher;
+        const char* argv[] = {c.argument0.c_str()};
+        patcher.resolvePaths(1, argv);
+        EXPECT_EQ(std::string(patcher.patchPath), c.patchPath);
+        EXPECT_STREQ(patcher.romPath, "");
+    }
+}
+
+TEST(Patcher, RomPathFromTheFirstArgument) {
+    scratch_directory dir;
+    fs::create_directories(dir.native("roms"));
+    CurrentDirectory here(dir.native());
+    std::string program = dir.path("tool") + separator + "patcher.exe";
+    std::string relative = std::string("roms") + separator + "Zarvona (J).gba";
+    const char* argv[] = {program.c_str(), relative.c_str(), "ignored", "also ignored"};
+    Patcher patcher;
+    patcher.resolvePaths(4, argv);
+    EXPECT_EQ(std::string(patcher.romPath), dir.path("roms") + separator + "Zarvona (J).gba");
+    EXPECT_EQ(std::string(patcher.patchPath), dir.path("tool") + separator + "zarvona.ups");
+}
+
+TEST(Patcher, ProgramPathTooLongToMakeAbsoluteGivesNoPatchPath) {
+    // Longer than any absolute path the file layer hands out: the patch is not looked
+    // for in some other directory instead.
+    std::string program = std::string(600, 'p') + separator + "patcher.exe";
+    const char* argv[] = {program.c_str()};
+    Patcher patcher;
+    patcher.resolvePaths(1, argv);
+    EXPECT_STREQ(patcher.patchPath, "");
+}
+
+TEST(Patcher, RomPathRule) {
+    Job job;
+    EXPECT_TRUE(job.patcher.romPathValid());
+
+    Patcher& p = job.patcher;
+    struct Case {
+        std::string romPath;
+        bool valid;
+    } cases[] = {
+        {"", false},
+        {job.dir.path("missing.gba"), false},
+        {job.dir.path(), false},                    // a directory
+        {job.dir.path("zarvona.ups"), false},       // the patch file itself, although it exists
+        {job.dir.path("rom.gba"), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.romPath);
+        strcpy(p.romPath, c.romPath.c_str());
+        EXPECT_EQ(p.romPathValid(), c.valid);
+    }
+}
+
+TEST(Patcher, ChooseBackup) {
+    Job job;
+    job.patcher.chooseBackup(true);
+    EXPECT_EQ(std::string(job.patcher.backupPath), job.dir.path("rom.gba") + ".original");
+    job.patcher.chooseBackup(false);
+    EXPECT_STREQ(job.patcher.backupPath, "");
+}
+
+TEST(Patcher, PatchesAndUnpatches) {
+    Job job;
+    std::string message;
+    EXPECT_TRUE(job.run(false, &message));
+    EXPECT_EQ(message, successMessage);
+    EXPECT_EQ(job.dir.read("rom.gba"), job.images.patched);
+    EXPECT_FALSE(job.dir.exists("rom.gba.original"));
+    EXPECT_FALSE(job.dir.exists("rom.gba.partial"));
+
+    // The same patch on the patched ROM gives back the original.
+    EXPECT_TRUE(job.run(false, &message));
+    EXPECT_EQ(message, successMessage);
+    EXPECT_EQ(job.dir.read("rom.gba"), job.images.original);
+}
+
+TEST(Patcher, EveryOutcome) {
+    Images images;
+    bytes badTail = images.patch;
+    badTail.back() ^= 0x01;
+    bytes badHunk = badTail;
+    // The first changed byte of the ROM is 0x5A away from the original: its hunk byte.
+    size_t firstHunkByte = std::find(images.patch.begin() + 4, images.patch.end(), 0x5A) - images.patch.begin();
+    badHunk[firstHunkByte] ^= 0x01;
+    bytes wrongSignature = images.patch;
+    wrongSignature[3] = '2';
+    bytes wrongContent = images.original;
+    wrongContent[5000] ^= 0x01;
+
+    struct Case {
+        const char* name;
+        bytes patch;
+        bytes rom;
+        const char* message;
+    } cases[] = {
+        {"patch checksum damaged", badTail, images.original, corruptedMessage},
+        {"hunks damaged as well", badHunk, images.original, wrongRomMessage},
+        {"wrong signature", wrongSignature, images.original, corruptedMessage},
+        {"patch of 17 bytes", bytes(images.patch.begin(), images.patch.begin() + 17), images.original,
+         corruptedMessage},
+        {"empty patch", bytes(), images.original, corruptedMessage},
+        {"ROM of another size", images.patch, bytes(images.original.begin(), images.original.end() - 1),
+         wrongRomMessage},
+        {"ROM of the size but other content", images.patch, wrongContent, wrongRomMessage},
+        {"empty ROM", images.patch, bytes(), wrongRomMessage},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (bool backup : {false, true}) {
+            Job job;
+            job.dir.write("zarvona.ups", c.patch);
+            job.dir.write("rom.gba", c.rom);
+            std::string message;
+            EXPECT_FALSE(job.run(backup, &message));
+            EXPECT_EQ(message, c.message);
+            EXPECT_EQ(job.dir.read("rom.gba"), c.rom);
+            EXPECT_FALSE(job.dir.exists("rom.gba.partial"));
+            // The backup is written before the patch is looked at, and kept.
+            EXPECT_EQ(job.dir.exists("rom.gba.original"), backup);
+            if (backup) {
+                EXPECT_EQ(job.dir.read("rom.gba.original"), c.rom);
+            }
+        }
+    }
+}
+
+TEST(Patcher, FilesThatDoNotRead) {
+    {
+        Job job;
+        fs::remove(job.dir.native("zarvona.ups"));
+        std::string message;
+        EXPECT_FALSE(job.run(true, &message));
+        EXPECT_EQ(message, "Unable to read the patch file.");
+        EXPECT_FALSE(job.dir.exists("rom.gba.original"));
+        EXPECT_EQ(job.dir.read("rom.gba"), job.images.original);
+    }
+    for (bool directory : {false, true}) {
+        Job job;
+        fs::remove(job.dir.native("rom.gba"));
+        if (directory) fs::create_directory(job.dir.native("rom.gba"));
+        std::string message;
+        EXPECT_FALSE(job.run(true, &message));
+        EXPECT_EQ(message, "Unable to read the ROM file.");
+        EXPECT_FALSE(job.dir.exists("rom.gba.original"));
+    }
+}
+
+TEST(Patcher, Backup) {
+    Job job;
+    job.dir.write("rom.gba.original", pattern_bytes(10, 1));  // overwritten without asking
+    std::string message;
+    EXPECT_TRUE(job.run(true, &message));
+    EXPECT_EQ(message, successMessage);
+    EXPECT_EQ(job.dir.read("rom.gba.original"), job.images.original);
+    EXPECT_EQ(job.dir.read("rom.gba"), job.images.patched);
+}
+
+TEST(Patcher, BackupThatCannotBeOpenedStopsEverything) {
+    // Even a corrupted patch gives the backup message: it is never looked at.
+    for (bool corrupted : {false, true}) {
+        Job job;
+        if (corrupted) job.dir.write("zarvona.ups", bytes(30, 0xEE));
+        fs::create_directory(job.dir.native("rom.gba.original"));
+        std::string message;
+        EXPECT_FALSE(job.run(true, &message));
+        EXPECT_EQ(message, backupMessage);
+        EXPECT_EQ(job.dir.read("rom.gba"), job.images.original);
+        EXPECT_TRUE(fs::is_directory(job.dir.native("rom.gba.original")));
+    }
+}
+
+TEST(Patcher, BackupPathThatDoesNotFitStopsEverything) {
+    Job job;
+    // A ROM path the main window might set, one that leaves no room for ".original".
+    std::string longPath = job.dir.path() + separator + std::string(pathSize - 5 - job.dir.path().size(), 'r');
+    ASSERT_LT(longPath.size(), pathSize);
+    strcpy(job.patcher.romPath, longPath.c_str());
+    std::string message;
+    EXPECT_FALSE(job.run(true, &message));
+    EXPECT_EQ(message, backupMessage);
+    EXPECT_STREQ(job.patcher.backupPath, "");
+}
+
+TEST(Patcher, RomThatCannotBeWrittenIsLeftAlone) {
+    Job job;
+    read_only_file readOnly(job.dir.path("rom.gba"));
+    if (!readOnly.unavailable().empty()) GTEST_SKIP() << readOnly.unavailable();
+    std::string message;
+    EXPECT_FALSE(job.run(true, &message));
+    EXPECT_EQ(message, romWriteMessage);
+    EXPECT_EQ(job.dir.read("rom.gba"), job.images.original);
+    EXPECT_FALSE(job.dir.exists("rom.gba.partial"));
+    EXPECT_EQ(job.dir.read("rom.gba.original"), job.images.original);
+}
+
+TEST(Patcher, RomInUseByAnotherProgramIsLeftAlone) {
+    Job job;
+    locked_file lock(job.dir.path("rom.gba"));
+    if (!lock.unavailable().empty()) GTEST_SKIP() << lock.unavailable();
+    std::string message;
+    EXPECT_FALSE(job.run(false, &message));
+    EXPECT_EQ(message, romWriteMessage);
+    EXPECT_EQ(job.dir.read("rom.gba"), job.images.original);
+    EXPECT_FALSE(job.dir.exists("rom.gba.partial"));
+}
+
+TEST(Patcher, PatchedImageThatCannotBeWrittenLeavesTheRom) {
+    // The new file beside the ROM cannot be made: a directory has its name.
+    Job job;
+    fs::create_directory(job.dir.native("rom.gba.partial"));
+    std::string message;
+    EXPECT_FALSE(job.run(false, &message));
+    EXPECT_EQ(message, romWriteMessage);
+    EXPECT_EQ(job.dir.read("rom.gba"), job.images.original);
+}
+
+TEST(Patcher, FullDiskWhileWritingThePatchedImage) {
+    tiny_disk disk;
+    if (!disk.unavailable().empty()) GTEST_SKIP() << disk.unavailable();
+    // More than half the disk: a second copy beside it cannot fit.
+    Images images(tiny_disk::capacity * 9 / 16);
+    scratch_directory dir;
+    dir.write("zarvona.ups", images.patch);
+    const std::string rom = disk.path("rom.gba");
+    ASSERT_TRUE(writeFile(rom, images.original));
+
+    Patcher patcher;
+    strcpy(patcher.patchPath, dir.path("zarvona.ups").c_str());
+    strcpy(patcher.romPath, rom.c_str());
+    patcher.chooseBackup(false);
+    core::string message;
+    EXPECT_FALSE(patcher.applyPatch(message));
+    EXPECT_STREQ(message.data(), romWriteMessage);
+    EXPECT_EQ(readFile(rom), images.original);
+    EXPECT_FALSE(core::file_exists(disk.path("rom.gba.partial").c_str()));
+
+    // With the backup asked for, the backup is what runs out of space: no part of it
+    // is left, and nothing else happens.
+    patcher.chooseBackup(true);
+    EXPECT_FALSE(patcher.applyPatch(message));
+    EXPECT_STREQ(message.data(), backupMessage);
+    EXPECT_EQ(readFile(rom), images.original);
+    EXPECT_FALSE(core::file_exists(disk.path("rom.gba.original").c_str()));
+    EXPECT_FALSE(core::file_exists(disk.path("rom.gba.partial").c_str()));
+}
+
+TEST(Patcher, LongAndNonAsciiPaths) {
+    // 80 kanji: 240 bytes of UTF-8 in one folder name. With the scratch folder and the
+    // file names the paths have more than 250 characters and more than 259 bytes.
+    std::string folder;
+    for (int i = 0; i < 80; i++) folder += "日";
+    Job job;
+    fs::create_directories(job.dir.native(folder));
+    job.dir.write(folder + "/zarvona.ups", job.images.patch);
+    job.dir.write(folder + "/ゲーム ROM.gba", job.images.original);
+    std::string program = job.dir.path(folder) + separator + "patcher.exe";
+    std::string rom = job.dir.path(folder) + separator + "ゲーム ROM.gba";
+    ASSERT_GT(rom.size(), 259u);
+    const char* argv[] = {program.c_str(), rom.c_str()};
+    Patcher patcher;
+    patcher.resolvePaths(2, argv);
+    EXPECT_EQ(std::string(patcher.romPath), rom);
+    EXPECT_EQ(std::string(patcher.patchPath), job.dir.path(folder) + separator + "zarvona.ups");
+    EXPECT_TRUE(patcher.romPathValid());
+
+    patcher.chooseBackup(true);
+    EXPECT_EQ(std::string(patcher.backupPath), rom + ".original");
+    core::string message;
+    EXPECT_TRUE(patcher.applyPatch(message));
+    EXPECT_STREQ(message.data(), successMessage);
+    EXPECT_EQ(job.dir.read(folder + "/ゲーム ROM.gba"), job.images.patched);
+    EXPECT_EQ(job.dir.read(folder + "/ゲーム ROM.gba.original"), job.images.original);
+}

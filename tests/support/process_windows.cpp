@@ -1,0 +1,88 @@
+#include <windows.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "core/utf.h"
+#include "tests/support/process.h"
+
+namespace {
+
+// One argument as the C runtime's parser reads it back: quoted, with backslashes
+// doubled where they come before a quote.
+std::wstring quoted(const std::wstring& argument) {
+    std::wstring text = L"\"";
+    size_t backslashes = 0;
+    for (wchar_t c : argument) {
+        if (c == L'\\') {
+            backslashes++;
+            continue;
+        }
+        if (c == L'"') backslashes = backslashes * 2 + 1;
+        text.append(backslashes, L'\\');
+        backslashes = 0;
+        text += c;
+    }
+    text.append(backslashes * 2, L'\\');
+    return text + L"\"";
+}
+
+std::wstring wide(const std::string& text) {
+    return core::utf16_copy(text.c_str()).data();
+}
+
+HANDLE inheritable(const std::wstring& path, DWORD access, DWORD disposition) {
+    SECURITY_ATTRIBUTES security = {sizeof security, nullptr, TRUE};
+    return CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, &security, disposition,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+std::string read_text(const std::wstring& path) {
+    std::ifstream in(std::filesystem::path(path), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+process_result run_process(const std::string& program, const std::vector<std::string>& arguments,
+                           const std::string& directory) {
+    process_result result;
+    std::wstring out_path = wide(directory + "\\stdout.txt"), err_path = wide(directory + "\\stderr.txt");
+    HANDLE input = inheritable(L"NUL", GENERIC_READ, OPEN_EXISTING);
+    HANDLE out = inheritable(out_path, GENERIC_WRITE, CREATE_ALWAYS);
+    HANDLE err = inheritable(err_path, GENERIC_WRITE, CREATE_ALWAYS);
+
+    std::wstring command = quoted(wide(program));
+    for (const std::string& argument : arguments) command += L" " + quoted(wide(argument));
+
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = input;
+    startup.hStdOutput = out;
+    startup.hStdError = err;
+    PROCESS_INFORMATION process = {};
+    if (CreateProcessW(wide(program).c_str(), command.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
+                       nullptr, &startup, &process)) {
+        WaitForSingleObject(process.hProcess, INFINITE);
+        DWORD code = 0;
+        if (GetExitCodeProcess(process.hProcess, &code)) result.exit_code = static_cast<int>(code);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
+    CloseHandle(input);
+    CloseHandle(out);
+    CloseHandle(err);
+    result.out = read_text(out_path);
+    result.err = read_text(err_path);
+    DeleteFileW(out_path.c_str());
+    DeleteFileW(err_path.c_str());
+    return result;
+}
+
+// Built programs are named by their path on the build machine, which Wine shows as
+// drive Z:.
+std::string built_program(const char* path) {
+    return std::string("Z:") + path;
+}
