@@ -13,31 +13,130 @@ constexpr uint32_t joypad_codes = 109;
 constexpr uint32_t joypads = 16;
 
 const char* const names[named_codes] = {
-    "none",           "escape",         "f1",             "f2",             "f3",
-    "f4",             "f5",             "f6",             "f7",             "f8",
-    "f9",             "f10",            "f11",            "f12",            "print_screen",
-    "scroll_lock",    "pause",          "tilde",          "num_1",          "num_2",
-    "num_3",          "num_4",          "num_5",          "num_6",          "num_7",
-    "num_8",          "num_9",          "num_0",          "dash",           "equal",
-    "backspace",      "insert",         "delete",         "home",           "end",
-    "page_up",        "page_down",      "a",              "b",              "c",
-    "d",              "e",              "f",              "g",              "h",
-    "i",              "j",              "k",              "l",              "m",
-    "n",              "o",              "p",              "q",              "r",
-    "s",              "t",              "u",              "v",              "w",
-    "x",              "y",              "z",              "lbracket",       "rbracket",
-    "backslash",      "semicolon",      "apostrophe",     "comma",          "period",
-    "slash",          "pad_1",          "pad_2",          "pad_3",          "pad_4",
-    "pad_5",          "pad_6",          "pad_7",          "pad_8",          "pad_9",
-    "pad_0",          "point",          "enter",          "add",            "subtract",
-    "multiply",       "divide",         "num_lock",       "caps_lock",      "up",
-    "down",           "left",           "right",          "tab",            "return",
-    "spacebar",       "lctrl",          "rctrl",          "lalt",           "ralt",
-    "lshift",         "rshift",         "lsuper",         "rsuper",         "menu",
-    "keyboard.limit", "mouse.x",        "mouse.y",        "mouse.button00", "mouse.button01",
-    "mouse.button02", "mouse.button03", "mouse.button04", "mouse.button05", "mouse.button06",
-    "mouse.button07", "mouse.button08", "mouse.button09", "mouse.button10", "mouse.button11",
-    "mouse.button12", "mouse.button13", "mouse.button14", "mouse.button15",
+    "none",
+    "escape",
+    "f1",
+    "f2",
+    "f3",
+    "f4",
+    "f5",
+    "f6",
+    "f7",
+    "f8",
+    "f9",
+    "f10",
+    "f11",
+    "f12",
+    "print_screen",
+    "scroll_lock",
+    "pause",
+    "tilde",
+    "num_1",
+    "num_2",
+    "num_3",
+    "num_4",
+    "num_5",
+    "num_6",
+    "num_7",
+    "num_8",
+    "num_9",
+    "num_0",
+    "dash",
+    "equal",
+    "backspace",
+    "insert",
+    "delete",
+    "home",
+    "end",
+    "page_up",
+    "page_down",
+    "a",
+    "b",
+    "c",
+    "d",
+    "e",
+    "f",
+    "g",
+    "h",
+    "i",
+    "j",
+    "k",
+    "l",
+    "m",
+    "n",
+    "o",
+    "p",
+    "q",
+    "r",
+    "s",
+    "t",
+    "u",
+    "v",
+    "w",
+    "x",
+    "y",
+    "z",
+    "lbracket",
+    "rbracket",
+    "backslash",
+    "semicolon",
+    "apostrophe",
+    "comma",
+    "period",
+    "slash",
+    "pad_1",
+    "pad_2",
+    "pad_3",
+    "pad_4",
+    "pad_5",
+    "pad_6",
+    "pad_7",
+    "pad_8",
+    "pad_9",
+    "pad_0",
+    "point",
+    "enter",
+    "add",
+    "subtract",
+    "multiply",
+    "divide",
+    "num_lock",
+    "caps_lock",
+    "up",
+    "down",
+    "left",
+    "right",
+    "tab",
+    "return",
+    "spacebar",
+    "lctrl",
+    "rctrl",
+    "lalt",
+    "ralt",
+    "lshift",
+    "rshift",
+    "lsuper",
+    "rsuper",
+    "menu",
+    "keyboard.limit",
+    "mouse.x",
+    "mouse.y",
+    "mouse.button00",
+    "mouse.button01",
+    "mouse.button02",
+    "mouse.button03",
+    "mouse.button04",
+    "mouse.button05",
+    "mouse.button06",
+    "mouse.button07",
+    "mouse.button08",
+    "mouse.button09",
+    "mouse.button10",
+    "mouse.button11",
+    "mouse.button12",
+    "mouse.button13",
+    "mouse.button14",
+    "mouse.button15",
 };
 
 const char* const directions[4] = {"up", "down", "left", "right"};
@@ -121,25 +220,25 @@ char* copy_key_name(char* buffer, uint32_t code) {
 }
 
 uint16_t virtual_key_code(uintptr_t vk) {
-    if (vk == '0') return 27;                                                 // num_0
+    if (vk == '0') return 27;                                                   // num_0
     if (vk >= '1' && vk <= '9') return static_cast<uint16_t>(18 + (vk - '1'));  // num_1 to num_9
     if (vk >= 'A' && vk <= 'Z') return static_cast<uint16_t>(37 + (vk - 'A'));  // a to z
     if (vk >= 112 && vk <= 123) return static_cast<uint16_t>(2 + (vk - 112));   // f1 to f12
     switch (vk) {
-    case 9: return 93;    // tab
-    case 13: return 94;   // return
-    case 27: return 1;    // escape
-    case 32: return 95;   // spacebar
-    case 33: return 35;   // page_up
-    case 34: return 36;   // page_down
-    case 35: return 34;   // end
-    case 36: return 33;   // home
-    case 37: return 91;   // left
-    case 38: return 89;   // up
-    case 39: return 92;   // right
-    case 40: return 90;   // down
-    case 45: return 31;   // insert
-    case 46: return 32;   // delete
+    case 9: return 93;   // tab
+    case 13: return 94;  // return
+    case 27: return 1;   // escape
+    case 32: return 95;  // spacebar
+    case 33: return 35;  // page_up
+    case 34: return 36;  // page_down
+    case 35: return 34;  // end
+    case 36: return 33;  // home
+    case 37: return 91;  // left
+    case 38: return 89;  // up
+    case 39: return 92;  // right
+    case 40: return 90;  // down
+    case 45: return 31;  // insert
+    case 46: return 32;  // delete
     default: return 0;
     }
 }

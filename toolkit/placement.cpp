@@ -22,9 +22,8 @@ void fit(uint32_t& length, uint32_t screen, int32_t& position) {
 
 }  // namespace
 
-WindowPlacement placeWindow(uint32_t width, uint32_t height, uint32_t measuredWidth,
-                            uint32_t measuredHeight, uint32_t statusHeight, uint32_t screenWidth,
-                            uint32_t screenHeight) {
+WindowPlacement placeWindow(uint32_t width, uint32_t height, uint32_t measuredWidth, uint32_t measuredHeight,
+                            uint32_t statusHeight, uint32_t screenWidth, uint32_t screenHeight) {
     WindowPlacement placement;
     placement.width = width + frame(width, measuredWidth);
     placement.height = height + frame(height, measuredHeight) + statusHeight;

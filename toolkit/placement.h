@@ -16,8 +16,7 @@ struct WindowPlacement {
 // the difference; statusHeight (0 when hidden) adds below the client area. The result
 // is centred on the screen, each axis alone; an axis longer than the screen is cut to
 // the screen and placed at 0.
-WindowPlacement placeWindow(uint32_t width, uint32_t height, uint32_t measuredWidth,
-                            uint32_t measuredHeight, uint32_t statusHeight, uint32_t screenWidth,
-                            uint32_t screenHeight);
+WindowPlacement placeWindow(uint32_t width, uint32_t height, uint32_t measuredWidth, uint32_t measuredHeight,
+                            uint32_t statusHeight, uint32_t screenWidth, uint32_t screenHeight);
 
 }  // namespace libvexa

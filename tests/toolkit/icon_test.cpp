@@ -10,7 +10,7 @@ TEST(Icon, OnlySystemsBeforeXpNeedPremultipliedColours) {
         uint32_t major, minor;
         bool premultiply;
     } cases[] = {
-        {4, 0, true}, {4, 10, true}, {4, 90, true}, {5, 0, true},  // 95, 98, Me, 2000
+        {4, 0, true},  {4, 10, true}, {4, 90, true}, {5, 0, true},  // 95, 98, Me, 2000
         {5, 1, false}, {5, 2, false}, {6, 0, false}, {6, 1, false}, {10, 0, false},
     };
     for (const Case& c : cases) {
@@ -30,8 +30,8 @@ TEST(Icon, PremultipliesByAlphaOver256AndMakesEveryPixelOpaque) {
     };
     libvexa::premultiplyIcon(pixels.data(), 5);
     std::vector<uint8_t> expected = {
-        25, 50, 100, 255, 254, 254, 254, 255, 0, 0, 0, 255, 0, 0, 0, 255,
-        7,  15, 23,  255,  // 200 / 256 * 10 = 7.8, * 20 = 15.6, * 30 = 23.4
+        25, 50,  100, 255, 254, 254, 254, 255, 0,  0,
+        0,  255, 0,   0,   0,   255, 7,   15,  23, 255,  // 200 / 256 * 10 = 7.8, * 20 = 15.6, * 30 = 23.4
     };
     EXPECT_EQ(pixels, expected);
 }

@@ -28,8 +28,8 @@ TEST(Placement, TheFrameAddsToTheClientSizeAndTheWindowIsCentred) {
 
 TEST(Placement, CentringRoundsDown) {
     libvexa::WindowPlacement p = place(411, 206, 0, 1024, 768);  // outer 417 × 232
-    EXPECT_EQ(p.x, 303);                                          // 607 / 2
-    EXPECT_EQ(p.y, 268);                                          // 536 / 2
+    EXPECT_EQ(p.x, 303);                                         // 607 / 2
+    EXPECT_EQ(p.y, 268);                                         // 536 / 2
 }
 
 TEST(Placement, TheStatusBarAddsBelowTheClientArea) {

@@ -18,7 +18,8 @@ TEST(Registry, HandsOutIdentifiersFrom100InOrder) {
 TEST(Registry, UnknownIdentifiersFindNothing) {
     libvexa::Registry registry;
     vexa::Widget a;
-    for (uint32_t id : {0u, 1u, 99u, 100u, 0xFFFFu, 0xFFFFFFFFu}) EXPECT_EQ(registry.lookup(id), nullptr) << id;
+    for (uint32_t id : {0u, 1u, 99u, 100u, 0xFFFFu, 0xFFFFFFFFu})
+        EXPECT_EQ(registry.lookup(id), nullptr) << id;
     registry.add(&a);
     EXPECT_EQ(registry.lookup(99), nullptr);
     EXPECT_EQ(registry.lookup(101), nullptr);

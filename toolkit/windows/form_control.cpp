@@ -55,10 +55,10 @@ void pFormControl::focus() {
 void pFormControl::createNative(DWORD extendedStyle, const wchar_t* windowClass, const char* text,
                                 DWORD style, uint32_t width, uint32_t height) {
     core::utf16_copy wideText(text);
-    hwnd = CreateWindowExW(extendedStyle, windowClass, wideText, WS_CHILD | style, 0, 0,
-                           static_cast<int>(width), static_cast<int>(height),
-                           vexa::toolkit().p->defaultParent, reinterpret_cast<HMENU>(uintptr_t(id)),
-                           GetModuleHandleW(nullptr), nullptr);
+    hwnd =
+        CreateWindowExW(extendedStyle, windowClass, wideText, WS_CHILD | style, 0, 0, static_cast<int>(width),
+                        static_cast<int>(height), vexa::toolkit().p->defaultParent,
+                        reinterpret_cast<HMENU>(uintptr_t(id)), GetModuleHandleW(nullptr), nullptr);
 }
 
 void pFormControl::useDefaultFont() {

@@ -82,8 +82,8 @@ uint32_t pToolkit::screenHeight() {
 }
 
 HFONT pToolkit::createFont(const char* face, uint32_t points) {
-    return CreateFontW(fontHeight(points), 0, 0, 0, FW_DONTCARE, 0, 0, 0, ANSI_CHARSET, 0, 0,
-                       DEFAULT_QUALITY, 0, core::utf16_copy(face));
+    return CreateFontW(fontHeight(points), 0, 0, 0, FW_DONTCARE, 0, 0, 0, ANSI_CHARSET, 0, 0, DEFAULT_QUALITY,
+                       0, core::utf16_copy(face));
 }
 
 uint16_t pToolkit::translateKey(uintptr_t virtualKey) {

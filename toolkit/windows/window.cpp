@@ -93,9 +93,9 @@ void pWindow::setSize(uint32_t width, uint32_t height) {
                  SWP_NOZORDER | SWP_NOMOVE);
     RECT measured = {};
     GetClientRect(hwndMeasure, &measured);
-    WindowPlacement placement = placeWindow(width, height, static_cast<uint32_t>(measured.right),
-                                            static_cast<uint32_t>(measured.bottom), status.height(),
-                                            screenWidth, screenHeight);
+    WindowPlacement placement =
+        placeWindow(width, height, static_cast<uint32_t>(measured.right),
+                    static_cast<uint32_t>(measured.bottom), status.height(), screenWidth, screenHeight);
     // Only a centred window moves; any other keeps its corner and changes size.
     UINT flags = SWP_NOZORDER | SWP_FRAMECHANGED;
     if (!centered) flags |= SWP_NOMOVE;
@@ -151,8 +151,8 @@ void pWindow::setIcon(uint32_t width, uint32_t height, const uint32_t* pixels) {
         if (iconNeedsPremultiplication(version.dwMajorVersion, version.dwMinorVersion)) {
             premultiplyIcon(colour, static_cast<uint32_t>(count));
         }
-        hicon = CreateIcon(GetModuleHandleW(nullptr), static_cast<int>(width), static_cast<int>(height), 1, 32,
-                           mask, colour);
+        hicon = CreateIcon(GetModuleHandleW(nullptr), static_cast<int>(width), static_cast<int>(height), 1,
+                           32, mask, colour);
         SendMessageW(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(hicon));
         SendMessageW(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(hicon));
     }
