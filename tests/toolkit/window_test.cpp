@@ -386,6 +386,9 @@ TEST_F(Window, MinimizeKeepsTheWindowVisibleAndRaisesNothing) {
     EXPECT_TRUE(IsIconic(window.p.hwnd));
     EXPECT_TRUE(window.visible());
     EXPECT_TRUE(recorder.events.empty());
+    window.status.setVisible(true);
+    EXPECT_TRUE(IsIconic(window.p.hwnd));
+    EXPECT_LE(window.height(), 100u);  // never below zero while the client area is gone
 }
 
 TEST_F(Window, FocusShowsAHiddenWindowAndMakesItTheForegroundWindow) {

@@ -115,7 +115,9 @@ uint32_t pWindow::clientWidth() {
 }
 
 uint32_t pWindow::clientHeight() {
-    return clientHeightOf(hwnd) - status.height();
+    // A minimised window has no client area left for the status bar to take from.
+    uint32_t client = clientHeightOf(hwnd), bar = status.height();
+    return client > bar ? client - bar : 0;
 }
 
 void pWindow::focus() {

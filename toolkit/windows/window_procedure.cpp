@@ -52,6 +52,7 @@ LRESULT pToolkit::windowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
         break;
 
     case WM_PAINT:
+        // The canvas copies its pixels to the screen, then default processing validates.
         switch (kind) {
         default: break;
         }
@@ -73,13 +74,15 @@ LRESULT pToolkit::windowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
         case WidgetType::Window: brush = static_cast<pWindow*>(p)->brush; break;
         default: break;
         }
-        // Without a brush of its own (no background colour set), the class colour.
+        // The canvas is erased with blackBrush. Without a brush (a window whose
+        // background colour was never set), default processing uses the class colour.
         if (!brush) break;
         erase(hwnd, brush);
         return 1;
     }
 
     case WM_NOTIFY: {
+        // The list view's selection changes and row activations.
         vexa::Widget* widget = lookup(LOWORD(wParam));
         if (!widget) break;
         switch (widget->type) {
@@ -99,8 +102,9 @@ LRESULT pToolkit::windowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
         break;
 
     case WM_COMMAND: {
-        // The identifier in the low word; the notification code, for the kinds that
-        // look at it, in the high word (HIWORD).
+        // Menu items, buttons, check and radio boxes, the edit box, the drop-down list.
+        // The identifier is in the low word; the notification code, for the kinds
+        // that look at it, in the high word (HIWORD).
         vexa::Widget* widget = lookup(LOWORD(wParam));
         if (!widget) break;
         switch (widget->type) {
@@ -110,12 +114,14 @@ LRESULT pToolkit::windowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
     }
 
     case WM_SYSCOMMAND:
-        // Compared whole, as Windows sends them to a window that is active.
+        // Keeps the screen saver and monitor power-off from starting while a toolkit
+        // window is active. wParam is compared whole.
         if ((wParam == SC_SCREENSAVE || wParam == SC_MONITORPOWER) && screensaverEnabled != 1) return 0;
         break;
 
     case WM_HSCROLL:
     case WM_VSCROLL: {
+        // The track bar, found through the identifier of the control in lParam.
         vexa::Widget* widget = lookup(static_cast<uint32_t>(GetDlgCtrlID(reinterpret_cast<HWND>(lParam))));
         if (!widget) break;
         switch (widget->type) {
@@ -128,6 +134,7 @@ LRESULT pToolkit::windowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
     case WM_RBUTTONDOWN:
     case WM_LBUTTONUP:
     case WM_RBUTTONUP:
+        // The canvas reports its left and right buttons.
         switch (kind) {
         default: break;
         }
