@@ -39,7 +39,8 @@ public:
     // Bytes before the first zero byte.
     uint32_t length() const;
 
-    // Grows the block to hold n characters and a zero byte when it holds fewer.
+    // Grows the block to exactly n characters and a zero byte when it holds fewer; the
+    // new bytes are zero.
     void reserve(uint32_t n);
 
     // The byte at index, growing the block to reach it first. The text's length is
