@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/file_system.h"
+#include "core/number.h"
 
 namespace core {
 
@@ -88,6 +89,36 @@ string::string(const string& source) : string(source.data()) {}
 
 string::string(string&& source) : block(source.block), room(source.room) {
     source.block = new_block(room);
+}
+
+string::string(int32_t value) : string() {
+    *this = value;
+}
+
+string::string(double value) : string() {
+    *this = value;
+}
+
+string& string::operator=(int32_t value) {
+    char text[16];
+    format_decimal(text, value, sizeof text);
+    return assign(text);
+}
+
+string& string::operator=(double value) {
+    char text[longest_real_text + 1];
+    format_real(text, value, sizeof text);
+    return assign(text);
+}
+
+string& string::append(int32_t value) {
+    char text[16];
+    format_decimal(text, value, sizeof text);
+    return append(text);
+}
+
+int64_t string::parse_decimal() const {
+    return core::parse_decimal(block);
 }
 
 string::~string() {

@@ -22,10 +22,14 @@ public:
     string(const string& source);  // capacity = the source's length, not its capacity
     // Takes the source's block; the source is left empty with its capacity.
     string(string&& source);
+    explicit string(int32_t value);  // its decimal text, capacity 64
+    explicit string(double value);   // its real text (number.h), capacity 64 or the text's length
     ~string();
 
     string& operator=(const string& source) { return assign(source.data()); }
     string& operator=(const char* text) { return assign(text); }
+    string& operator=(int32_t value);  // its decimal text
+    string& operator=(double value);   // its real text (number.h)
 
     // The text, valid until the next change of the string.
     const char* data() const { return block; }
@@ -35,7 +39,8 @@ public:
     // Bytes before the first zero byte.
     uint32_t length() const;
 
-    // Grows the block to hold n characters and a zero byte when it holds fewer.
+    // Grows the block to exactly n characters and a zero byte when it holds fewer; the
+    // new bytes are zero.
     void reserve(uint32_t n);
 
     // The byte at index, growing the block to reach it first. The text's length is
@@ -51,6 +56,7 @@ public:
     // The text may lie inside this string's own block.
     string& append(const char* text);
     string& append(const string& source) { return append(source.data()); }
+    string& append(int32_t value);  // its decimal text
     // Reserves size, then appends as the buffer form append_limited does and returns
     // what it returns.
     uint32_t append_limited(const char* text, uint32_t size);
@@ -92,6 +98,9 @@ public:
     // the file's first zero byte. False, with the empty text, when the file does not
     // open, cannot be read whole or is 4 GiB or longer.
     bool read_file(const char* path);
+
+    // The text read by parse_decimal (number.h).
+    int64_t parse_decimal() const;
 
 private:
     static constexpr uintptr_t outside = UINTPTR_MAX;
