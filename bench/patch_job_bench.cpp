@@ -12,7 +12,7 @@
 //
 // Writing 32 MiB through to the disk takes most of both, so the same pair is also
 // measured in memory: ups::apply on the two images against copying the ROM and zlib's
-// crc32 over the copy twice.
+// crc32 over the copy twice; and the engine's CRC-32 against zlib's on the ROM.
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -29,6 +29,7 @@
 
 #include "app/patcher.h"
 #include "core/string.h"
+#include "patch/crc32.h"
 #include "patch/ups.h"
 #include "patch/ups_writer.h"
 
@@ -127,8 +128,8 @@ void applyInMemory(const std::vector<uint8_t>& patch, const std::vector<uint8_t>
     patch::ups engine;
     uint8_t* output = nullptr;
     uint32_t length = 0;
-    if (engine.apply(patch.data(), static_cast<uint32_t>(patch.size()), rom.data(), static_cast<uint32_t>(rom.size()),
-                     &output, &length) != patch::ups_result::success) {
+    if (engine.apply(patch.data(), static_cast<uint32_t>(patch.size()), rom.data(),
+                     static_cast<uint32_t>(rom.size()), &output, &length) != patch::ups_result::success) {
         fprintf(stderr, "apply failed\n");
         exit(1);
     }
@@ -168,6 +169,23 @@ int main(int argc, char** argv) {
         applyTimes.push_back(seconds_since(start));
     }
 
+    std::vector<double> zlibTimes, ourTimes, portableTimes;
+    for (int round = 0; round < rounds; round++) {
+        auto start = std::chrono::steady_clock::now();
+        uLong theirs = crc32(0, rom.data(), static_cast<uInt>(rom.size()));
+        zlibTimes.push_back(seconds_since(start));
+        start = std::chrono::steady_clock::now();
+        uint32_t ours = patch::crc32(rom.data(), static_cast<uint32_t>(rom.size()));
+        ourTimes.push_back(seconds_since(start));
+        start = std::chrono::steady_clock::now();
+        uint32_t portable = patch::crc32_portable(rom.data(), static_cast<uint32_t>(rom.size()));
+        portableTimes.push_back(seconds_since(start));
+        if (theirs != ours || ours != portable) {
+            fprintf(stderr, "CRC-32 differs from zlib's\n");
+            return 1;
+        }
+    }
+
     double base = median(baselineTimes), work = median(jobTimes);
     double memoryBase = median(memoryBaselineTimes), apply = median(applyTimes);
     printf("On files, %d runs each:\n", rounds);
@@ -175,9 +193,17 @@ int main(int argc, char** argv) {
     printf("  patch job (Patcher::applyPatch, backup off)                  median %7.1f ms\n", work * 1e3);
     printf("  ratio job / baseline: %.2f (target: at most 1.30)\n", work / base);
     printf("In memory, %d runs each:\n", rounds);
-    printf("  baseline (copy, zlib crc32 twice)                            median %7.1f ms\n", memoryBase * 1e3);
+    printf("  baseline (copy, zlib crc32 twice)                            median %7.1f ms\n",
+           memoryBase * 1e3);
     printf("  ups::apply                                                   median %7.1f ms\n", apply * 1e3);
     printf("  ratio apply / baseline: %.2f\n", apply / memoryBase);
+    printf("CRC-32 of the 32 MiB ROM, %d runs each:\n", rounds);
+    printf("  zlib crc32                                                   median %7.1f ms\n",
+           median(zlibTimes) * 1e3);
+    printf("  patch::crc32                                                 median %7.1f ms\n",
+           median(ourTimes) * 1e3);
+    printf("  patch::crc32_portable                                        median %7.1f ms\n",
+           median(portableTimes) * 1e3);
     fs::remove_all(directory);
     return 0;
 }

@@ -1,12 +1,18 @@
 #include "patch/crc32.h"
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define ZARVONA_CRC32_CLMUL 1
+#endif
+
 namespace patch {
 
 namespace {
 
 // tables[0] is the standard table: entry n is n put through eight reflected
 // shift-and-xor steps. tables[k][n] is the register change of byte n followed by k
-// zero bytes, which lets crc32 fold sixteen bytes with sixteen independent lookups.
+// zero bytes, which lets the register take sixteen bytes with sixteen independent
+// lookups.
 struct crc_tables {
     uint32_t t[16][256];
 };
@@ -34,15 +40,9 @@ uint32_t load_le32(const uint8_t* p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
-}  // namespace
-
-uint32_t crc32_update(uint32_t crc, uint8_t byte) {
-    return (crc >> 8) ^ tables.t[0][(crc ^ byte) & 0xFF];
-}
-
-uint32_t crc32(const uint8_t* data, uint32_t length) {
+// Takes the register over length bytes, sixteen at a time where it can.
+uint32_t update_blocks(uint32_t crc, const uint8_t* data, uint32_t length) {
     const auto& t = tables.t;
-    uint32_t crc = 0xFFFFFFFFu;
     for (; length >= 16; length -= 16, data += 16) {
         uint32_t a = crc ^ load_le32(data);
         uint32_t b = load_le32(data + 4);
@@ -53,8 +53,100 @@ uint32_t crc32(const uint8_t* data, uint32_t length) {
               t[7][c & 0xFF] ^ t[6][(c >> 8) & 0xFF] ^ t[5][(c >> 16) & 0xFF] ^ t[4][c >> 24] ^
               t[3][d & 0xFF] ^ t[2][(d >> 8) & 0xFF] ^ t[1][(d >> 16) & 0xFF] ^ t[0][d >> 24];
     }
-    for (; length > 0; length--) crc = crc32_update(crc, *data++);
-    return ~crc;
+    for (; length > 0; length--) crc = (crc >> 8) ^ t[0][(crc ^ *data++) & 0xFF];
+    return crc;
+}
+
+#if ZARVONA_CRC32_CLMUL
+
+// Folding with carry-less multiplication. In the reflected order of this CRC, bit j of
+// a 128-bit block of the message stands for x^(127 - j), and bit j of the register for
+// x^(31 - j). The register after a message M is M(x) x^32 mod P, so any block X with
+// X = M (mod P), standing at the message's end, gives the same register: the loop
+// below keeps four such blocks and folds each 64 bytes forward at a time.
+//
+// Folding a block X = L x^64 + H (L its low eight bytes) forward by n bits multiplies
+// it by x^n: L x^(n+64) + H x^n, each factor taken mod P. The product of two reflected
+// 64-bit values comes out one degree short in a 128-bit register, so a factor x^e is
+// stored as x^(e-1) mod P, in register order, in the high half of a 64-bit word.
+
+// x^e mod P in register order.
+constexpr uint32_t x_power(uint32_t e) {
+    uint32_t value = 0x80000000u;  // x^0
+    for (uint32_t i = 0; i < e; i++) value = value & 1 ? (value >> 1) ^ 0xEDB88320u : value >> 1;
+    return value;
+}
+
+constexpr uint64_t fold_factor(uint32_t bits) {
+    return uint64_t(x_power(bits - 1)) << 32;
+}
+
+__attribute__((target("sse2,pclmul"))) __m128i load(const uint8_t* p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+
+__attribute__((target("sse2,pclmul"))) __m128i fold(__m128i block, __m128i factors) {
+    return _mm_xor_si128(_mm_clmulepi64_si128(block, factors, 0x00),
+                         _mm_clmulepi64_si128(block, factors, 0x11));
+}
+
+// The factors of a fold by n bits: for L in the low half, for H in the high half.
+template <uint32_t bits>
+__attribute__((target("sse2,pclmul"))) __m128i factors() {
+    constexpr uint64_t low = fold_factor(bits + 64), high = fold_factor(bits);
+    return _mm_set_epi64x(static_cast<long long>(high), static_cast<long long>(low));
+}
+
+// The register after length bytes, length at least 64.
+__attribute__((target("sse2,pclmul"))) uint32_t update_folding(uint32_t crc, const uint8_t* data,
+                                                               uint32_t length) {
+    __m128i x0 = _mm_xor_si128(load(data), _mm_cvtsi32_si128(static_cast<int>(crc)));
+    __m128i x1 = load(data + 16), x2 = load(data + 32), x3 = load(data + 48);
+    data += 64;
+    length -= 64;
+
+    const __m128i by512 = factors<512>();
+    for (; length >= 64; length -= 64, data += 64) {
+        x0 = _mm_xor_si128(fold(x0, by512), load(data));
+        x1 = _mm_xor_si128(fold(x1, by512), load(data + 16));
+        x2 = _mm_xor_si128(fold(x2, by512), load(data + 32));
+        x3 = _mm_xor_si128(fold(x3, by512), load(data + 48));
+    }
+    const __m128i by128 = factors<128>();
+    __m128i x = _mm_xor_si128(fold(x0, by128), x1);
+    x = _mm_xor_si128(fold(x, by128), x2);
+    x = _mm_xor_si128(fold(x, by128), x3);
+    for (; length >= 16; length -= 16, data += 16) x = _mm_xor_si128(fold(x, by128), load(data));
+
+    // The folded block stands for everything so far: run it through the table from a
+    // zero register, then the last bytes.
+    uint8_t last[16];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(last), x);
+    return update_blocks(update_blocks(0, last, 16), data, length);
+}
+
+bool has_clmul() {
+    static const bool present = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse2");
+    return present;
+}
+
+#endif
+
+}  // namespace
+
+uint32_t crc32_update(uint32_t crc, uint8_t byte) {
+    return (crc >> 8) ^ tables.t[0][(crc ^ byte) & 0xFF];
+}
+
+uint32_t crc32(const uint8_t* data, uint32_t length) {
+#if ZARVONA_CRC32_CLMUL
+    if (length >= 64 && has_clmul()) return ~update_folding(0xFFFFFFFFu, data, length);
+#endif
+    return crc32_portable(data, length);
+}
+
+uint32_t crc32_portable(const uint8_t* data, uint32_t length) {
+    return ~update_blocks(0xFFFFFFFFu, data, length);
 }
 
 }  // namespace patch

@@ -12,7 +12,11 @@ namespace patch {
 uint32_t crc32_update(uint32_t crc, uint8_t byte);
 
 // The checksum of length bytes at data; the same value as crc32_update over every
-// byte in order, computed several bytes at a time.
+// byte in order, computed several bytes at a time: with carry-less multiplication
+// where the processor has it, otherwise as crc32_portable does.
 uint32_t crc32(const uint8_t* data, uint32_t length);
+
+// The same checksum with table lookups only, sixteen bytes at a time.
+uint32_t crc32_portable(const uint8_t* data, uint32_t length);
 
 }  // namespace patch

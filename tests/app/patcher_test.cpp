@@ -36,8 +36,8 @@ const char separator = '/';
 
 bytes makePatch(const bytes& original, const bytes& modified) {
     uint32_t length = 0;
-    uint8_t* block = patch::ups_create(original.data(), static_cast<uint32_t>(original.size()), modified.data(),
-                                       static_cast<uint32_t>(modified.size()), &length);
+    uint8_t* block = patch::ups_create(original.data(), static_cast<uint32_t>(original.size()),
+                                       modified.data(), static_cast<uint32_t>(modified.size()), &length);
     bytes patch(block, block + length);
     delete[] block;
     return patch;
@@ -135,7 +135,8 @@ TEST(Patcher, PatchLiesBesideTheProgram) {
         // No directory in argument 0: the current one.
         {"patcher.exe", dir.path("elsewhere") + separator + "zarvona.ups"},
         // A relative directory: made absolute against the current one.
-        {std::string("..") + separator + "tool" + separator + "patcher.exe", tool + separator + "zarvona.ups"},
+        {std::string("..") + separator + "tool" + separator + "patcher.exe",
+         tool + separator + "zarvona.ups"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.argument0);
@@ -181,8 +182,8 @@ TEST(Patcher, RomPathRule) {
     } cases[] = {
         {"", false},
         {job.dir.path("missing.gba"), false},
-        {job.dir.path(), false},                    // a directory
-        {job.dir.path("zarvona.ups"), false},       // the patch file itself, although it exists
+        {job.dir.path(), false},               // a directory
+        {job.dir.path("zarvona.ups"), false},  // the patch file itself, although it exists
         {job.dir.path("rom.gba"), true},
     };
     for (const Case& c : cases) {
@@ -221,7 +222,8 @@ TEST(Patcher, EveryOutcome) {
     badTail.back() ^= 0x01;
     bytes badHunk = badTail;
     // The first changed byte of the ROM is 0x5A away from the original: its hunk byte.
-    size_t firstHunkByte = std::find(images.patch.begin() + 4, images.patch.end(), 0x5A) - images.patch.begin();
+    size_t firstHunkByte =
+        std::find(images.patch.begin() + 4, images.patch.end(), 0x5A) - images.patch.begin();
     badHunk[firstHunkByte] ^= 0x01;
     bytes wrongSignature = images.patch;
     wrongSignature[3] = '2';
@@ -313,7 +315,8 @@ TEST(Patcher, BackupThatCannotBeOpenedStopsEverything) {
 TEST(Patcher, BackupPathThatDoesNotFitStopsEverything) {
     Job job;
     // A ROM path the main window might set, one that leaves no room for ".original".
-    std::string longPath = job.dir.path() + separator + std::string(pathSize - 5 - job.dir.path().size(), 'r');
+    std::string longPath =
+        job.dir.path() + separator + std::string(pathSize - 5 - job.dir.path().size(), 'r');
     ASSERT_LT(longPath.size(), pathSize);
     strcpy(job.patcher.romPath, longPath.c_str());
     std::string message;

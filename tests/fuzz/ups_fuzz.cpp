@@ -40,8 +40,8 @@ void apply_once(const uint8_t* patch, uint32_t patch_length, const std::vector<u
     patch::ups engine;
     uint8_t* output = nullptr;
     uint32_t output_length = 0;
-    patch::ups_result result = engine.apply(patch, patch_length, input.data(), static_cast<uint32_t>(input.size()),
-                                            &output, &output_length);
+    patch::ups_result result = engine.apply(patch, patch_length, input.data(),
+                                            static_cast<uint32_t>(input.size()), &output, &output_length);
     if (result == patch::ups_result::patch_invalid || result == patch::ups_result::input_size_mismatch) {
         if (output || output_length) abort();  // nothing may be handed over
     }
@@ -53,8 +53,9 @@ void round_trip(const uint8_t* data, size_t size) {
     size_t cut = size ? data[0] % (size + 1) : 0;
     std::vector<uint8_t> original(data, data + cut), modified(data + cut, data + size);
     uint32_t patch_length = 0;
-    uint8_t* patch = patch::ups_create(original.data(), static_cast<uint32_t>(original.size()), modified.data(),
-                                       static_cast<uint32_t>(modified.size()), &patch_length);
+    uint8_t* patch =
+        patch::ups_create(original.data(), static_cast<uint32_t>(original.size()), modified.data(),
+                          static_cast<uint32_t>(modified.size()), &patch_length);
     if (!patch) abort();
     for (int direction = 0; direction < 2; direction++) {
         const auto& from = direction ? modified : original;
@@ -66,7 +67,8 @@ void round_trip(const uint8_t* data, size_t size) {
                          &output_length) != patch::ups_result::success) {
             abort();
         }
-        if (output_length != to.size() || (output_length && memcmp(output, to.data(), output_length) != 0)) abort();
+        if (output_length != to.size() || (output_length && memcmp(output, to.data(), output_length) != 0))
+            abort();
         delete[] output;
     }
     delete[] patch;

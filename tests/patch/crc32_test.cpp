@@ -40,25 +40,38 @@ TEST(Crc32, KnownValues) {
     EXPECT_EQ(crc32(nullptr, 0), 0u);
     EXPECT_EQ(crc32_of("a"), 0xE8B7BE43u);
     EXPECT_EQ(crc32_of("The quick brown fox jumps over the lazy dog"), 0x414FA339u);
+    // Long enough for the folding road: 64 bytes and more.
+    EXPECT_EQ(
+        crc32_of("The quick brown fox jumps over the lazy dog. The quick brown fox jumps over the lazy dog."),
+        0x9AE90AA7u);
     // The first fourteen bytes of the smallest patch: "UPS1", two empty sizes, two zero checksums.
     const uint8_t header[14] = {'U', 'P', 'S', '1', 0x80, 0x80};
     EXPECT_EQ(crc32(header, sizeof header), 0x59C8FE28u);
 }
 
+// crc32 takes another road where the processor multiplies without carries; both
+// roads, at every length around their block sizes and at every alignment, give what
+// the byte-by-byte register gives.
 TEST(Crc32, BlockwiseEqualsBytewiseAtEveryLengthAndAlignment) {
     auto bytes = pattern_bytes(70000, 5);
-    for (uint32_t offset = 0; offset < 8; offset++) {
-        for (uint32_t length = 0; length <= 80; length++) {
-            ASSERT_EQ(crc32(bytes.data() + offset, length), crc32_bytewise(bytes.data() + offset, length))
+    for (uint32_t offset = 0; offset < 16; offset++) {
+        for (uint32_t length = 0; length <= 300; length++) {
+            uint32_t expected = crc32_bytewise(bytes.data() + offset, length);
+            ASSERT_EQ(crc32(bytes.data() + offset, length), expected)
+                << "offset " << offset << " length " << length;
+            ASSERT_EQ(patch::crc32_portable(bytes.data() + offset, length), expected)
                 << "offset " << offset << " length " << length;
         }
     }
     for (uint32_t length : {4095u, 4096u, 65536u, 69993u}) {
-        EXPECT_EQ(crc32(bytes.data() + 7, length), crc32_bytewise(bytes.data() + 7, length)) << length;
+        uint32_t expected = crc32_bytewise(bytes.data() + 7, length);
+        EXPECT_EQ(crc32(bytes.data() + 7, length), expected) << length;
+        EXPECT_EQ(patch::crc32_portable(bytes.data() + 7, length), expected) << length;
     }
-    // Bytes whose every bit is set reach the high table entries.
+    // Bytes whose every bit is set reach the high table entries and every product bit.
     std::vector<uint8_t> ones(333, 0xFF);
     EXPECT_EQ(crc32(ones.data(), 333), crc32_bytewise(ones.data(), 333));
+    EXPECT_EQ(patch::crc32_portable(ones.data(), 333), crc32_bytewise(ones.data(), 333));
 }
 
 TEST(Crc32, EveryByteCounts) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 // Disks and files that really refuse writes, for testing what a program does when the
@@ -53,13 +54,12 @@ private:
 class locked_file {
 public:
     explicit locked_file(const std::string& path);
-    ~locked_file();
     locked_file(const locked_file&) = delete;
     locked_file& operator=(const locked_file&) = delete;
 
     const std::string& unavailable() const { return why_not; }
 
 private:
-    void* handle = nullptr;
+    std::shared_ptr<void> handle;  // closed when the object goes
     std::string why_not;
 };

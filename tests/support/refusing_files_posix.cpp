@@ -102,5 +102,3 @@ read_only_file::~read_only_file() {
 locked_file::locked_file(const std::string&) {
     why_not = "POSIX systems have no share-mode locks";
 }
-
-locked_file::~locked_file() {}

@@ -63,9 +63,5 @@ locked_file::locked_file(const std::string& path) {
         why_not = "the file did not open";
         return;
     }
-    handle = opened;
-}
-
-locked_file::~locked_file() {
-    if (handle) CloseHandle(static_cast<HANDLE>(handle));
+    handle.reset(opened, CloseHandle);
 }

@@ -71,7 +71,8 @@ TEST(UpsTool, UsageErrors) {
         {"--help", "apply"},
     };
     for (const auto& arguments : wrong) {
-        SCOPED_TRACE(arguments.empty() ? "(none)" : arguments[0] + " ... " + std::to_string(arguments.size()));
+        SCOPED_TRACE(arguments.empty() ? "(none)"
+                                       : arguments[0] + " ... " + std::to_string(arguments.size()));
         auto r = tool.run(arguments);
         EXPECT_EQ(r.exit_code, 2);
         EXPECT_EQ(r.out, "");
@@ -163,8 +164,8 @@ TEST(UpsTool, ApplyWithBackupAndFailures) {
     EXPECT_EQ(same.exit_code, 1);
     EXPECT_EQ(tool.dir.read("fix.ups").size(), damaged.size());
 
-    auto unreadable = tool.run({"create", tool.dir.path("missing.gba"), tool.dir.path("modified.gba"),
-                                tool.dir.path("new.ups")});
+    auto unreadable = tool.run(
+        {"create", tool.dir.path("missing.gba"), tool.dir.path("modified.gba"), tool.dir.path("new.ups")});
     EXPECT_EQ(unreadable.exit_code, 1);
     EXPECT_NE(unreadable.err.find("missing.gba"), std::string::npos);
     EXPECT_FALSE(tool.dir.exists("new.ups"));
@@ -182,7 +183,8 @@ TEST(UpsTool, NonAsciiPathsOnTheCommandLine) {
     ASSERT_TRUE(tool.dir.exists("ゲーム/日本語.ups"));
 
     tool.dir.write("ゲーム/ROM ö.gba", original);
-    auto applied = tool.run({"apply", tool.dir.path("ゲーム/日本語.ups"), tool.dir.path("ゲーム/ROM ö.gba"), "--backup"});
+    auto applied = tool.run(
+        {"apply", tool.dir.path("ゲーム/日本語.ups"), tool.dir.path("ゲーム/ROM ö.gba"), "--backup"});
     EXPECT_EQ(applied.exit_code, 0) << applied.err;
     EXPECT_EQ(tool.dir.read("ゲーム/ROM ö.gba"), modified);
     EXPECT_EQ(tool.dir.read("ゲーム/ROM ö.gba.original"), original);
