@@ -219,7 +219,7 @@ TEST(Patcher, PatchesAndUnpatches) {
 TEST(Patcher, EveryOutcome) {
     Images images;
     bytes badTail = images.patch;
-    badTail.back() ^= 0x01;
+    badTail.at(badTail.size() - 1) ^= 0x01;
     bytes badHunk = badTail;
     // The first changed byte of the ROM is 0x5A away from the original: its hunk byte.
     size_t firstHunkByte =

@@ -145,7 +145,7 @@ TEST(UpsTool, ApplyWithBackupAndFailures) {
     EXPECT_EQ(tool.dir.read("other.gba"), other);
 
     bytes damaged = tool.dir.read("fix.ups");
-    damaged.back() ^= 0xFF;
+    damaged.at(damaged.size() - 1) ^= 0xFF;
     tool.dir.write("damaged.ups", damaged);
     tool.dir.write("rom.gba", original);
     auto corrupted = tool.run({"apply", tool.dir.path("damaged.ups"), tool.dir.path("rom.gba")});
