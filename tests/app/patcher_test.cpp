@@ -14,6 +14,14 @@
 #include "tests/support/refusing_files.h"
 #include "tests/support/scratch.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// The allocator refuses blocks over 2 GiB and hands out null instead of stopping the
+// program, as an allocator without that much memory does.
+extern "C" const char* __asan_default_options() {
+    return "allocator_may_return_null=1:max_allocation_size_mb=2048";
+}
+#endif
+
 namespace fs = std::filesystem;
 using bytes = std::vector<uint8_t>;
 
@@ -265,6 +273,24 @@ TEST(Patcher, EveryOutcome) {
             }
         }
     }
+}
+
+TEST(Patcher, PatchedImageTooLargeForMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+    // A patch that turns a ROM of 16512 bytes into an image of 4 GiB - 1 bytes.
+    Job job;
+    bytes rom = pattern_bytes(16512, 3);
+    job.dir.write("rom.gba", rom);
+    bytes patch = {'U', 'P', 'S', '1', 0x00, 0x00, 0x80, 0x7F, 0x7E, 0x7E, 0x7E, 0x8E};
+    patch.resize(patch.size() + 12, 0);
+    job.dir.write("zarvona.ups", patch);
+    std::string message;
+    EXPECT_FALSE(job.run(false, &message));
+    EXPECT_EQ(message, "Not enough memory to patch the ROM.");
+    EXPECT_EQ(job.dir.read("rom.gba"), rom);
+#else
+    GTEST_SKIP() << "only the sanitizer build has an allocator that refuses large blocks";
+#endif
 }
 
 TEST(Patcher, FilesThatDoNotRead) {

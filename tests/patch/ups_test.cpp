@@ -9,6 +9,14 @@
 #include "patch/crc32.h"
 #include "tests/support/scratch.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// The allocator refuses blocks over 2 GiB and hands out null instead of stopping the
+// program, as an allocator without that much memory does.
+extern "C" const char* __asan_default_options() {
+    return "allocator_may_return_null=1:max_allocation_size_mb=2048";
+}
+#endif
+
 using patch::ups;
 using patch::ups_result;
 using bytes = std::vector<uint8_t>;
@@ -185,6 +193,19 @@ TEST(Ups, HunkBytesPastTheOutputAreDropped) {
     auto o = apply_patch(patch, image_b);
     EXPECT_EQ(o.result, ups_result::success);
     EXPECT_EQ(o.output, image_a);
+}
+
+TEST(Ups, OutputThatCannotBeAllocated) {
+#if defined(__SANITIZE_ADDRESS__)
+    // Size B 0xFFFFFFFF: a block of 4 GiB - 1 bytes that the allocator refuses.
+    bytes input = text("AB");
+    bytes patch = make_patch({0x82, 0x7F, 0x7E, 0x7E, 0x7E, 0x8E}, crc_of(input), 0);
+    auto o = apply_patch(patch, input);
+    EXPECT_EQ(o.result, ups_result::out_of_memory);
+    EXPECT_FALSE(o.handed_over);
+#else
+    GTEST_SKIP() << "only the sanitizer build has an allocator that refuses large blocks";
+#endif
 }
 
 TEST(Ups, PositionWrapsAndLongNumbersStayDefined) {
