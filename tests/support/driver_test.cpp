@@ -225,6 +225,7 @@ TEST(Driver, PicksAFileThroughTheRealDialogAndCancelsIt) {
     ASSERT_TRUE(choose_file(dialog, path));
     EXPECT_TRUE(wait_until([&] { return text_of(app.item(path_id)) == path; })) << text_of(app.item(path_id));
     EXPECT_TRUE(wait_until([&] { return focused_window(app.window) == app.item(report_id); }));
+    EXPECT_FALSE(save_screenshot(app.window, "driver_file_chosen").empty());
 
     ASSERT_TRUE(press_key(app.window, VK_TAB, true));
     EXPECT_TRUE(wait_until([&] { return focused_window(app.window) == app.item(browse_id); }));

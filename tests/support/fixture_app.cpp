@@ -5,9 +5,10 @@
 //
 // The read-only text lists the working directory and every argument, one per line,
 // so a test can check how its command line arrived.
+#include <windows.h>
+
 #include <commdlg.h>
 #include <shellapi.h>
-#include <windows.h>
 
 #include <string>
 
