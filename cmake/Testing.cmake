@@ -6,6 +6,10 @@
 #   WINDOWS_ONLY skips the native build. GUI tests share one virtual display, so they take
 #   the "display" lock and never run at the same time as each other.
 #
+# zarvona_windows_path(<variable> <path>)
+#   The path under which a Windows test program run by Wine sees a file of the build
+#   machine (drive Z: is the root of the file system), for compile definitions.
+#
 # zarvona_add_fuzzer(NAME <name> SOURCES <files...> LIBRARIES <targets...> CORPUS <dir> SECONDS <n>)
 #   A libFuzzer target, built in the fuzz preset only; its test runs it for n seconds on
 #   a scratch copy of the committed corpus and fails on any finding.
@@ -59,6 +63,13 @@ function(zarvona_add_test)
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES ${properties})
+endfunction()
+
+function(zarvona_windows_path variable path)
+  if(CMAKE_HOST_UNIX)
+    set(path "Z:${path}")
+  endif()
+  set(${variable} "${path}" PARENT_SCOPE)
 endfunction()
 
 function(zarvona_add_fuzzer)

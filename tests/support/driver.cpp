@@ -296,6 +296,26 @@ bool close_window(HWND top) {
     return PostMessageW(top, WM_SYSCOMMAND, SC_CLOSE, 0) != 0;
 }
 
+bool click_close_box(HWND top) {
+    if (!bring_to_front(top)) return false;
+    // The window itself says where its close box is: scan the caption row from the right
+    // and click the middle of the stretch that answers HTCLOSE.
+    RECT frame = {};
+    GetWindowRect(top, &frame);
+    POINT client = {0, 0};
+    ClientToScreen(top, &client);
+    int y = (frame.top + client.y) / 2;
+    auto close_box = [&](int x) { return send(top, WM_NCHITTEST, 0, MAKELPARAM(x, y)) == HTCLOSE; };
+    int right = frame.right - 1;
+    while (right > client.x && !close_box(right)) right--;
+    int left = right;
+    while (left > client.x && close_box(left - 1)) left--;
+    if (right <= client.x) return false;
+    int x = (left + right) / 2;
+    return send_inputs({mouse_input(x, y, 0), mouse_input(x, y, MOUSEEVENTF_LEFTDOWN),
+                        mouse_input(x, y, MOUSEEVENTF_LEFTUP)});
+}
+
 HWND wait_file_dialog(const process& program, milliseconds timeout) {
     HWND found = nullptr;
     wait_until(

@@ -119,6 +119,10 @@ bool type_text(HWND top, const std::string& text);
 // Asks a top-level window to close as its close box does (WM_SYSCOMMAND, SC_CLOSE).
 bool close_window(HWND top);
 
+// Clicks the close box in the caption of a top-level window with the mouse. False when
+// the window has none that the pointer can reach (a window manager's frame, say).
+bool click_close_box(HWND top);
+
 // The standard file dialog of GetOpenFileNameW or GetSaveFileNameW open in the program;
 // waits for it and gives null after timeout.
 HWND wait_file_dialog(const process& program, milliseconds timeout = default_timeout);

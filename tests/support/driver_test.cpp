@@ -105,6 +105,15 @@ TEST(Driver, StartsAProgramWithArgumentsAndDirectoryAndReadsItsExitCode) {
     EXPECT_FALSE(app.program.running());
 }
 
+TEST(Driver, ClosesAWindowWithTheMouseOnItsCloseBox) {
+    fixture app({"--exit-code", "3"});
+    ASSERT_NE(app.window, nullptr);
+    ASSERT_TRUE(click_close_box(app.window));
+    DWORD code = 0;
+    ASSERT_TRUE(app.program.wait_exit(&code));
+    EXPECT_EQ(code, 3u);
+}
+
 TEST(Driver, FailsToStartAMissingProgram) {
     scratch_directory scratch;
     process program;
