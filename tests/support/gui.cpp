@@ -1,0 +1,106 @@
+#include "tests/support/gui.h"
+
+#include <cstdio>
+
+#include "tests/support/png.h"
+#include "toolkit/toolkit.h"
+#include "toolkit/windows/form_control.h"
+
+void pumpFor(DWORD milliseconds) {
+    DWORD start = GetTickCount();
+    do {
+        while (vexa::toolkit().pending()) vexa::toolkit().run();
+        Sleep(5);
+    } while (GetTickCount() - start < milliseconds);
+    while (vexa::toolkit().pending()) vexa::toolkit().run();
+}
+
+namespace {
+
+void sendKey(WORD virtualKey, DWORD flags) {
+    INPUT input = {};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = virtualKey;
+    input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(virtualKey, MAPVK_VK_TO_VSC));
+    input.ki.dwFlags = flags;
+    SendInput(1, &input, sizeof input);
+}
+
+}  // namespace
+
+void keyDown(WORD virtualKey) {
+    sendKey(virtualKey, 0);
+}
+
+void keyUp(WORD virtualKey) {
+    sendKey(virtualKey, KEYEVENTF_KEYUP);
+}
+
+void tapKey(WORD virtualKey) {
+    keyDown(virtualKey);
+    keyUp(virtualKey);
+}
+
+Screenshot captureScreen() {
+    Screenshot shot;
+    shot.width = GetSystemMetrics(SM_CXSCREEN);
+    shot.height = GetSystemMetrics(SM_CYSCREEN);
+    shot.pixels.assign(static_cast<size_t>(shot.width) * shot.height, 0);
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, shot.width, shot.height);
+    HGDIOBJ previous = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, shot.width, shot.height, screen, 0, 0, SRCCOPY);
+    SelectObject(memory, previous);
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = shot.width;
+    info.bmiHeader.biHeight = -shot.height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    GetDIBits(memory, bitmap, 0, static_cast<UINT>(shot.height), shot.pixels.data(), &info, DIB_RGB_COLORS);
+    for (uint32_t& p : shot.pixels) p &= 0xFFFFFF;
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return shot;
+}
+
+std::string saveArtifact(const Screenshot& shot, const char* name) {
+    std::string directory = ZARVONA_ARTIFACTS_DIR;
+    CreateDirectoryA(directory.c_str(), nullptr);
+    std::string path = directory + "/" + name + ".png";
+    std::vector<uint8_t> rgba;
+    rgba.reserve(shot.pixels.size() * 4);
+    for (uint32_t p : shot.pixels)
+        rgba.insert(rgba.end(), {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p), 255});
+    bool written =
+        write_png(path, static_cast<uint32_t>(shot.width), static_cast<uint32_t>(shot.height), rgba);
+    return written ? path : "";
+}
+
+RECT windowRect(HWND hwnd) {
+    RECT rect = {};
+    GetWindowRect(hwnd, &rect);
+    return rect;
+}
+
+RECT clientRectOnScreen(HWND hwnd) {
+    RECT rect = {};
+    GetClientRect(hwnd, &rect);
+    MapWindowPoints(hwnd, nullptr, reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}
+
+POINT positionInParent(HWND control) {
+    RECT rect = windowRect(control);
+    POINT corner = {rect.left, rect.top};
+    ScreenToClient(GetParent(control), &corner);
+    return corner;
+}
+
+void TestButton::create(const char* text, uint32_t width, uint32_t height) {
+    p.createNative(0, L"BUTTON", text, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, width, height);
+    p.useDefaultFont();
+}

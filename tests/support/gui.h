@@ -1,0 +1,58 @@
+#pragma once
+
+// Helpers for tests that drive real toolkit windows under Windows (or Wine): the
+// message loop as an application runs it, real keyboard input, and screenshots.
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "toolkit/form_control.h"
+
+// Runs the toolkit's loop (pending, run) for the given time, as the application's
+// main loop does: drain, then idle briefly.
+void pumpFor(DWORD milliseconds);
+
+// Runs the loop until done() holds or the time is up; true when it held.
+template <typename Condition>
+bool pumpUntil(Condition done, DWORD milliseconds = 3000) {
+    DWORD start = GetTickCount();
+    while (!done()) {
+        if (GetTickCount() - start > milliseconds) return false;
+        pumpFor(10);
+    }
+    return true;
+}
+
+// Sends real key strokes through the system's input queue, to whatever has the focus.
+void keyDown(WORD virtualKey);
+void keyUp(WORD virtualKey);
+void tapKey(WORD virtualKey);
+
+// A snapshot of the whole screen, pixels as 0x00RRGGBB, rows from the top.
+struct Screenshot {
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+    uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+};
+Screenshot captureScreen();
+
+// Writes the picture as a PNG into the build's artifacts folder and returns its
+// path; empty when it could not be written.
+std::string saveArtifact(const Screenshot& shot, const char* name);
+
+// The window's outer rectangle, and its client rectangle on the screen.
+RECT windowRect(HWND hwnd);
+RECT clientRectOnScreen(HWND hwnd);
+
+// A control's position inside its parent's client area.
+POINT positionInParent(HWND control);
+
+// A push button made the way every control kind makes its native window, for
+// tests that need controls before the control kinds exist.
+class TestButton : public vexa::FormControl {
+public:
+    void create(const char* text, uint32_t width, uint32_t height);
+};

@@ -1,0 +1,611 @@
+// Top-level windows on a real (virtual) screen: sizes, placement, status and menu
+// bars, full-screen mode, opacity, icons, colours, close requests and attached controls.
+
+#include "toolkit/window.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tests/support/gui.h"
+#include "toolkit/toolkit.h"
+#include "toolkit/windows/form_control.h"
+#include "toolkit/windows/toolkit.h"
+#include "toolkit/windows/window.h"
+
+namespace {
+
+struct Recorder {
+    uintptr_t record(vexa::Event event) {
+        events.push_back(event);
+        return result;
+    }
+    vexa::Callback slot() { return core::make_callback(&Recorder::record, this); }
+    std::vector<vexa::Event> events;
+    uintptr_t result = 0;
+};
+
+// An application's close handler that hides its window.
+struct Hider {
+    uintptr_t close(vexa::Event event) {
+        calls++;
+        window->hide();
+        return event.param;
+    }
+    vexa::Window* window;
+    int calls = 0;
+};
+
+RECT workArea() {
+    RECT rect = {};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &rect, 0);
+    return rect;
+}
+
+int widthOf(const RECT& r) {
+    return r.right - r.left;
+}
+
+int heightOf(const RECT& r) {
+    return r.bottom - r.top;
+}
+
+std::wstring title(HWND hwnd) {
+    wchar_t text[256] = {};
+    GetWindowTextW(hwnd, text, 256);
+    return text;
+}
+
+LONG style(HWND hwnd) {
+    return GetWindowLongW(hwnd, GWL_STYLE);
+}
+
+LONG extendedStyle(HWND hwnd) {
+    return GetWindowLongW(hwnd, GWL_EXSTYLE);
+}
+
+// The colour bits of an icon as 4-byte pixels: blue, green, red, alpha.
+std::vector<uint8_t> iconPixels(HICON icon, int width, int height) {
+    std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4);
+    ICONINFO info = {};
+    if (!GetIconInfo(icon, &info)) return {};
+    BITMAPINFO format = {};
+    format.bmiHeader.biSize = sizeof format.bmiHeader;
+    format.bmiHeader.biWidth = width;
+    format.bmiHeader.biHeight = -height;
+    format.bmiHeader.biPlanes = 1;
+    format.bmiHeader.biBitCount = 32;
+    format.bmiHeader.biCompression = BI_RGB;
+    HDC dc = GetDC(nullptr);
+    GetDIBits(dc, info.hbmColor, 0, static_cast<UINT>(height), pixels.data(), &format, DIB_RGB_COLORS);
+    ReleaseDC(nullptr, dc);
+    DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+    return pixels;
+}
+
+class Window : public testing::Test {
+protected:
+    static void SetUpTestSuite() { vexa::toolkit().init(); }
+    void TearDown() override { pumpFor(20); }
+    uint32_t screenWidth = vexa::toolkit().screenWidth();
+    uint32_t screenHeight = vexa::toolkit().screenHeight();
+};
+
+}  // namespace
+
+TEST_F(Window, CreateMakesAHiddenCentredWindowWithTheClientSizeAsked) {
+    vexa::Window window;
+    window.create(vexa::Window::Centered, 410, 205, "ZARVONA \xE2\x80\x93 Patcher \xC3\xA4");
+    HWND hwnd = window.p.hwnd;
+    ASSERT_TRUE(IsWindow(hwnd));
+    EXPECT_EQ(window.width(), 410u);
+    EXPECT_EQ(window.height(), 205u);
+    EXPECT_FALSE(window.visible());
+    EXPECT_EQ(window.handle(), reinterpret_cast<uintptr_t>(hwnd));
+    EXPECT_EQ(title(hwnd), L"ZARVONA \x2013 Patcher \xE4");
+
+    RECT outer = windowRect(hwnd);
+    EXPECT_GT(widthOf(outer), 410);  // the frame adds to the client area
+    EXPECT_GT(heightOf(outer), 205);
+    EXPECT_EQ(outer.left, static_cast<LONG>(screenWidth - widthOf(outer)) / 2);
+    EXPECT_EQ(outer.top, static_cast<LONG>(screenHeight - heightOf(outer)) / 2);
+
+    // Framed: caption, system menu and minimise box; no sizing border, no maximise box.
+    EXPECT_EQ(style(hwnd) & 0xFFFF0000, LONG(0x80CA0000) | WS_CLIPSIBLINGS);
+    wchar_t name[32] = {};
+    GetClassNameW(hwnd, name, 32);
+    EXPECT_STREQ(name, L"vexa_window");
+    EXPECT_EQ(GetWindowLongPtrW(hwnd, GWLP_USERDATA),
+              reinterpret_cast<LONG_PTR>(static_cast<libvexa::pWidget*>(&window.p)));
+}
+
+TEST_F(Window, TheMeasuringTwinIsAHiddenCopyWithoutUserData) {
+    vexa::Window window;
+    window.create(vexa::Window::Centered, 410, 205, "twin");
+    HWND twin = window.p.hwndMeasure;
+    ASSERT_TRUE(IsWindow(twin));
+    EXPECT_NE(twin, window.p.hwnd);
+    EXPECT_FALSE(IsWindowVisible(twin));
+    EXPECT_EQ(style(twin), style(window.p.hwnd));
+    EXPECT_EQ(title(twin), L"twin");
+    EXPECT_EQ(GetWindowLongPtrW(twin, GWLP_USERDATA), 0);
+    RECT client = {};
+    GetClientRect(twin, &client);
+    EXPECT_EQ(widthOf(windowRect(twin)), 410);  // measured at the requested size as outer size
+    EXPECT_LT(client.right, 410);
+    window.setVisible(true);
+    pumpFor(50);
+    EXPECT_FALSE(IsWindowVisible(twin));
+}
+
+TEST_F(Window, WithoutCentringTheWindowStaysAtTheWorkAreasCorner) {
+    vexa::Window window;
+    window.create(0, 410, 205, "corner");
+    RECT outer = windowRect(window.p.hwnd);
+    RECT area = workArea();
+    EXPECT_EQ(outer.left, area.left);
+    EXPECT_EQ(outer.top, area.top);
+    EXPECT_EQ(window.width(), 410u);
+    EXPECT_EQ(window.height(), 205u);
+
+    window.setSize(300, 100);  // only the size changes
+    outer = windowRect(window.p.hwnd);
+    EXPECT_EQ(outer.left, area.left);
+    EXPECT_EQ(outer.top, area.top);
+    EXPECT_EQ(window.width(), 300u);
+    EXPECT_EQ(window.height(), 100u);
+}
+
+TEST_F(Window, ASizeLargerThanTheScreenIsCutToItAtZero) {
+    vexa::Window window;
+    window.create(vexa::Window::Centered, screenWidth + 500, 200, "wide");
+    RECT outer = windowRect(window.p.hwnd);
+    EXPECT_EQ(outer.left, 0);
+    EXPECT_EQ(widthOf(outer), static_cast<int>(screenWidth));
+    EXPECT_EQ(outer.top, static_cast<LONG>(screenHeight - heightOf(outer)) / 2);
+    EXPECT_EQ(window.p.width, screenWidth + 500);  // what was asked is kept
+
+    window.setSize(200, screenHeight + 10);
+    outer = windowRect(window.p.hwnd);
+    EXPECT_EQ(outer.top, 0);
+    EXPECT_EQ(heightOf(outer), static_cast<int>(screenHeight));
+    EXPECT_EQ(window.width(), 200u);
+}
+
+TEST_F(Window, TheStatusBarAddsToTheWindowAndKeepsTheClientSize) {
+    vexa::Window window;
+    window.create(vexa::Window::Centered, 410, 205, "status");
+    RECT before = windowRect(window.p.hwnd);
+    EXPECT_FALSE(window.status.visible());
+
+    window.status.setVisible(true);
+    EXPECT_TRUE(window.status.visible());
+    RECT shown = windowRect(window.p.hwnd);
+    RECT bar = {};
+    GetClientRect(window.p.hstatus, &bar);
+    EXPECT_GT(bar.bottom, 0);
+    EXPECT_EQ(window.height(), 205u);
+    EXPECT_EQ(window.width(), 410u);
+    EXPECT_EQ(heightOf(shown), heightOf(before) + bar.bottom);
+    EXPECT_EQ(widthOf(shown), widthOf(before));
+    // The bar lies below the requested client area, across its whole width.
+    EXPECT_EQ(positionInParent(window.p.hstatus).y, 205);
+    EXPECT_EQ(widthOf(windowRect(window.p.hstatus)), 410);
+
+    window.setSize(500, 150);  // the bar follows the new width
+    EXPECT_EQ(window.height(), 150u);
+    EXPECT_EQ(widthOf(windowRect(window.p.hstatus)), 500);
+    EXPECT_EQ(positionInParent(window.p.hstatus).y, 150);
+
+    window.setSize(410, 205);
+    window.status.hide();
+    EXPECT_FALSE(window.status.visible());
+    RECT hidden = windowRect(window.p.hwnd);
+    EXPECT_EQ(heightOf(hidden), heightOf(before));
+    EXPECT_EQ(window.height(), 205u);
+}
+
+TEST_F(Window, TheStatusBarShowsItsText) {
+    vexa::Window window;
+    window.create(0, 300, 100, "status text");
+    window.status.setText("Ready \xE2\x9C\x93");
+    wchar_t text[64] = {};
+    SendMessageW(window.p.hstatus, SB_GETTEXTW, 0, reinterpret_cast<LPARAM>(text));
+    EXPECT_STREQ(text, L"Ready \x2713");
+}
+
+TEST_F(Window, TheMenuBarAddsToTheWindowAndKeepsTheClientSize) {
+    vexa::Window window;
+    window.create(vexa::Window::Centered, 410, 205, "menu bar");
+    AppendMenuW(window.p.hmenu, MF_STRING, 1000, L"&File");
+    RECT before = windowRect(window.p.hwnd);
+    EXPECT_FALSE(window.menu.visible());
+    EXPECT_EQ(GetMenu(window.p.hwnd), nullptr);
+
+    window.menu.setVisible(true);
+    EXPECT_TRUE(window.menu.visible());
+    EXPECT_EQ(GetMenu(window.p.hwnd), window.p.hmenu);
+    EXPECT_EQ(GetMenu(window.p.hwndMeasure), window.p.hmenu);
+    EXPECT_EQ(window.width(), 410u);
+    EXPECT_EQ(window.height(), 205u);
+    EXPECT_GT(heightOf(windowRect(window.p.hwnd)), heightOf(before));
+
+    window.menu.hide();
+    EXPECT_FALSE(window.menu.visible());
+    EXPECT_EQ(GetMenu(window.p.hwndMeasure), nullptr);
+    EXPECT_EQ(heightOf(windowRect(window.p.hwnd)), heightOf(before));
+    EXPECT_EQ(window.height(), 205u);
+}
+
+TEST_F(Window, FullScreenCoversTheScreenAndRestoresTheWindowedSize) {
+    vexa::Window window;
+    window.create(vexa::Window::Centered, 410, 205, "full screen");
+    window.setVisible(true);
+    RECT windowed = windowRect(window.p.hwnd);
+
+    window.enterFullscreen();
+    EXPECT_TRUE(window.p.fullscreen);
+    EXPECT_EQ(static_cast<DWORD>(style(window.p.hwnd)) & ~WS_CLIPSIBLINGS, 0x90000000u);
+    RECT full = windowRect(window.p.hwnd);
+    EXPECT_EQ(full.left, 0);
+    EXPECT_EQ(full.top, 0);
+    EXPECT_EQ(widthOf(full), static_cast<int>(screenWidth));
+    EXPECT_EQ(heightOf(full), static_cast<int>(screenHeight));
+    EXPECT_EQ(window.width(), screenWidth);
+
+    window.setSize(300, 200);  // only covers the screen again
+    window.move(50, 50);       // ignored
+    EXPECT_EQ(windowRect(window.p.hwnd).left, 0);
+    EXPECT_EQ(widthOf(windowRect(window.p.hwnd)), static_cast<int>(screenWidth));
+    EXPECT_EQ(window.p.width, 410u);
+    EXPECT_EQ(window.p.height, 205u);
+    window.enterFullscreen();  // a second time changes nothing
+    EXPECT_TRUE(window.p.fullscreen);
+
+    window.exitFullscreen();
+    EXPECT_FALSE(window.p.fullscreen);
+    EXPECT_EQ(style(window.p.hwnd) & 0xFFFF0000, LONG(0x90CA0000) | WS_CLIPSIBLINGS);
+    EXPECT_EQ(window.width(), 410u);
+    EXPECT_EQ(window.height(), 205u);
+    RECT restored = windowRect(window.p.hwnd);
+    EXPECT_EQ(restored.left, windowed.left);
+    EXPECT_EQ(restored.top, windowed.top);
+    EXPECT_EQ(widthOf(restored), widthOf(windowed));
+    EXPECT_EQ(heightOf(restored), heightOf(windowed));
+}
+
+TEST_F(Window, LeavingFullScreenShowsAHiddenWindow) {
+    vexa::Window window;
+    window.create(0, 200, 100, "hidden full screen");
+    window.enterFullscreen();
+    window.hide();
+    EXPECT_FALSE(window.visible());
+    window.exitFullscreen();
+    EXPECT_TRUE(window.visible());
+    window.exitFullscreen();  // not in full-screen mode: nothing
+    EXPECT_EQ(window.width(), 200u);
+}
+
+TEST_F(Window, MoveSetsTheScreenPosition) {
+    vexa::Window window;
+    window.create(vexa::Window::Centered, 200, 100, "move");
+    RECT before = windowRect(window.p.hwnd);
+    window.move(30, 40);
+    RECT after = windowRect(window.p.hwnd);
+    EXPECT_EQ(after.left, 30);
+    EXPECT_EQ(after.top, 40);
+    EXPECT_EQ(widthOf(after), widthOf(before));
+    EXPECT_EQ(heightOf(after), heightOf(before));
+}
+
+TEST_F(Window, OpacityMakesTheWindowLayeredUntilItIsOpaqueAgain) {
+    vexa::Window window;
+    window.setOpacity(128);  // kept before create, not applied by it
+    EXPECT_EQ(window.p.opacity, 128);
+    window.create(0, 200, 100, "opacity");
+    EXPECT_EQ(extendedStyle(window.p.hwnd) & WS_EX_LAYERED, 0);
+
+    window.setOpacity(100);
+    EXPECT_NE(extendedStyle(window.p.hwnd) & WS_EX_LAYERED, 0);
+    BYTE alpha = 0;
+    DWORD flags = 0;
+    ASSERT_TRUE(GetLayeredWindowAttributes(window.p.hwnd, nullptr, &alpha, &flags));
+    EXPECT_EQ(alpha, 100);
+    EXPECT_EQ(flags, DWORD(LWA_ALPHA));
+
+    window.setOpacity(255);
+    EXPECT_EQ(extendedStyle(window.p.hwnd) & WS_EX_LAYERED, 0);
+    EXPECT_EQ(window.p.opacity, 255);
+}
+
+TEST_F(Window, ACloseRequestWithAnEmptyOnCloseIsIgnored) {
+    vexa::Window window;
+    window.create(vexa::Window::Centered, 200, 100, "stays");
+    window.focus();
+    ASSERT_TRUE(pumpUntil([&] { return GetFocus() == window.p.hwnd; }));
+    // Alt+F4, as a user closes a window from the keyboard.
+    keyDown(VK_MENU);
+    tapKey(VK_F4);
+    keyUp(VK_MENU);
+    pumpFor(200);
+    EXPECT_TRUE(IsWindow(window.p.hwnd));
+    EXPECT_TRUE(window.visible());
+    EXPECT_EQ(SendMessageW(window.p.hwnd, WM_CLOSE, 0, 0), 1);
+    EXPECT_TRUE(window.visible());
+}
+
+TEST_F(Window, ACloseRequestRaisesCloseAndTheApplicationHidesTheWindow) {
+    vexa::Window window;
+    window.create(vexa::Window::Centered, 200, 100, "closes");
+    Hider hider{&window};
+    window.onClose = core::make_callback(&Hider::close, &hider);
+    window.focus();
+    ASSERT_TRUE(pumpUntil([&] { return GetFocus() == window.p.hwnd; }));
+    keyDown(VK_MENU);
+    tapKey(VK_F4);
+    keyUp(VK_MENU);
+    ASSERT_TRUE(pumpUntil([&] { return hider.calls == 1; }));
+    EXPECT_FALSE(window.visible());
+    EXPECT_TRUE(IsWindow(window.p.hwnd));  // hidden, not destroyed: it can come back
+    window.setVisible(true);
+    EXPECT_TRUE(window.visible());
+}
+
+TEST_F(Window, TheCloseMessageReturnsWhetherOnCloseReturnedNonZero) {
+    vexa::Window window;
+    window.create(0, 200, 100, "close result");
+    Recorder recorder;
+    window.onClose = recorder.slot();
+    window.setVisible(true);
+    recorder.result = 5;
+    EXPECT_EQ(SendMessageW(window.p.hwnd, WM_CLOSE, 0, 0), 1);
+    recorder.result = 0;
+    EXPECT_EQ(SendMessageW(window.p.hwnd, WM_CLOSE, 0, 0), 0);
+    ASSERT_EQ(recorder.events.size(), 2u);
+    EXPECT_EQ(recorder.events[0].type, vexa::EventType::Close);
+    EXPECT_EQ(recorder.events[0].param, 0u);
+    EXPECT_EQ(recorder.events[0].widget, &window);
+    EXPECT_TRUE(window.visible());
+}
+
+TEST_F(Window, MinimizeKeepsTheWindowVisibleAndRaisesNothing) {
+    vexa::Window window;
+    window.create(vexa::Window::Centered, 200, 100, "minimise");
+    Recorder recorder;
+    window.onClose = recorder.slot();
+    window.setVisible(true);
+    window.minimize();
+    pumpFor(50);
+    EXPECT_TRUE(IsIconic(window.p.hwnd));
+    EXPECT_TRUE(window.visible());
+    EXPECT_TRUE(recorder.events.empty());
+    window.status.setVisible(true);
+    EXPECT_TRUE(IsIconic(window.p.hwnd));
+    EXPECT_LE(window.height(), 100u);  // never below zero while the client area is gone
+}
+
+TEST_F(Window, FocusShowsAHiddenWindowAndMakesItTheForegroundWindow) {
+    vexa::Window first, second;
+    first.create(0, 200, 100, "first");
+    second.create(vexa::Window::Centered, 200, 100, "second");
+    first.focus();
+    EXPECT_TRUE(first.visible());
+    ASSERT_TRUE(pumpUntil([&] { return first.focused(); }));
+    EXPECT_FALSE(second.focused());
+    second.focus();
+    ASSERT_TRUE(pumpUntil([&] { return second.focused(); }));
+    EXPECT_FALSE(first.focused());
+    EXPECT_EQ(GetFocus(), second.p.hwnd);
+    second.hide();
+    EXPECT_FALSE(second.visible());
+}
+
+TEST_F(Window, SetTitleReplacesTheCaption) {
+    vexa::Window window;
+    window.create(0, 200, 100, "old");
+    window.setTitle("\xE6\x96\xB0\xE3\x81\x97\xE3\x81\x84");
+    EXPECT_EQ(title(window.p.hwnd), L"\x65B0\x3057\x3044");
+}
+
+TEST_F(Window, SetIconGivesTheWindowBothIconsAndReplacesTheOldOne) {
+    vexa::Window window;
+    window.create(0, 200, 100, "icon");
+    std::vector<uint32_t> pixels(32 * 32, 0xFF2060C0);
+    window.setIcon(32, 32, pixels.data());
+    HICON first = window.p.hicon;
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(reinterpret_cast<HICON>(SendMessageW(window.p.hwnd, WM_GETICON, ICON_SMALL, 0)), first);
+    EXPECT_EQ(reinterpret_cast<HICON>(SendMessageW(window.p.hwnd, WM_GETICON, ICON_BIG, 0)), first);
+
+    window.setIcon(20, 20, pixels.data());  // rows of the mask no whole word wide
+    HICON second = window.p.hicon;
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(reinterpret_cast<HICON>(SendMessageW(window.p.hwnd, WM_GETICON, ICON_BIG, 0)), second);
+    ICONINFO info = {};
+    EXPECT_FALSE(GetIconInfo(first, &info));  // destroyed
+    ASSERT_TRUE(GetIconInfo(second, &info));
+    BITMAP colour = {};
+    GetObjectW(info.hbmColor, sizeof colour, &colour);
+    EXPECT_EQ(colour.bmWidth, 20);
+    EXPECT_EQ(colour.bmHeight, 20);
+    DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+}
+
+TEST_F(Window, IconColoursArePremultipliedOnlyBeforeWindowsXp) {
+    vexa::Window window;
+    window.create(0, 200, 100, "premultiplied");
+    // Alpha 128, red 200, green 100, blue 50; and opaque white.
+    std::vector<uint32_t> pixels(16 * 16, 0x80C86432);
+    pixels[1] = 0xFFFFFFFF;
+    OSVERSIONINFOW& version = vexa::toolkit().p->osVersion;
+    OSVERSIONINFOW real = version;
+
+    version.dwMajorVersion = 5, version.dwMinorVersion = 0;  // Windows 2000
+    window.setIcon(16, 16, pixels.data());
+    std::vector<uint8_t> old = iconPixels(window.p.hicon, 16, 16);
+    ASSERT_EQ(old.size(), 16u * 16 * 4);
+    EXPECT_EQ(std::vector<uint8_t>(old.begin(), old.begin() + 8),
+              (std::vector<uint8_t>{25, 50, 100, 255, 254, 254, 254, 255}));
+
+    version.dwMajorVersion = 5, version.dwMinorVersion = 1;  // Windows XP
+    window.setIcon(16, 16, pixels.data());
+    std::vector<uint8_t> current = iconPixels(window.p.hicon, 16, 16);
+    ASSERT_EQ(current.size(), 16u * 16 * 4);
+    EXPECT_EQ(std::vector<uint8_t>(current.begin(), current.begin() + 8),
+              (std::vector<uint8_t>{50, 100, 200, 128, 255, 255, 255, 255}));
+    version = real;
+    EXPECT_EQ(pixels[0], 0x80C86432u);  // the caller's pixels are left alone
+}
+
+TEST_F(Window, TheBackgroundColourFillsTheClientArea) {
+    vexa::Window plain, coloured;
+    plain.create(0, 120, 80, "plain");
+    coloured.create(0, 120, 80, "coloured");
+    coloured.setBackgroundColor(0x30, 0x90, 0xE0);
+    plain.setVisible(true);
+    coloured.setVisible(true);
+    coloured.move(300, 300);
+    pumpFor(300);
+    Screenshot shot = captureScreen();
+    RECT plainClient = clientRectOnScreen(plain.p.hwnd);
+    RECT colouredClient = clientRectOnScreen(coloured.p.hwnd);
+    COLORREF face = GetSysColor(COLOR_BTNFACE);
+    uint32_t faceRgb = GetRValue(face) << 16 | GetGValue(face) << 8 | GetBValue(face);
+    EXPECT_EQ(shot.at(plainClient.left + 60, plainClient.top + 40), faceRgb);
+    EXPECT_EQ(shot.at(colouredClient.left + 60, colouredClient.top + 40), 0x3090E0u);
+    EXPECT_EQ(shot.at(colouredClient.left + 1, colouredClient.bottom - 2), 0x3090E0u);
+}
+
+TEST_F(Window, AttachedControlsTakeTheirPlacesAndTheTabOrder) {
+    vexa::Window window;
+    window.create(vexa::Window::Centered, 300, 200, "tab order");
+    TestButton a, b, c;
+    a.create("A", 80, 24);
+    b.create("B", 80, 24);
+    c.create("C", 80, 24);
+    EXPECT_EQ(GetParent(a.p.hwnd), vexa::toolkit().p->defaultParent);
+    EXPECT_EQ(GetDlgCtrlID(a.p.hwnd), int(a.p.id));
+    // Attached out of their screen order: the order of attachment decides.
+    window.attach(a, 200, 150);
+    window.attach(b, 10, 10);
+    window.attach(c, 100, 80);
+    for (TestButton* button : {&a, &b, &c}) EXPECT_EQ(GetParent(button->p.hwnd), window.p.hwnd);
+    POINT at = positionInParent(a.p.hwnd);
+    EXPECT_EQ(at.x, 200);
+    EXPECT_EQ(at.y, 150);
+    at = positionInParent(c.p.hwnd);
+    EXPECT_EQ(at.x, 100);
+    EXPECT_EQ(at.y, 80);
+
+    window.setVisible(true);
+    a.focus();
+    ASSERT_TRUE(pumpUntil([&] { return GetFocus() == a.p.hwnd; }));
+    tapKey(VK_TAB);
+    ASSERT_TRUE(pumpUntil([&] { return GetFocus() == b.p.hwnd; }));
+    tapKey(VK_TAB);
+    ASSERT_TRUE(pumpUntil([&] { return GetFocus() == c.p.hwnd; }));
+    tapKey(VK_TAB);
+    ASSERT_TRUE(pumpUntil([&] { return GetFocus() == a.p.hwnd; }));
+}
+
+TEST_F(Window, MovingAnAttachedControlKeepsItsSizeAndStacking) {
+    vexa::Window window;
+    window.create(0, 300, 200, "move control");
+    TestButton a, b;
+    a.create("A", 80, 24);
+    b.create("B", 90, 30);
+    window.attach(a, 10, 10);
+    window.attach(b, 10, 50);
+    window.move(a, 150, 120);
+    POINT at = positionInParent(a.p.hwnd);
+    EXPECT_EQ(at.x, 150);
+    EXPECT_EQ(at.y, 120);
+    EXPECT_EQ(widthOf(windowRect(a.p.hwnd)), 80);
+    EXPECT_EQ(heightOf(windowRect(a.p.hwnd)), 24);
+    EXPECT_EQ(GetWindow(a.p.hwnd, GW_HWNDNEXT), b.p.hwnd);
+
+    b.setSize(120, 40);  // a control's own size keeps its place
+    at = positionInParent(b.p.hwnd);
+    EXPECT_EQ(at.x, 10);
+    EXPECT_EQ(at.y, 50);
+    EXPECT_EQ(widthOf(windowRect(b.p.hwnd)), 120);
+}
+
+TEST_F(Window, AnAttachedWindowBecomesABorderlessChildOfItsClientSize) {
+    vexa::Window outer, inner;
+    outer.create(vexa::Window::Centered, 400, 300, "outer");
+    inner.create(0, 150, 100, "inner");
+    TestButton button;
+    button.create("Inside", 80, 24);
+    inner.attach(button, 5, 5);
+    outer.attach(inner, 20, 30);
+    HWND child = inner.p.hwnd;
+    EXPECT_EQ(GetParent(child), outer.p.hwnd);
+    EXPECT_EQ(static_cast<DWORD>(style(child)) & ~WS_CLIPSIBLINGS, DWORD(WS_CHILD | WS_VISIBLE));
+    EXPECT_EQ(extendedStyle(child) & WS_EX_CONTROLPARENT, WS_EX_CONTROLPARENT);
+    EXPECT_EQ(inner.width(), 150u);
+    EXPECT_EQ(inner.height(), 100u);
+    EXPECT_EQ(widthOf(windowRect(child)), 150);
+    POINT at = positionInParent(child);
+    EXPECT_EQ(at.x, 20);
+    EXPECT_EQ(at.y, 30);
+
+    outer.move(inner, 60, 70);
+    at = positionInParent(child);
+    EXPECT_EQ(at.x, 60);
+    EXPECT_EQ(at.y, 70);
+    EXPECT_EQ(widthOf(windowRect(child)), 150);
+
+    vexa::Window never;
+    outer.attach(never, 0, 0);  // never created: nothing happens
+    EXPECT_EQ(never.p.hwnd, nullptr);
+}
+
+TEST_F(Window, OperationsBeforeCreateDoNothing) {
+    vexa::Window window;
+    window.setTitle("nothing");
+    window.setVisible(true);
+    window.move(10, 10);
+    window.status.setVisible(true);
+    EXPECT_FALSE(window.visible());
+    EXPECT_EQ(window.handle(), 0u);
+    EXPECT_EQ(window.width(), 0u);
+    EXPECT_EQ(window.height(), 0u);
+}
+
+TEST_F(Window, Screenshot) {
+    vexa::Window window;
+    window.create(vexa::Window::Centered, 410, 205, "ZARVONA Fan Translation Patcher");
+    // A 32 × 32 icon: a green disc on a transparent square.
+    std::vector<uint32_t> icon(32 * 32, 0);
+    for (int y = 0; y < 32; y++) {
+        for (int x = 0; x < 32; x++) {
+            int dx = x - 16, dy = y - 16;
+            if (dx * dx + dy * dy < 15 * 15) icon[y * 32 + x] = 0xFF20A040;
+        }
+    }
+    window.setIcon(32, 32, icon.data());
+    window.setBackgroundColor(0xF0, 0xE8, 0xD0);
+    window.status.setVisible(true);
+    window.status.setText("Ready to patch");
+    TestButton button;
+    button.create("Apply patch!", 200, 40);
+    window.attach(button, 205, 158);
+    window.setVisible(true);
+    pumpFor(500);
+    Screenshot shot = captureScreen();
+    std::string path = saveArtifact(shot, "window");
+    EXPECT_FALSE(path.empty());
+    RECT client = clientRectOnScreen(window.p.hwnd);
+    EXPECT_EQ(shot.at(client.left + 20, client.top + 20), 0xF0E8D0u);
+    // The status bar sits below the requested client area in the system's colours.
+    EXPECT_NE(shot.at(client.left + 20, client.top + 205 + 5), 0xF0E8D0u);
+}

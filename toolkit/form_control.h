@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+
+#include "toolkit/widget.h"
+
+namespace libvexa {
+class pFormControl;
+}
+
+namespace vexa {
+
+// The base of every control that lives in a window (buttons, fields, lists, canvas).
+// A control is made by its kind's create under the toolkit's hidden parent window
+// and placed into a window with Window::attach; it has no position of its own.
+class FormControl : public Widget {
+public:
+    FormControl();
+
+    // The control's size in pixels; its position stays.
+    void setSize(uint32_t width, uint32_t height);
+    void setEnabled(bool enabled);
+    void disable();
+    bool enabled();
+    // Gives the control the keyboard focus.
+    void focus();
+
+    libvexa::pFormControl& p;  // owned through the Widget part
+
+protected:
+    explicit FormControl(libvexa::pFormControl& platform);
+};
+
+}  // namespace vexa

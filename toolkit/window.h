@@ -1,0 +1,101 @@
+#pragma once
+
+#include <cstdint>
+
+#include "toolkit/widget.h"
+
+namespace libvexa {
+class pWindow;
+}
+
+namespace vexa {
+
+class FormControl;
+
+// A top-level window of fixed size whose requested size is its client area, with a
+// menu bar and a status bar that add to it rather than take from it. Made hidden by
+// create. A close request only raises onClose: the window hides itself only when the
+// application's onClose does it (an empty onClose ignores the request).
+class Window : public Widget {
+public:
+    // create's flags: centre the window on the screen whenever its size is set.
+    static constexpr uint32_t Centered = 2;
+
+    Window();
+
+    // Makes the window, hidden, with a client area of width × height at the work
+    // area's top-left corner, or centred with Centered. The title is UTF-8.
+    void create(uint32_t flags, uint32_t width, uint32_t height, const char* title);
+    // Sets the client size (without the status bar), fitted to the screen.
+    void setSize(uint32_t width, uint32_t height);
+    // Moves the window's top-left corner to (x, y) on the screen; ignored in full-screen mode.
+    void move(int32_t x, int32_t y);
+    // The client width; the client height without the status bar.
+    uint32_t width();
+    uint32_t height();
+
+    // Shows the window first if it is hidden, then gives it the keyboard focus.
+    void focus();
+    // True while the window is the foreground window.
+    bool focused();
+    // Minimises the window; it stays visible and raises nothing.
+    void minimize();
+    void setTitle(const char* text);
+    // Makes the window's icon from width × height pixels of 4 bytes each in memory
+    // order blue, green, red, alpha; the pixels are copied.
+    void setIcon(uint32_t width, uint32_t height, const uint32_t* pixels);
+    // Replaces the background colour; the next erase uses it.
+    void setBackgroundColor(uint8_t red, uint8_t green, uint8_t blue);
+    // 255 is opaque. Kept before create, but applied only by a later call.
+    void setOpacity(uint8_t alpha);
+    // Full-screen mode covers the screen without a frame; leaving it brings back the
+    // framed window, visible, with the client size it had.
+    void enterFullscreen();
+    void exitFullscreen();
+
+    // Puts a created control into this window at (x, y) of the client area. The
+    // order of attachment is the order of the Tab key.
+    void attach(FormControl& control, int32_t x, int32_t y);
+    // Embeds a created window as a borderless child at (x, y), keeping its client size.
+    void attach(Window& child, int32_t x, int32_t y);
+    // Moves an attached control or child window inside the client area.
+    void move(FormControl& control, int32_t x, int32_t y);
+    void move(Window& child, int32_t x, int32_t y);
+
+    // The status bar at the bottom, hidden until shown; it adds to the window's height.
+    class Status {
+    public:
+        explicit Status(libvexa::pWindow& window) : window(window) {}
+        void setText(const char* text);
+        void setVisible(bool visible);
+        void hide();
+        bool visible();
+
+    private:
+        libvexa::pWindow& window;
+    };
+
+    // The menu bar, hidden until shown; it adds to the window's height.
+    class Menu {
+    public:
+        explicit Menu(libvexa::pWindow& window) : window(window) {}
+        void setVisible(bool visible);
+        void hide();
+        bool visible();
+
+    private:
+        libvexa::pWindow& window;
+    };
+
+    Status status;
+    Menu menu;
+    Callback onClose;      // Close; a non-zero result makes the close message return 1
+    Callback onMenuEnter;  // MenuEnter
+    Callback onInput;      // Input for keys while the window itself has the focus
+    libvexa::pWindow& p;   // owned through the Widget part
+
+private:
+    explicit Window(libvexa::pWindow& platform);
+};
+
+}  // namespace vexa

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "toolkit/registry.h"
+
+namespace vexa {
+class Toolkit;
+class Widget;
+}  // namespace vexa
+
+namespace libvexa {
+
+class pWidget;
+
+// The platform half of the toolkit: what every toolkit window shares, and the one
+// window procedure of the class "vexa_window".
+class pToolkit {
+public:
+    explicit pToolkit(vexa::Toolkit& self);
+    pToolkit(const pToolkit&) = delete;
+    pToolkit& operator=(const pToolkit&) = delete;
+
+    void init();
+    bool pending();
+    bool run();
+    void term();
+    uint32_t screenWidth();
+    uint32_t screenHeight();
+
+    // A font of face (UTF-8) at points, for a 96-dot-per-inch screen. The caller owns it.
+    HFONT createFont(const char* face, uint32_t points);
+    // The input key code (core/key_name.h) of a virtual-key code; 0 for keys without one.
+    uint16_t translateKey(uintptr_t virtualKey);
+    // The live widget with identifier id, or null.
+    vexa::Widget* lookup(uint32_t id);
+    // Turns the messages of toolkit windows and their controls into events.
+    LRESULT windowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+    vexa::Toolkit* self;  // not owned
+    OSVERSIONINFOW osVersion;
+    uint8_t screensaverEnabled = 1;  // 0: toolkit windows refuse SC_SCREENSAVE and SC_MONITORPOWER
+    HWND defaultParent = nullptr;    // hidden; the parent of controls until they are attached
+    HFONT font = nullptr;            // given to every control that shows text
+    HBRUSH blackBrush = nullptr;     // erases canvases; null after term
+    Registry& widgets;               // the process-wide registry
+};
+
+// The name of the window class of every toolkit window.
+extern const wchar_t windowClass[];
+
+// The platform object that answers for a toolkit window (a window, a canvas or a push
+// button), kept in its user data: null for every other window, and while the window
+// is being created.
+pWidget* userData(HWND hwnd);
+void setUserData(HWND hwnd, pWidget* widget);
+// Clears the user data of hwnd if it still names widget, which is being destroyed:
+// the window may outlive it, and its messages then get default processing.
+void clearUserData(HWND hwnd, pWidget* widget);
+
+}  // namespace libvexa

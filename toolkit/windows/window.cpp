@@ -1,0 +1,261 @@
+#include "toolkit/windows/window.h"
+
+#include <commctrl.h>
+
+#include <cstring>
+
+#include "core/memory.h"
+#include "core/utf.h"
+#include "toolkit/icon.h"
+#include "toolkit/placement.h"
+#include "toolkit/toolkit.h"
+#include "toolkit/windows/form_control.h"
+#include "toolkit/windows/toolkit.h"
+
+namespace libvexa {
+
+namespace {
+
+uint32_t clientHeightOf(HWND hwnd) {
+    RECT rect = {};
+    GetClientRect(hwnd, &rect);
+    return static_cast<uint32_t>(rect.bottom - rect.top);
+}
+
+bool hasVisibleStyle(HWND hwnd) {
+    return (GetWindowLongW(hwnd, GWL_STYLE) & WS_VISIBLE) != 0;
+}
+
+}  // namespace
+
+pWindow::pWindow() : status(*this), menu(*this) {
+    // The toolkit comes first so that it outlives every window.
+    vexa::toolkit();
+}
+
+void pWindow::setVisible(bool visible) {
+    if (visible) {
+        ShowWindow(hwnd, SW_SHOWNORMAL);
+        SetFocus(hwnd);
+    } else {
+        ShowWindow(hwnd, SW_HIDE);
+    }
+}
+
+void pWindow::hide() {
+    setVisible(false);
+}
+
+bool pWindow::visible() {
+    return hasVisibleStyle(hwnd);
+}
+
+uintptr_t pWindow::handle() {
+    return reinterpret_cast<uintptr_t>(hwnd);
+}
+
+pWindow::~pWindow() {
+    clearUserData(hwnd, this);
+    if (hicon) DestroyIcon(hicon);
+    if (brush) DeleteObject(brush);
+}
+
+void pWindow::create(uint32_t flags, uint32_t width, uint32_t height, const char* title) {
+    centered = (flags & 2) != 0;
+    RECT workArea = {};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &workArea, 0);
+    core::utf16_copy text(title);
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    int w = static_cast<int>(width), h = static_cast<int>(height);
+    hwnd = CreateWindowExW(0, windowClass, text, framedStyle, workArea.left, workArea.top, w, h, nullptr,
+                           nullptr, instance, nullptr);
+    hwndMeasure = CreateWindowExW(0, windowClass, text, framedStyle, workArea.left, workArea.top, w, h,
+                                  nullptr, nullptr, instance, nullptr);
+    hmenu = CreateMenu();
+    hstatus = CreateWindowExW(0, L"msctls_statusbar32", L"", WS_CHILD, 0, 0, 0, 0, hwnd, nullptr, instance,
+                              nullptr);
+    setUserData(hwnd, this);
+    setSize(width, height);
+}
+
+void pWindow::setSize(uint32_t width, uint32_t height) {
+    uint32_t screenWidth = static_cast<uint32_t>(GetSystemMetrics(SM_CXSCREEN));
+    uint32_t screenHeight = static_cast<uint32_t>(GetSystemMetrics(SM_CYSCREEN));
+    if (fullscreen) {
+        SetWindowPos(hwnd, nullptr, 0, 0, static_cast<int>(screenWidth), static_cast<int>(screenHeight),
+                     SWP_NOZORDER | SWP_FRAMECHANGED);
+        return;
+    }
+    this->width = width;
+    this->height = height;
+
+    SetWindowPos(hwndMeasure, nullptr, 0, 0, static_cast<int>(width), static_cast<int>(height),
+                 SWP_NOZORDER | SWP_NOMOVE);
+    RECT measured = {};
+    GetClientRect(hwndMeasure, &measured);
+    WindowPlacement placement =
+        placeWindow(width, height, static_cast<uint32_t>(measured.right),
+                    static_cast<uint32_t>(measured.bottom), status.height(), screenWidth, screenHeight);
+    // Only a centred window moves; any other keeps its corner and changes size.
+    UINT flags = SWP_NOZORDER | SWP_FRAMECHANGED;
+    if (!centered) flags |= SWP_NOMOVE;
+    SetWindowPos(hwnd, nullptr, placement.x, placement.y, static_cast<int>(placement.width),
+                 static_cast<int>(placement.height), flags);
+}
+
+void pWindow::move(int32_t x, int32_t y) {
+    if (fullscreen) return;
+    SetWindowPos(hwnd, nullptr, x, y, 0, 0, SWP_NOZORDER | SWP_NOSIZE);
+}
+
+uint32_t pWindow::clientWidth() {
+    RECT rect = {};
+    GetClientRect(hwnd, &rect);
+    return static_cast<uint32_t>(rect.right - rect.left);
+}
+
+uint32_t pWindow::clientHeight() {
+    // A minimised window has no client area left for the status bar to take from.
+    uint32_t client = clientHeightOf(hwnd), bar = status.height();
+    return client > bar ? client - bar : 0;
+}
+
+void pWindow::focus() {
+    if (!visible()) setVisible(true);
+    SetFocus(hwnd);
+}
+
+bool pWindow::focused() {
+    return GetForegroundWindow() == hwnd;
+}
+
+void pWindow::minimize() {
+    CloseWindow(hwnd);
+}
+
+void pWindow::setTitle(const char* text) {
+    SetWindowTextW(hwnd, core::utf16_copy(text));
+}
+
+void pWindow::setIcon(uint32_t width, uint32_t height, const uint32_t* pixels) {
+    if (hicon) {
+        DestroyIcon(hicon);
+        hicon = nullptr;
+    }
+    uint64_t count = uint64_t(width) * height;
+    if (!pixels || count == 0 || count > UINT32_MAX / 4) return;
+
+    uint8_t* mask = core::allocate_zeroed(iconMaskSize(width, height));
+    uint8_t* colour = core::allocate_zeroed(static_cast<uint32_t>(count * 4));
+    if (mask && colour) {
+        memcpy(colour, pixels, count * 4);
+        const OSVERSIONINFOW& version = vexa::toolkit().p->osVersion;
+        if (iconNeedsPremultiplication(version.dwMajorVersion, version.dwMinorVersion)) {
+            premultiplyIcon(colour, static_cast<uint32_t>(count));
+        }
+        hicon = CreateIcon(GetModuleHandleW(nullptr), static_cast<int>(width), static_cast<int>(height), 1,
+                           32, mask, colour);
+        SendMessageW(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(hicon));
+        SendMessageW(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(hicon));
+    }
+    delete[] mask;
+    delete[] colour;
+}
+
+void pWindow::setBackgroundColor(uint8_t red, uint8_t green, uint8_t blue) {
+    if (brush) DeleteObject(brush);
+    brush = CreateSolidBrush(RGB(red, green, blue));
+}
+
+void pWindow::setOpacity(uint8_t alpha) {
+    opacity = alpha;
+    if (!hwnd) return;
+    LONG style = GetWindowLongW(hwnd, GWL_EXSTYLE);
+    if (alpha != 255) {
+        SetWindowLongW(hwnd, GWL_EXSTYLE, style | WS_EX_LAYERED);
+        SetLayeredWindowAttributes(hwnd, 0, alpha, LWA_ALPHA);
+    } else {
+        SetWindowLongW(hwnd, GWL_EXSTYLE, style & ~WS_EX_LAYERED);
+        SetLayeredWindowAttributes(hwnd, 0, 0, 0);
+    }
+    InvalidateRect(hwnd, nullptr, TRUE);
+}
+
+void pWindow::enterFullscreen() {
+    if (fullscreen) return;
+    fullscreen = true;
+    SetWindowLongW(hwnd, GWL_STYLE, static_cast<LONG>(fullscreenStyle));
+    setSize(static_cast<uint32_t>(GetSystemMetrics(SM_CXSCREEN)),
+            static_cast<uint32_t>(GetSystemMetrics(SM_CYSCREEN)));
+}
+
+void pWindow::exitFullscreen() {
+    if (!fullscreen) return;
+    fullscreen = false;
+    SetWindowLongW(hwnd, GWL_STYLE, static_cast<LONG>(framedStyle | WS_VISIBLE));
+    setSize(width, height);
+}
+
+void pWindow::attach(pFormControl& control, int32_t x, int32_t y) {
+    // Placed while still under the hidden parent, whose client origin is the screen's.
+    SetWindowPos(control.hwnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    SetParent(control.hwnd, hwnd);
+    // Each control goes below the ones attached before it: the stacking order of the
+    // children is the order of the Tab key.
+    SetWindowPos(control.hwnd, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE);
+}
+
+void pWindow::attach(pWindow& child, int32_t x, int32_t y) {
+    if (!child.hwnd) return;
+    RECT client = {};
+    GetClientRect(child.hwnd, &client);
+    ShowWindow(child.hwnd, SW_HIDE);
+    SetWindowLongW(child.hwnd, GWL_STYLE, static_cast<LONG>(WS_CHILD));
+    // Tab moves through the child's controls as through this window's own.
+    SetWindowLongW(child.hwnd, GWL_EXSTYLE, WS_EX_CONTROLPARENT);
+    SetParent(child.hwnd, hwnd);
+    SetWindowPos(child.hwnd, nullptr, x, y, client.right, client.bottom, SWP_NOZORDER | SWP_FRAMECHANGED);
+    ShowWindow(child.hwnd, SW_SHOWNORMAL);
+}
+
+void pWindow::moveChild(HWND child, int32_t x, int32_t y) {
+    SetWindowPos(child, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+}
+
+void pWindow::Status::setText(const char* text) {
+    SendMessageW(window.hstatus, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(core::utf16_copy(text).data()));
+}
+
+void pWindow::Status::setVisible(bool visible) {
+    ShowWindow(window.hstatus, visible ? SW_SHOWNORMAL : SW_HIDE);
+    window.setSize(window.width, window.height);
+}
+
+void pWindow::Status::hide() {
+    setVisible(false);
+}
+
+bool pWindow::Status::visible() {
+    return hasVisibleStyle(window.hstatus);
+}
+
+uint32_t pWindow::Status::height() {
+    return visible() ? clientHeightOf(window.hstatus) : 0;
+}
+
+void pWindow::Menu::setVisible(bool visible) {
+    HMENU bar = visible ? window.hmenu : nullptr;
+    SetMenu(window.hwnd, bar);
+    SetMenu(window.hwndMeasure, bar);
+    window.setSize(window.width, window.height);
+}
+
+void pWindow::Menu::hide() {
+    setVisible(false);
+}
+
+bool pWindow::Menu::visible() {
+    return GetMenu(window.hwnd) != nullptr;
+}
+
+}  // namespace libvexa

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "toolkit/widget.h"
+
+namespace vexa {
+class Window;
+}
+
+namespace libvexa {
+
+class pFormControl;
+
+// Styles of a toolkit window: framed (caption, system menu and minimise box, no
+// sizing border, no maximise box), and the same borderless for full-screen mode.
+constexpr DWORD framedStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+constexpr DWORD fullscreenStyle = WS_POPUP | WS_VISIBLE;
+
+class pWindow : public pWidget {
+public:
+    pWindow();
+
+    // Shows the window with the keyboard focus, or hides it.
+    void setVisible(bool visible) override;
+    void hide() override;
+    bool visible() override;
+    uintptr_t handle() override;
+    // Releases the icon and the brush. The native window stays (process exit takes
+    // it) but no longer reaches this object.
+    ~pWindow() override;
+
+    void create(uint32_t flags, uint32_t width, uint32_t height, const char* title);
+    void setSize(uint32_t width, uint32_t height);
+    void move(int32_t x, int32_t y);
+    uint32_t clientWidth();
+    uint32_t clientHeight();
+    void focus();
+    bool focused();
+    void minimize();
+    void setTitle(const char* text);
+    void setIcon(uint32_t width, uint32_t height, const uint32_t* pixels);
+    void setBackgroundColor(uint8_t red, uint8_t green, uint8_t blue);
+    void setOpacity(uint8_t alpha);
+    void enterFullscreen();
+    void exitFullscreen();
+    void attach(pFormControl& control, int32_t x, int32_t y);
+    void attach(pWindow& child, int32_t x, int32_t y);
+    // Moves an attached control or child window; its size and stacking stay.
+    void moveChild(HWND child, int32_t x, int32_t y);
+
+    class Status {
+    public:
+        explicit Status(pWindow& window) : window(window) {}
+        void setText(const char* text);
+        // Shows or hides the bar and keeps the client size: the window grows or shrinks.
+        void setVisible(bool visible);
+        void hide();
+        bool visible();
+        // The bar's own height; 0 while it is hidden.
+        uint32_t height();
+
+    private:
+        pWindow& window;
+    };
+
+    class Menu {
+    public:
+        explicit Menu(pWindow& window) : window(window) {}
+        // Shows or hides the menu bar and keeps the client size.
+        void setVisible(bool visible);
+        void hide();
+        bool visible();
+
+    private:
+        pWindow& window;
+    };
+
+    Status status;
+    Menu menu;
+    vexa::Window* self = nullptr;  // not owned: the public Window
+    HWND hwnd = nullptr;
+    // A hidden twin with the same class, title, styles and menu bar, never shown:
+    // its client rectangle tells how much the frame adds to a window of a given size.
+    HWND hwndMeasure = nullptr;
+    HICON hicon = nullptr;   // owned
+    HMENU hmenu = nullptr;   // the menu bar, shown on demand
+    HWND hstatus = nullptr;  // the status bar, a hidden child until shown
+    HBRUSH brush = nullptr;  // owned: the background; null for the class colour
+    uint8_t opacity = 255;
+    bool fullscreen = false;
+    bool centered = false;
+    // The client size last requested outside full-screen mode.
+    uint32_t width = 0;
+    uint32_t height = 0;
+};
+
+}  // namespace libvexa

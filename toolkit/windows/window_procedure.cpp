@@ -1,0 +1,153 @@
+// The one window procedure of the class "vexa_window": top-level windows, their
+// measuring twins, canvases and the hidden default parent all use it, and the
+// notifications of every control arrive at it through their parent.
+//
+// A message finds its object in one of two ways:
+//  - the user data of the window (userData): the pWindow of a toolkit window, the
+//    pCanvas of a canvas; rows that act on the window itself switch on its kind;
+//  - the widget identifier of a control or menu entry (WM_COMMAND, WM_NOTIFY, and
+//    GetDlgCtrlID for scroll notifications), through lookup; rows that act on
+//    controls switch on the kind of the widget found.
+// Each kind that answers a row adds one case to that row's switch, calling into its
+// own platform class (toolkit/README.md has the steps).
+//
+// Callbacks may call back into the toolkit, and may even destroy the object that
+// raised the event, so no row touches its object after calling a callback.
+
+#include <cstdint>
+
+#include "toolkit/widget.h"
+#include "toolkit/window.h"
+#include "toolkit/windows/toolkit.h"
+#include "toolkit/windows/window.h"
+
+namespace libvexa {
+
+namespace {
+
+using vexa::EventType;
+using vexa::WidgetType;
+
+// Fills the client area with brush inside a paint sequence.
+void erase(HWND hwnd, HBRUSH brush) {
+    RECT client;
+    GetClientRect(hwnd, &client);
+    PAINTSTRUCT paint;
+    BeginPaint(hwnd, &paint);
+    FillRect(paint.hdc, &client, brush);
+    EndPaint(hwnd, &paint);
+}
+
+}  // namespace
+
+LRESULT pToolkit::windowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    pWidget* p = userData(hwnd);
+    // The kind of the object that answers for hwnd; Widget when none does.
+    WidgetType kind = p ? p->self->type : WidgetType::Widget;
+
+    switch (msg) {
+    case WM_SIZE:
+        // The status bar follows the new width at the bottom.
+        if (kind == WidgetType::Window) SendMessageW(static_cast<pWindow*>(p)->hstatus, WM_SIZE, 0, 0);
+        break;
+
+    case WM_PAINT:
+        // The canvas copies its pixels to the screen, then default processing validates.
+        switch (kind) {
+        default: break;
+        }
+        break;
+
+    case WM_CLOSE:
+        if (kind == WidgetType::Window) {
+            // Neither hidden nor destroyed here: the application's onClose decides,
+            // and an empty onClose ignores the request.
+            vexa::Window& window = *static_cast<pWindow*>(p)->self;
+            if (!window.onClose.bound()) return 1;
+            return vexa::raise(window.onClose, EventType::Close, 0, window) ? 1 : 0;
+        }
+        break;
+
+    case WM_ERASEBKGND: {
+        HBRUSH brush = nullptr;
+        switch (kind) {
+        case WidgetType::Window: brush = static_cast<pWindow*>(p)->brush; break;
+        default: break;
+        }
+        // The canvas is erased with blackBrush. Without a brush (a window whose
+        // background colour was never set), default processing uses the class colour.
+        if (!brush) break;
+        erase(hwnd, brush);
+        return 1;
+    }
+
+    case WM_NOTIFY: {
+        // The list view's selection changes and row activations.
+        vexa::Widget* widget = lookup(LOWORD(wParam));
+        if (!widget) break;
+        switch (widget->type) {
+        default: break;
+        }
+        break;
+    }
+
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+        if (kind == WidgetType::Window) {
+            vexa::Window& window = *static_cast<pWindow*>(p)->self;
+            uint32_t param = translateKey(wParam);
+            if (msg == WM_KEYDOWN) param |= vexa::pressed;
+            vexa::raise(window.onInput, EventType::Input, param, window);
+        }
+        break;
+
+    case WM_COMMAND: {
+        // Menu items, buttons, check and radio boxes, the edit box, the drop-down list.
+        // The identifier is in the low word; the notification code, for the kinds
+        // that look at it, in the high word (HIWORD).
+        vexa::Widget* widget = lookup(LOWORD(wParam));
+        if (!widget) break;
+        switch (widget->type) {
+        default: break;
+        }
+        break;
+    }
+
+    case WM_SYSCOMMAND:
+        // Keeps the screen saver and monitor power-off from starting while a toolkit
+        // window is active. wParam is compared whole.
+        if ((wParam == SC_SCREENSAVE || wParam == SC_MONITORPOWER) && screensaverEnabled != 1) return 0;
+        break;
+
+    case WM_HSCROLL:
+    case WM_VSCROLL: {
+        // The track bar, found through the identifier of the control in lParam.
+        vexa::Widget* widget = lookup(static_cast<uint32_t>(GetDlgCtrlID(reinterpret_cast<HWND>(lParam))));
+        if (!widget) break;
+        switch (widget->type) {
+        default: break;
+        }
+        break;
+    }
+
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+        // The canvas reports its left and right buttons.
+        switch (kind) {
+        default: break;
+        }
+        break;
+
+    case WM_ENTERMENULOOP:
+        if (kind == WidgetType::Window) {
+            vexa::Window& window = *static_cast<pWindow*>(p)->self;
+            vexa::raise(window.onMenuEnter, EventType::MenuEnter, 0, window);
+        }
+        break;
+    }
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+}  // namespace libvexa
