@@ -9,6 +9,10 @@
 #   own; the Windows tests share one that cmake/tiny-disk mounts with the Wine fixture,
 #   under the "tiny_disk" lock. A test takes one lock, so GUI and TINY_DISK do not mix.
 #
+# zarvona_windows_path(<variable> <path>)
+#   The path under which a Windows test program run by Wine sees a file of the build
+#   machine (drive Z: is the root of the file system), for compile definitions.
+#
 # zarvona_add_fuzzer(NAME <name> SOURCES <files...> LIBRARIES <targets...> CORPUS <dir> SECONDS <n>)
 #   A libFuzzer target, built in the fuzz preset only; its test runs it for n seconds on
 #   a scratch copy of the committed corpus and fails on any finding.
@@ -75,6 +79,13 @@ function(zarvona_add_test)
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES ${properties})
+endfunction()
+
+function(zarvona_windows_path variable path)
+  if(CMAKE_HOST_UNIX)
+    set(path "Z:${path}")
+  endif()
+  set(${variable} "${path}" PARENT_SCOPE)
 endfunction()
 
 function(zarvona_add_fuzzer)

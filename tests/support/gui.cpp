@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "tests/support/png.h"
 #include "toolkit/toolkit.h"
 #include "toolkit/windows/form_control.h"
 
@@ -24,73 +25,6 @@ void sendKey(WORD virtualKey, DWORD flags) {
     input.ki.dwFlags = flags;
     SendInput(1, &input, sizeof input);
 }
-
-// PNG with stored (uncompressed) deflate blocks: big, but needs no library.
-class PngWriter {
-public:
-    explicit PngWriter(FILE* file) : file(file) {
-        for (uint32_t n = 0; n < 256; n++) {
-            uint32_t c = n;
-            for (int k = 0; k < 8; k++) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            table[n] = c;
-        }
-    }
-
-    void write(const Screenshot& shot) {
-        static const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-        fwrite(signature, 1, 8, file);
-        std::vector<uint8_t> header;
-        big(header, static_cast<uint32_t>(shot.width));
-        big(header, static_cast<uint32_t>(shot.height));
-        header.insert(header.end(), {8, 2, 0, 0, 0});  // 8-bit RGB
-        chunk("IHDR", header);
-
-        std::vector<uint8_t> raw;
-        for (int y = 0; y < shot.height; y++) {
-            raw.push_back(0);
-            for (int x = 0; x < shot.width; x++) {
-                uint32_t p = shot.at(x, y);
-                raw.insert(raw.end(), {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)});
-            }
-        }
-        std::vector<uint8_t> z = {0x78, 0x01};
-        for (size_t at = 0; at < raw.size() || at == 0;) {
-            size_t n = raw.size() - at < 65535 ? raw.size() - at : 65535;
-            z.push_back(at + n == raw.size() ? 1 : 0);
-            z.insert(z.end(), {uint8_t(n), uint8_t(n >> 8), uint8_t(~n), uint8_t(~n >> 8)});
-            z.insert(z.end(), raw.begin() + at, raw.begin() + at + n);
-            at += n;
-            if (n == 0) break;
-        }
-        uint32_t a = 1, b = 0;
-        for (uint8_t byte : raw) {
-            a = (a + byte) % 65521;
-            b = (b + a) % 65521;
-        }
-        big(z, b << 16 | a);
-        chunk("IDAT", z);
-        chunk("IEND", {});
-    }
-
-private:
-    static void big(std::vector<uint8_t>& out, uint32_t v) {
-        out.insert(out.end(), {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)});
-    }
-
-    void chunk(const char* type, const std::vector<uint8_t>& data) {
-        std::vector<uint8_t> out;
-        big(out, static_cast<uint32_t>(data.size()));
-        out.insert(out.end(), type, type + 4);
-        out.insert(out.end(), data.begin(), data.end());
-        uint32_t crc = 0xFFFFFFFFu;
-        for (size_t i = 4; i < out.size(); i++) crc = table[(crc ^ out[i]) & 0xFF] ^ (crc >> 8);
-        big(out, crc ^ 0xFFFFFFFFu);
-        fwrite(out.data(), 1, out.size(), file);
-    }
-
-    FILE* file;
-    uint32_t table[256];
-};
 
 }  // namespace
 
@@ -137,10 +71,13 @@ std::string saveArtifact(const Screenshot& shot, const char* name) {
     std::string directory = ZARVONA_ARTIFACTS_DIR;
     CreateDirectoryA(directory.c_str(), nullptr);
     std::string path = directory + "/" + name + ".png";
-    FILE* file = fopen(path.c_str(), "wb");
-    if (!file) return "";
-    PngWriter(file).write(shot);
-    return fclose(file) == 0 ? path : "";
+    std::vector<uint8_t> rgba;
+    rgba.reserve(shot.pixels.size() * 4);
+    for (uint32_t p : shot.pixels)
+        rgba.insert(rgba.end(), {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p), 255});
+    bool written =
+        write_png(path, static_cast<uint32_t>(shot.width), static_cast<uint32_t>(shot.height), rgba);
+    return written ? path : "";
 }
 
 RECT windowRect(HWND hwnd) {

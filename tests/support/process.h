@@ -14,6 +14,3 @@ struct process_result {
 // waits for it to end. Its two output streams go through files in directory.
 process_result run_process(const std::string& program, const std::vector<std::string>& arguments,
                            const std::string& directory);
-
-// The path of a program built in this tree, as the running test must name it.
-std::string built_program(const char* path);

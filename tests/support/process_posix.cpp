@@ -47,7 +47,3 @@ process_result run_process(const std::string& program, const std::vector<std::st
     unlink(err_path.c_str());
     return result;
 }
-
-std::string built_program(const char* path) {
-    return path;
-}

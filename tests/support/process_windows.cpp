@@ -80,9 +80,3 @@ process_result run_process(const std::string& program, const std::vector<std::st
     DeleteFileW(err_path.c_str());
     return result;
 }
-
-// Built programs are named by their path on the build machine, which Wine shows as
-// drive Z:.
-std::string built_program(const char* path) {
-    return std::string("Z:") + path;
-}

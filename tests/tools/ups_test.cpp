@@ -35,7 +35,7 @@ struct Tool {
     scratch_directory dir;
 
     process_result run(const std::vector<std::string>& arguments) {
-        process_result result = run_process(built_program(ZARVONA_UPS_TOOL), arguments, dir.path());
+        process_result result = run_process(ZARVONA_UPS_TOOL, arguments, dir.path());
         result.out = lines(result.out);
         result.err = lines(result.err);
         return result;

@@ -1,0 +1,231 @@
+// The resources of the patcher's program file, read back from a bare program that
+// carries them, and what Windows makes of them when that program runs.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/utf.h"
+#include "tests/support/driver.h"
+#include "tests/support/scratch.h"
+
+namespace {
+
+const WORD english = MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US);
+
+#if defined(_WIN64)
+const char* const architecture = "amd64";
+const char* const controls_architecture = "amd64";
+#else
+const char* const architecture = "x86";
+const char* const controls_architecture = "X86";
+#endif
+
+// The probe, loaded for its resources only.
+struct probe_file {
+    HMODULE module = LoadLibraryExW(L"" ZARVONA_RESOURCES_PROBE, nullptr,
+                                    LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    ~probe_file() {
+        if (module) FreeLibrary(module);
+    }
+
+    // The bytes of one resource in US English; empty when there is none.
+    std::vector<uint8_t> resource(LPCWSTR type, LPCWSTR name) const {
+        HRSRC found = FindResourceExW(module, type, name, english);
+        if (!found) return {};
+        auto* bytes = static_cast<const uint8_t*>(LockResource(LoadResource(module, found)));
+        return std::vector<uint8_t>(bytes, bytes + SizeofResource(module, found));
+    }
+};
+
+using attributes = std::map<std::string, std::string>;
+
+// The attributes of every element with this name, in document order. Enough for the
+// flat, well-formed manifest at hand: name="value" pairs with double quotes.
+std::vector<attributes> elements(const std::string& xml, const std::string& name) {
+    std::vector<attributes> found;
+    for (size_t at = xml.find("<" + name + " "); at != std::string::npos;
+         at = xml.find("<" + name + " ", at + 1)) {
+        size_t end = xml.find('>', at);
+        std::string inside = xml.substr(at + name.size() + 2, end - at - name.size() - 2);
+        attributes pairs;
+        size_t position = 0;
+        while ((position = inside.find('=', position)) != std::string::npos) {
+            size_t start = inside.rfind(' ', position) + 1;
+            size_t open = position + 1, close = inside.find('"', open + 1);
+            EXPECT_EQ(inside[open], '"');
+            pairs[inside.substr(start, position - start)] = inside.substr(open + 1, close - open - 1);
+            position = close;
+        }
+        found.push_back(pairs);
+    }
+    return found;
+}
+
+struct icon_entry {
+    uint32_t width, height, bits, size, where;  // where: the offset in a file, the id in a group
+};
+
+// The entries of an icon directory: the .ico file's (16-byte entries ending in the image
+// offset) or a group resource's (14-byte entries ending in the icon id).
+std::vector<icon_entry> icon_entries(const std::vector<uint8_t>& directory, size_t entry_size) {
+    std::vector<icon_entry> found;
+    if (directory.size() < 6) return found;
+    auto word = [&](size_t at) { return uint32_t{directory[at]} | uint32_t{directory[at + 1]} << 8; };
+    EXPECT_EQ(word(0), 0u);
+    EXPECT_EQ(word(2), 1u);  // icons, not cursors
+    uint32_t count = word(4);
+    if (directory.size() < 6 + count * entry_size) return found;
+    for (uint32_t i = 0; i < count; i++) {
+        size_t at = 6 + i * entry_size;
+        icon_entry entry{directory[at] ? directory[at] : 256u, directory[at + 1] ? directory[at + 1] : 256u,
+                         word(at + 6), word(at + 8) | word(at + 10) << 16, word(at + 12)};
+        if (entry_size == 16) entry.where |= word(at + 14) << 16;
+        found.push_back(entry);
+    }
+    return found;
+}
+
+std::string utf8(const std::wstring& text) {
+    return core::utf8_copy(text.c_str()).data();
+}
+
+std::vector<uint8_t> read_file(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+TEST(Resources, TheManifestNamesTheProgramAndVersion6OfTheCommonControls) {
+    probe_file probe;
+    ASSERT_NE(probe.module, nullptr);
+    auto bytes = probe.resource(RT_MANIFEST, MAKEINTRESOURCEW(1));
+    ASSERT_FALSE(bytes.empty());
+    std::string xml(bytes.begin(), bytes.end());
+    EXPECT_EQ(xml.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"", 0), 0u) << xml;
+
+    auto assembly = elements(xml, "assembly");
+    ASSERT_EQ(assembly.size(), 1u);
+    EXPECT_EQ(assembly[0],
+              (attributes{{"xmlns", "urn:schemas-microsoft-com:asm.v1"}, {"manifestVersion", "1.0"}}));
+
+    auto identities = elements(xml, "assemblyIdentity");
+    ASSERT_EQ(identities.size(), 2u);
+    EXPECT_EQ(identities[0], (attributes{{"type", "win32"},
+                                         {"name", "Zarvona Fan Translation Patcher"},
+                                         {"version", "1.0.0.0"},
+                                         {"processorArchitecture", architecture}}));
+    EXPECT_EQ(identities[1], (attributes{{"type", "win32"},
+                                         {"name", "Microsoft.Windows.Common-Controls"},
+                                         {"version", "6.0.0.0"},
+                                         {"processorArchitecture", controls_architecture},
+                                         {"publicKeyToken", "6595b64144ccf1df"},
+                                         {"language", "*"}}));
+    // The second identity is the one dependency.
+    size_t dependency = xml.find("<dependency>"), dependent = xml.find("<dependentAssembly>");
+    size_t second = xml.find("<assemblyIdentity", xml.find("<assemblyIdentity") + 1);
+    EXPECT_LT(dependency, dependent);
+    EXPECT_LT(dependent, second);
+    EXPECT_LT(second, xml.find("</dependentAssembly>"));
+}
+
+TEST(Resources, TheManifestIsTheOnlyOneAndInUsEnglish) {
+    probe_file probe;
+    ASSERT_NE(probe.module, nullptr);
+    std::vector<std::wstring> names;
+    EnumResourceNamesW(
+        probe.module, RT_MANIFEST,
+        [](HMODULE, LPCWSTR, LPWSTR name, LONG_PTR list) -> BOOL {
+            reinterpret_cast<std::vector<std::wstring>*>(list)->push_back(
+                IS_INTRESOURCE(name) ? std::to_wstring(reinterpret_cast<uintptr_t>(name)) : name);
+            return TRUE;
+        },
+        reinterpret_cast<LONG_PTR>(&names));
+    EXPECT_EQ(names, std::vector<std::wstring>{L"1"});
+    std::vector<WORD> languages;
+    EnumResourceLanguagesW(
+        probe.module, RT_MANIFEST, MAKEINTRESOURCEW(1),
+        [](HMODULE, LPCWSTR, LPCWSTR, WORD language, LONG_PTR list) -> BOOL {
+            reinterpret_cast<std::vector<WORD>*>(list)->push_back(language);
+            return TRUE;
+        },
+        reinterpret_cast<LONG_PTR>(&languages));
+    EXPECT_EQ(languages, std::vector<WORD>{1033});
+}
+
+TEST(Resources, TheIconGroupHoldsTheProgramIconsImages) {
+    probe_file probe;
+    ASSERT_NE(probe.module, nullptr);
+    auto group = probe.resource(RT_GROUP_ICON, MAKEINTRESOURCEW(100));
+    ASSERT_FALSE(group.empty());
+    auto entries = icon_entries(group, 14);
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].width, 32u);
+    EXPECT_EQ(entries[0].height, 32u);
+    EXPECT_EQ(entries[0].bits, 32u);
+    EXPECT_EQ(entries[0].where, 1u);
+    EXPECT_EQ(entries[1].width, 16u);
+    EXPECT_EQ(entries[1].height, 16u);
+    EXPECT_EQ(entries[1].bits, 32u);
+    EXPECT_EQ(entries[1].where, 2u);
+
+    // Windows picks the image of each size from the group.
+    EXPECT_EQ(LookupIconIdFromDirectoryEx(group.data(), TRUE, 32, 32, LR_DEFAULTCOLOR), 1);
+    EXPECT_EQ(LookupIconIdFromDirectoryEx(group.data(), TRUE, 16, 16, LR_DEFAULTCOLOR), 2);
+
+    // The images are those of the committed icon file, byte for byte, and load as icons
+    // of their size.
+    auto file = read_file(std::filesystem::u8path(ZARVONA_SOURCE_DIR "/app/resources/zarvona.ico"));
+    auto images = icon_entries(file, 16);
+    ASSERT_EQ(images.size(), 2u);
+    for (size_t i = 0; i < 2; i++) {
+        SCOPED_TRACE(i);
+        auto image = probe.resource(RT_ICON, MAKEINTRESOURCEW(entries[i].where));
+        ASSERT_EQ(image.size(), entries[i].size);
+        ASSERT_LE(images[i].where + images[i].size, file.size());
+        EXPECT_EQ(image, std::vector<uint8_t>(file.begin() + images[i].where,
+                                              file.begin() + images[i].where + images[i].size));
+        HICON icon = CreateIconFromResourceEx(image.data(), static_cast<DWORD>(image.size()), TRUE,
+                                              0x00030000, 0, 0, LR_DEFAULTCOLOR);
+        ASSERT_NE(icon, nullptr);
+        ICONINFO info = {};
+        ASSERT_TRUE(GetIconInfo(icon, &info));
+        BITMAP colour = {};
+        GetObjectW(info.hbmColor, sizeof colour, &colour);
+        EXPECT_EQ(static_cast<uint32_t>(colour.bmWidth), entries[i].width);
+        EXPECT_EQ(static_cast<uint32_t>(colour.bmHeight), entries[i].height);
+        DeleteObject(info.hbmColor);
+        DeleteObject(info.hbmMask);
+        DestroyIcon(icon);
+    }
+}
+
+TEST(Resources, WindowsTakesTheManifestAndLoadsVersion6OfTheCommonControls) {
+    scratch_directory scratch;
+    driver::process probe;
+    ASSERT_TRUE(probe.start(ZARVONA_RESOURCES_PROBE, {scratch.path("report.txt")}));
+    DWORD code = 1;
+    ASSERT_TRUE(probe.wait_exit(&code));
+    ASSERT_EQ(code, 0u);
+    auto bytes = scratch.read("report.txt");
+    std::wstring report(bytes.size() / 2, L'\0');
+    memcpy(report.data(), bytes.data(), report.size() * 2);
+    size_t line = report.find(L'\n');
+    ASSERT_NE(line, std::wstring::npos);
+    std::string own = utf8(report.substr(0, line)), controls = utf8(report.substr(line + 1));
+    EXPECT_NE(own.find("Zarvona Fan Translation Patcher"), std::string::npos) << own;
+    EXPECT_NE(own.find("processorArchitecture=\"" + std::string(architecture) + "\""), std::string::npos)
+        << own;
+    EXPECT_NE(own.find("version=\"1.0.0.0\""), std::string::npos) << own;
+    // The common controls come from their side-by-side assembly in version 6.
+    EXPECT_EQ(controls.rfind("Microsoft.Windows.Common-Controls,", 0), 0u) << controls;
+    EXPECT_NE(controls.find("version=\"6."), std::string::npos) << controls;
+    EXPECT_NE(controls.find("publicKeyToken=\"6595b64144ccf1df\""), std::string::npos) << controls;
+}
