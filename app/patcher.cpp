@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 
+#include "app/artwork.h"
 #include "core/file.h"
 #include "core/string.h"
 #include "patch/ups.h"
@@ -45,6 +46,15 @@ Patcher::Patcher() : quit(false), backupTooLong(false) {
     patchPath[0] = 0;
     romPath[0] = 0;
     backupPath[0] = 0;
+    iconSuccess = decodeArtwork(iconSuccessText, iconSize, iconSize, ArtworkLayout::bgra);
+    iconFailure = decodeArtwork(iconFailureText, iconSize, iconSize, ArtworkLayout::bgra);
+    banner = decodeArtwork(bannerText, bannerWidth, bannerHeight, ArtworkLayout::bgrBottomUp);
+}
+
+Patcher::~Patcher() {
+    delete[] iconSuccess;
+    delete[] iconFailure;
+    delete[] banner;
 }
 
 void Patcher::resolvePaths(int argc, const char* const* argv) {

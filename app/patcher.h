@@ -10,11 +10,15 @@ class string;
 // up to 258 UTF-16 units takes up to 774 bytes, and the backup path adds ".original".
 constexpr uint32_t pathSize = 1024;
 
-// The application-wide record: the quit flag, the three paths and the patch job.
-// Paths are zero-terminated UTF-8; an empty text means none.
+// The application-wide record: the quit flag, the three paths, the decoded artwork and
+// the patch job. Paths are zero-terminated UTF-8; an empty text means none.
 class Patcher {
 public:
+    // Decodes the artwork: the success icon, the failure icon, then the banner.
     Patcher();
+    ~Patcher();
+    Patcher(const Patcher&) = delete;
+    Patcher& operator=(const Patcher&) = delete;
 
     // Sets patchPath to "zarvona.ups" in the directory that argument 0 names, made
     // absolute against the current directory, and romPath to the absolute form of
@@ -36,6 +40,12 @@ public:
     char patchPath[pathSize];
     char romPath[pathSize];
     char backupPath[pathSize];
+    // The pictures in the pixel-buffer layout (blue, green, red, alpha; rows top down),
+    // owned here: 32 x 32 icons for success and failure, the 400 x 100 banner. Null only
+    // when the memory for one could not be had.
+    uint8_t* iconSuccess;
+    uint8_t* iconFailure;
+    uint8_t* banner;
 
 private:
     bool writeBackup(const uint8_t* rom, uint32_t length) const;

@@ -1,5 +1,7 @@
 #include "app/patcher.h"
 
+#include "app/artwork.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -125,6 +127,29 @@ TEST(Patcher, StartsEmpty) {
     EXPECT_STREQ(patcher.romPath, "");
     EXPECT_STREQ(patcher.backupPath, "");
     EXPECT_EQ(sizeof patcher.romPath, 1024u);
+}
+
+TEST(Patcher, DecodesTheArtworkIntoItsPictures) {
+    Patcher patcher;
+    struct Case {
+        const uint8_t* picture;
+        const char* text;
+        uint32_t width, height;
+        ArtworkLayout layout;
+    } cases[] = {
+        {patcher.iconSuccess, iconSuccessText, iconSize, iconSize, ArtworkLayout::bgra},
+        {patcher.iconFailure, iconFailureText, iconSize, iconSize, ArtworkLayout::bgra},
+        {patcher.banner, bannerText, bannerWidth, bannerHeight, ArtworkLayout::bgrBottomUp},
+    };
+    for (const Case& c : cases) {
+        ASSERT_NE(c.picture, nullptr);
+        std::unique_ptr<uint8_t[]> expected(decodeArtwork(c.text, c.width, c.height, c.layout));
+        ASSERT_NE(expected, nullptr);
+        EXPECT_EQ(memcmp(c.picture, expected.get(), size_t(c.width) * c.height * 4), 0);
+    }
+    // The two icons differ, and the banner is opaque everywhere.
+    EXPECT_NE(memcmp(patcher.iconSuccess, patcher.iconFailure, iconSize * iconSize * 4), 0);
+    for (uint32_t i = 0; i < bannerWidth * bannerHeight; i++) ASSERT_EQ(patcher.banner[i * 4 + 3], 255) << i;
 }
 
 TEST(Patcher, PatchLiesBesideTheProgram) {
