@@ -72,8 +72,9 @@ std::vector<std::wstring> fileTypes(HWND dialog) {
     LRESULT count = SendMessageW(list, CB_GETCOUNT, 0, 0);
     for (LRESULT i = 0; i < count; i++) {
         wchar_t text[256] = {};
-        if (SendMessageW(list, CB_GETLBTEXTLEN, i, 0) < 256)
+        if (SendMessageW(list, CB_GETLBTEXTLEN, i, 0) < 256) {
             SendMessageW(list, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
+        }
         types.push_back(text);
     }
     return types;

@@ -26,8 +26,9 @@ void pRadiobox::setChecked() {
     for (uint32_t i = 0; i < group.size(); i++) {
         vexa::Radiobox* member = group[i];
         // Members not created yet have no control to change.
-        if (member && member != self && member->p.hwnd)
+        if (member && member != self && member->p.hwnd) {
             SendMessageW(member->p.hwnd, BM_SETCHECK, BST_UNCHECKED, 0);
+        }
     }
     // Checked also when its group does not list it: a box clicked is always checked.
     SendMessageW(hwnd, BM_SETCHECK, BST_CHECKED, 0);
