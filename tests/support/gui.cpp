@@ -41,6 +41,33 @@ void tapKey(WORD virtualKey) {
     keyUp(virtualKey);
 }
 
+void typeText(const wchar_t* text) {
+    for (; *text; text++) {
+        INPUT input[2] = {};
+        for (INPUT& stroke : input) {
+            stroke.type = INPUT_KEYBOARD;
+            stroke.ki.wScan = *text;
+            stroke.ki.dwFlags = KEYEVENTF_UNICODE;
+        }
+        input[1].ki.dwFlags |= KEYEVENTF_KEYUP;
+        SendInput(2, input, sizeof input[0]);
+    }
+}
+
+void clickAt(int x, int y, bool right) {
+    SetCursorPos(x, y);
+    INPUT input[2] = {};
+    input[0].type = input[1].type = INPUT_MOUSE;
+    input[0].mi.dwFlags = right ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN;
+    input[1].mi.dwFlags = right ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP;
+    SendInput(2, input, sizeof input[0]);
+}
+
+void click(HWND hwnd, bool right) {
+    RECT rect = windowRect(hwnd);
+    clickAt((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2, right);
+}
+
 Screenshot captureScreen() {
     Screenshot shot;
     shot.width = GetSystemMetrics(SM_CXSCREEN);

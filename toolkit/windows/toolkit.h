@@ -29,6 +29,10 @@ public:
     void term();
     uint32_t screenWidth();
     uint32_t screenHeight();
+    // The dialogs of Toolkit, with the owner's native window (null for none).
+    bool fileOpen(HWND owner, char* result, uint32_t resultSize, const char* start, const char* filter);
+    bool fileSave(HWND owner, char* result, uint32_t resultSize, const char* start, const char* filter);
+    bool folderSelect(HWND owner, char* result, uint32_t resultSize);
 
     // A font of face (UTF-8) at points, for a 96-dot-per-inch screen. The caller owns it.
     HFONT createFont(const char* face, uint32_t points);

@@ -18,6 +18,11 @@
 
 #include "toolkit/widget.h"
 #include "toolkit/window.h"
+#include "toolkit/windows/button.h"
+#include "toolkit/windows/canvas.h"
+#include "toolkit/windows/checkbox.h"
+#include "toolkit/windows/editbox.h"
+#include "toolkit/windows/radiobox.h"
 #include "toolkit/windows/toolkit.h"
 #include "toolkit/windows/window.h"
 
@@ -28,14 +33,13 @@ namespace {
 using vexa::EventType;
 using vexa::WidgetType;
 
-// Fills the client area with brush inside a paint sequence.
-void erase(HWND hwnd, HBRUSH brush) {
+// Fills the client area with brush through dc, the context the erase message brings.
+// A paint sequence of its own would find nothing left to paint when the erase comes
+// from the BeginPaint of a paint message, which has already taken the update region.
+void erase(HWND hwnd, HDC dc, HBRUSH brush) {
     RECT client;
     GetClientRect(hwnd, &client);
-    PAINTSTRUCT paint;
-    BeginPaint(hwnd, &paint);
-    FillRect(paint.hdc, &client, brush);
-    EndPaint(hwnd, &paint);
+    FillRect(dc, &client, brush);
 }
 
 }  // namespace
@@ -54,6 +58,7 @@ LRESULT pToolkit::windowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
     case WM_PAINT:
         // The canvas copies its pixels to the screen, then default processing validates.
         switch (kind) {
+        case WidgetType::Canvas: static_cast<pCanvas*>(p)->redraw(); break;
         default: break;
         }
         break;
@@ -72,12 +77,13 @@ LRESULT pToolkit::windowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
         HBRUSH brush = nullptr;
         switch (kind) {
         case WidgetType::Window: brush = static_cast<pWindow*>(p)->brush; break;
+        case WidgetType::Canvas: brush = blackBrush; break;
         default: break;
         }
         // The canvas is erased with blackBrush. Without a brush (a window whose
         // background colour was never set), default processing uses the class colour.
         if (!brush) break;
-        erase(hwnd, brush);
+        erase(hwnd, reinterpret_cast<HDC>(wParam), brush);
         return 1;
     }
 
@@ -108,10 +114,19 @@ LRESULT pToolkit::windowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
         vexa::Widget* widget = lookup(LOWORD(wParam));
         if (!widget) break;
         switch (widget->type) {
+        case WidgetType::Button: static_cast<pButton&>(widget->p).command(); break;
+        case WidgetType::Checkbox: static_cast<pCheckbox&>(widget->p).command(); break;
+        case WidgetType::Radiobox: static_cast<pRadiobox&>(widget->p).command(); break;
+        case WidgetType::Editbox: static_cast<pEditbox&>(widget->p).command(HIWORD(wParam)); break;
         default: break;
         }
         break;
     }
+
+    case DM_GETDEFID:
+        // Windows are no dialogs, so none has a default button of its own: Enter
+        // presses the push button that has the focus.
+        return focusedDefaultButton(hwnd);
 
     case WM_SYSCOMMAND:
         // Keeps the screen saver and monitor power-off from starting while a toolkit
@@ -136,6 +151,7 @@ LRESULT pToolkit::windowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
     case WM_RBUTTONUP:
         // The canvas reports its left and right buttons.
         switch (kind) {
+        case WidgetType::Canvas: static_cast<pCanvas*>(p)->mouse(msg); break;
         default: break;
         }
         break;

@@ -1,0 +1,190 @@
+// Push buttons on real windows: how they are made, and the presses of the mouse and
+// of the keyboard.
+
+#include "toolkit/button.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+
+#include "tests/support/gui.h"
+#include "toolkit/editbox.h"
+#include "toolkit/toolkit.h"
+#include "toolkit/window.h"
+#include "toolkit/windows/button.h"
+#include "toolkit/windows/editbox.h"
+#include "toolkit/windows/toolkit.h"
+#include "toolkit/windows/window.h"
+
+namespace {
+
+std::wstring textOf(HWND hwnd) {
+    wchar_t text[256] = {};
+    GetWindowTextW(hwnd, text, 256);
+    return text;
+}
+
+class Button : public testing::Test {
+protected:
+    static void SetUpTestSuite() { vexa::toolkit().init(); }
+    void SetUp() override { window.create(vexa::Window::Centered, 300, 200, "buttons"); }
+    void show() {
+        window.setVisible(true);
+        pumpFor(100);
+    }
+    vexa::Window window;
+};
+
+}  // namespace
+
+TEST_F(Button, CreateMakesAVisiblePushButtonUnderTheHiddenParent) {
+    vexa::Button button;
+    EXPECT_EQ(button.type, vexa::WidgetType::Button);
+    EXPECT_EQ(button.handle(), 0u);
+    button.create(0, 100, 25, "Browse \xE2\x80\xA6");
+    HWND hwnd = button.p.hwnd;
+    ASSERT_TRUE(IsWindow(hwnd));
+    wchar_t name[32] = {};
+    GetClassNameW(hwnd, name, 32);
+    EXPECT_STREQ(name, L"Button");
+    EXPECT_EQ(static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE)), 0x50010000u);
+    EXPECT_EQ(GetWindowLongW(hwnd, GWL_EXSTYLE) & ~WS_EX_NOPARENTNOTIFY, 0);
+    EXPECT_EQ(GetParent(hwnd), vexa::toolkit().p->defaultParent);
+    EXPECT_EQ(GetDlgCtrlID(hwnd), static_cast<int>(button.p.id));
+    EXPECT_EQ(textOf(hwnd), L"Browse \x2026");
+    RECT rect = windowRect(hwnd);
+    EXPECT_EQ(rect.left, 0);
+    EXPECT_EQ(rect.top, 0);
+    EXPECT_EQ(rect.right, 100);
+    EXPECT_EQ(rect.bottom, 25);
+    EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(hwnd, WM_GETFONT, 0, 0)), vexa::toolkit().p->font);
+    // The window procedure finds a focused push button through its user data.
+    EXPECT_EQ(libvexa::userData(hwnd), &button.p);
+
+    button.setText("Apply patch!");
+    EXPECT_EQ(textOf(hwnd), L"Apply patch!");
+    button.setText(nullptr);
+    EXPECT_EQ(textOf(hwnd), L"");
+
+    vexa::Button unnamed;
+    unnamed.create(0, 50, 20, nullptr);
+    EXPECT_EQ(textOf(unnamed.p.hwnd), L"");
+}
+
+TEST_F(Button, AClickRaisesPress) {
+    vexa::Button button;
+    button.create(0, 120, 30, "Apply patch!");
+    window.attach(button, 20, 20);
+    EventLog log;
+    button.onPress = log.slot();
+    show();
+    click(button.p.hwnd);
+    ASSERT_TRUE(pumpUntil([&] { return !log.events.empty(); }));
+    pumpFor(100);
+    ASSERT_EQ(log.events.size(), 1u);
+    EXPECT_EQ(log.events[0].type, vexa::EventType::Press);
+    EXPECT_EQ(log.events[0].param, 0u);
+    EXPECT_EQ(log.events[0].widget, &button);
+}
+
+TEST_F(Button, AButtonWithoutOnPressCanBeClicked) {
+    vexa::Button silent, other;
+    silent.create(0, 120, 30, "Nobody listens");
+    other.create(0, 120, 30, "Other");
+    window.attach(silent, 20, 20);
+    window.attach(other, 20, 80);
+    EventLog log;
+    other.onPress = log.slot();
+    show();
+    click(silent.p.hwnd);
+    ASSERT_TRUE(pumpUntil([&] { return GetFocus() == silent.p.hwnd; }));  // the click arrived
+    pumpFor(100);
+    EXPECT_TRUE(log.events.empty());
+    // Bound later, the same button reports exactly its own next click.
+    silent.onPress = log.slot();
+    click(silent.p.hwnd);
+    ASSERT_TRUE(pumpUntil([&] { return log.events.size() == 1; }));
+    pumpFor(100);
+    ASSERT_EQ(log.events.size(), 1u);
+    EXPECT_EQ(log.events[0].widget, &silent);
+}
+
+TEST_F(Button, SpaceAndEnterPressTheFocusedButton) {
+    vexa::Button browse, apply;
+    browse.create(0, 100, 25, "Browse ...");
+    apply.create(0, 200, 40, "Apply patch!");
+    window.attach(browse, 10, 10);
+    window.attach(apply, 10, 50);
+    EventLog browseLog, applyLog;
+    browse.onPress = browseLog.slot();
+    apply.onPress = applyLog.slot();
+    show();
+
+    apply.focus();
+    ASSERT_TRUE(pumpUntil([&] { return GetFocus() == apply.p.hwnd; }));
+    tapKey(VK_RETURN);
+    ASSERT_TRUE(pumpUntil([&] { return applyLog.events.size() == 1; }));
+    tapKey(VK_SPACE);
+    ASSERT_TRUE(pumpUntil([&] { return applyLog.events.size() == 2; }));
+    EXPECT_EQ(applyLog.params(), (std::vector<uint32_t>{0, 0}));
+
+    // The focus moved with Tab: Enter follows it.
+    tapKey(VK_TAB);
+    ASSERT_TRUE(pumpUntil([&] { return GetFocus() == browse.p.hwnd; }));
+    tapKey(VK_RETURN);
+    ASSERT_TRUE(pumpUntil([&] { return browseLog.events.size() == 1; }));
+    pumpFor(100);
+    EXPECT_EQ(applyLog.events.size(), 2u);
+    EXPECT_EQ(browseLog.events[0].widget, &browse);
+}
+
+TEST_F(Button, EnterPressesNoButtonWhileAFieldHasTheFocus) {
+    vexa::Editbox field;
+    vexa::Button button;
+    field.create(0, 200, 25, "path");
+    button.create(0, 100, 25, "Apply patch!");
+    window.attach(field, 10, 10);
+    window.attach(button, 10, 50);
+    EventLog log;
+    button.onPress = log.slot();
+    show();
+    field.focus();
+    ASSERT_TRUE(pumpUntil([&] { return GetFocus() == field.p.hwnd; }));
+    tapKey(VK_RETURN);
+    pumpFor(200);
+    EXPECT_TRUE(log.events.empty());
+    // The same key on the button presses it.
+    button.focus();
+    ASSERT_TRUE(pumpUntil([&] { return GetFocus() == button.p.hwnd; }));
+    tapKey(VK_RETURN);
+    EXPECT_TRUE(pumpUntil([&] { return log.events.size() == 1; }));
+}
+
+TEST_F(Button, APressMayDestroyTheButton) {
+    // The application may drop a control from its own callback.
+    struct Dropper {
+        uintptr_t drop(vexa::Event) {
+            delete button;
+            button = nullptr;
+            return 0;
+        }
+        vexa::Button* button;
+    };
+    vexa::Button* button = new vexa::Button;
+    button->create(0, 120, 30, "Once");
+    window.attach(*button, 20, 20);
+    HWND hwnd = button->p.hwnd;
+    uint32_t id = button->p.id;
+    Dropper dropper{button};
+    button->onPress = core::make_callback(&Dropper::drop, &dropper);
+    show();
+    click(hwnd);
+    ASSERT_TRUE(pumpUntil([&] { return dropper.button == nullptr; }));
+    EXPECT_EQ(vexa::toolkit().p->lookup(id), nullptr);
+    EXPECT_EQ(libvexa::userData(hwnd), nullptr);
+    click(hwnd);  // the native button stays, and reaches nothing
+    pumpFor(200);
+    EXPECT_TRUE(IsWindow(hwnd));
+}
