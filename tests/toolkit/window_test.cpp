@@ -516,6 +516,33 @@ TEST_F(Window, AttachedControlsTakeTheirPlacesAndTheTabOrder) {
     ASSERT_TRUE(pumpUntil([&] { return GetFocus() == a.p.hwnd; }));
 }
 
+TEST_F(Window, TheFocusedControlGetsTheFocusBackWhenTheWindowIsActivatedAgain) {
+    vexa::Window window, other;
+    window.create(vexa::Window::Centered, 300, 200, "keeps its focus");
+    other.create(0, 200, 100, "other");
+    TestButton a, b;
+    a.create("A", 80, 24);
+    b.create("B", 80, 24);
+    window.attach(a, 10, 10);
+    window.attach(b, 100, 10);
+    window.setVisible(true);
+    b.focus();
+    ASSERT_TRUE(pumpUntil([&] { return GetFocus() == b.p.hwnd; }));
+
+    other.setVisible(true);
+    ASSERT_TRUE(pumpUntil([&] { return GetActiveWindow() == other.p.hwnd; }));
+    SetActiveWindow(window.p.hwnd);
+    EXPECT_TRUE(pumpUntil([&] { return GetFocus() == b.p.hwnd; }));
+
+    // A control that can no longer take the focus leaves it to the window itself.
+    other.focus();
+    ASSERT_TRUE(pumpUntil([&] { return GetActiveWindow() == other.p.hwnd; }));
+    b.disable();
+    SetActiveWindow(window.p.hwnd);
+    EXPECT_TRUE(pumpUntil([&] { return GetFocus() == window.p.hwnd; }));
+    other.hide();
+}
+
 TEST_F(Window, MovingAnAttachedControlKeepsItsSizeAndStacking) {
     vexa::Window window;
     window.create(0, 300, 200, "move control");

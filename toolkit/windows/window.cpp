@@ -133,6 +133,25 @@ void pWindow::minimize() {
     CloseWindow(hwnd);
 }
 
+// Windows gives the focus to the window itself whenever it is activated. A dialog
+// puts it back on the control that had it; so does a toolkit window, so that leaving
+// it for another window (or a file dialog) and coming back keeps the keyboard where
+// it was.
+bool pWindow::activate(WPARAM state) {
+    if (LOWORD(state) == WA_INACTIVE) {
+        HWND focus = GetFocus();
+        lastFocus = focus && IsChild(hwnd, focus) ? focus : nullptr;
+        return false;
+    }
+    bool minimised = HIWORD(state) != 0;
+    if (minimised || !lastFocus || !IsChild(hwnd, lastFocus) || !IsWindowVisible(lastFocus) ||
+        !IsWindowEnabled(lastFocus)) {
+        return false;
+    }
+    SetFocus(lastFocus);
+    return true;
+}
+
 void pWindow::setTitle(const char* text) {
     SetWindowTextW(hwnd, core::utf16_copy(text));
 }

@@ -50,6 +50,10 @@ public:
     void attach(pWindow& child, int32_t x, int32_t y);
     // Moves an attached control or child window; its size and stacking stay.
     void moveChild(HWND child, int32_t x, int32_t y);
+    // WM_ACTIVATE: keeps the focused control when the window is left and gives it the
+    // focus again when the window comes back. True when the focus was given back, and
+    // default processing, which would focus the window itself, must not follow.
+    bool activate(WPARAM state);
 
     class Status {
     public:
@@ -95,6 +99,8 @@ public:
     // The client size last requested outside full-screen mode.
     uint32_t width = 0;
     uint32_t height = 0;
+    // The control that had the focus when the window was last left; null for none.
+    HWND lastFocus = nullptr;
 };
 
 }  // namespace libvexa

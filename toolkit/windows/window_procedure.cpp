@@ -156,6 +156,11 @@ LRESULT pToolkit::windowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
         }
         break;
 
+    case WM_ACTIVATE:
+        // A window activated again gives the focus back to the control that had it.
+        if (kind == WidgetType::Window && static_cast<pWindow*>(p)->activate(wParam)) return 0;
+        break;
+
     case WM_ENTERMENULOOP:
         if (kind == WidgetType::Window) {
             vexa::Window& window = *static_cast<pWindow*>(p)->self;
