@@ -7,7 +7,9 @@
 #   the "display" lock and never run at the same time as each other. TINY_DISK tests fill
 #   a small disk (tests/support/refusing_files.h): natively each test process mounts its
 #   own; the Windows tests share one that cmake/tiny-disk mounts with the Wine fixture,
-#   under the "tiny_disk" lock. A test takes one lock, so GUI and TINY_DISK do not mix.
+#   under the "tiny_disk" lock. A test can hold only one lock (the discovered tests take
+#   no list of them), so the GUI tests that also fill a disk get a second small disk of
+#   their own, which the display lock already keeps to one test at a time.
 #
 # zarvona_windows_path(<variable> <path>)
 #   The path under which a Windows test program run by Wine sees a file of the build
@@ -40,10 +42,15 @@ if(ZARVONA_TESTS)
     set_tests_properties(wine.stop PROPERTIES FIXTURES_CLEANUP wine)
 
     set(ZARVONA_TINY_DISK ${CMAKE_BINARY_DIR}/tiny-disk)
-    add_test(NAME tiny_disk.mount COMMAND ${PROJECT_SOURCE_DIR}/cmake/tiny-disk mount ${ZARVONA_TINY_DISK} 262144)
-    add_test(NAME tiny_disk.unmount COMMAND ${PROJECT_SOURCE_DIR}/cmake/tiny-disk unmount ${ZARVONA_TINY_DISK})
-    set_tests_properties(tiny_disk.mount PROPERTIES FIXTURES_SETUP wine)
-    set_tests_properties(tiny_disk.unmount PROPERTIES FIXTURES_CLEANUP wine)
+    set(ZARVONA_GUI_TINY_DISK ${CMAKE_BINARY_DIR}/gui-tiny-disk)
+    foreach(disk tiny_disk gui_tiny_disk)
+      string(REPLACE "_" "-" directory ${disk})
+      set(directory ${CMAKE_BINARY_DIR}/${directory})
+      add_test(NAME ${disk}.mount COMMAND ${PROJECT_SOURCE_DIR}/cmake/tiny-disk mount ${directory} 262144)
+      add_test(NAME ${disk}.unmount COMMAND ${PROJECT_SOURCE_DIR}/cmake/tiny-disk unmount ${directory})
+      set_tests_properties(${disk}.mount PROPERTIES FIXTURES_SETUP wine)
+      set_tests_properties(${disk}.unmount PROPERTIES FIXTURES_CLEANUP wine)
+    endforeach()
   else()
     find_package(GTest REQUIRED)
     set(ZARVONA_GTEST_MAIN GTest::gtest_main)
@@ -61,17 +68,16 @@ function(zarvona_add_test)
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBRARIES} ${ZARVONA_GTEST_MAIN} zarvona_options)
   target_compile_definitions(${T_NAME} PRIVATE ZARVONA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-  if(T_GUI AND T_TINY_DISK)
-    message(FATAL_ERROR "${T_NAME}: a test takes one resource lock, GUI or TINY_DISK")
-  endif()
   set(properties LABELS "${T_NAME}")
   if(WIN32)
     list(APPEND properties FIXTURES_REQUIRED wine)
   endif()
   if(T_GUI)
     list(APPEND properties RESOURCE_LOCK display)
-  endif()
-  if(T_TINY_DISK AND WIN32)
+    if(T_TINY_DISK AND WIN32)
+      list(APPEND properties ENVIRONMENT "ZARVONA_TINY_DISK=Z:${ZARVONA_GUI_TINY_DISK}/")
+    endif()
+  elseif(T_TINY_DISK AND WIN32)
     list(APPEND properties RESOURCE_LOCK tiny_disk ENVIRONMENT "ZARVONA_TINY_DISK=Z:${ZARVONA_TINY_DISK}/")
   endif()
   gtest_discover_tests(${T_NAME}

@@ -1,0 +1,46 @@
+// The patcher's entry: the application record and both windows live for the whole run;
+// main starts the toolkit, shows the first window and polls the message queue until a
+// window's close handler sets the quit flag.
+#include <windows.h>
+
+#include "app/arguments.h"
+#include "app/main_window.h"
+#include "app/message_window.h"
+#include "app/patcher.h"
+#include "core/file.h"
+#include "toolkit/toolkit.h"
+
+namespace {
+
+const char patchMissingMessage[] = "Error: ZARVONA patch file (zarvona.ups) not found!\nPlease re-download.";
+
+// Constructed in this order, before main; the windows refer to the record.
+Patcher patcher;
+MessageWindow messageWindow(patcher);
+MainWindow mainWindow(patcher, messageWindow);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    vexa::Toolkit& toolkit = vexa::toolkit();
+    toolkit.init();
+    Arguments arguments(argc, argv);
+    patcher.resolvePaths(arguments.count(), arguments.texts());
+    mainWindow.create();
+    messageWindow.create();
+
+    if (!core::file_exists(patcher.patchPath)) {
+        messageWindow.showResult(false, patchMissingMessage);
+    } else {
+        mainWindow.setVisible(true);
+        mainWindow.checkRomPath();
+    }
+
+    // Polls rather than blocks: the quit flag is set inside run, by a close handler.
+    while (!patcher.quit) {
+        while (toolkit.pending()) toolkit.run();
+        Sleep(20);
+    }
+    toolkit.term();
+    return 0;
+}

@@ -1,0 +1,90 @@
+#include "app/main_window.h"
+
+#include <cstring>
+
+#include "app/artwork.h"
+#include "app/message_window.h"
+#include "app/patcher.h"
+#include "core/string.h"
+#include "toolkit/toolkit.h"
+
+namespace {
+
+const char romFilter[] = "Gameboy Advance ROMs\t*.gba\nAll Files\t*.*";
+
+}  // namespace
+
+MainWindow::MainWindow(Patcher& patcher, MessageWindow& messages) : patcher(patcher), messages(messages) {}
+
+void MainWindow::create() {
+    Window::create(Window::Centered, 410, 205, windowTitle);
+    // setIcon copies the pixels bytewise; the block comes from new[] and is aligned for words.
+    if (patcher.iconSuccess) {
+        setIcon(iconSize, iconSize, reinterpret_cast<const uint32_t*>(patcher.iconSuccess));
+    }
+
+    bannerCanvas.create(0, bannerWidth, bannerHeight);
+    uint32_t* pixels = bannerCanvas.buffer();
+    if (pixels && patcher.banner) memcpy(pixels, patcher.banner, bannerWidth * bannerHeight * 4);
+
+    romLabel.create(0, 400, 18, "ZARVONA ROM:");
+    romField.create(0, 295, 25, patcher.romPath);
+    romField.disable();
+    browseButton.create(0, 100, 25, "Browse ...");
+    backupBox.create(0, 195, 18, "Make a backup copy");
+    backupBox.setChecked(true);
+    applyButton.create(0, 200, 40, "Apply patch!");
+
+    // The order of attachment is the order of the Tab key.
+    attach(bannerCanvas, 5, 5);
+    attach(romLabel, 5, 110);
+    attach(romField, 5, 128);
+    attach(browseButton, 305, 128);
+    attach(backupBox, 5, 158);
+    attach(applyButton, 205, 158);
+
+    checkRomPath();
+
+    onClose = core::make_callback(&MainWindow::handleClose, this);
+    browseButton.onPress = core::make_callback(&MainWindow::handleBrowse, this);
+    applyButton.onPress = core::make_callback(&MainWindow::handleApply, this);
+}
+
+bool MainWindow::checkRomPath() {
+    romField.text(patcher.romPath, pathSize);
+    if (!patcher.romPathValid()) {
+        romField.setText("");
+        patcher.romPath[0] = 0;
+        applyButton.disable();
+        browseButton.focus();
+        return false;
+    }
+    applyButton.setEnabled(true);
+    applyButton.focus();
+    return true;
+}
+
+uintptr_t MainWindow::handleClose(vexa::Event) {
+    hide();
+    patcher.quit = true;
+    return 0;
+}
+
+uintptr_t MainWindow::handleBrowse(vexa::Event) {
+    char chosen[pathSize] = {};
+    if (!vexa::toolkit().fileOpen(nullptr, chosen, pathSize, "", romFilter)) return 1;
+    memcpy(patcher.romPath, chosen, pathSize);
+    romField.setText(patcher.romPath);
+    checkRomPath();
+    return 1;
+}
+
+uintptr_t MainWindow::handleApply(vexa::Event) {
+    if (!checkRomPath()) return 1;
+    hide();
+    patcher.chooseBackup(backupBox.checked());
+    core::string message;
+    bool patched = patcher.applyPatch(message);
+    messages.showResult(patched, message.data());
+    return 1;
+}

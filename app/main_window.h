@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+
+#include "toolkit/button.h"
+#include "toolkit/canvas.h"
+#include "toolkit/checkbox.h"
+#include "toolkit/editbox.h"
+#include "toolkit/label.h"
+#include "toolkit/window.h"
+
+class MessageWindow;
+class Patcher;
+
+// The window where the user picks the ROM, chooses whether to keep a backup and starts
+// patching. The Apply button is enabled only while the ROM path shown is one that may
+// be patched.
+class MainWindow : public vexa::Window {
+public:
+    // Neither is owned; both must outlive the window. The job's outcome goes to messages.
+    MainWindow(Patcher& patcher, MessageWindow& messages);
+
+    // Makes the window and its controls, hidden, centred on the screen, with the
+    // patcher's ROM path in the field. After the toolkit's init and resolvePaths.
+    void create();
+    // Reads the ROM path back from the field into the patcher and checks it. When it
+    // may be patched, enables Apply and gives it the focus; otherwise empties the field
+    // and the path, disables Apply and gives Browse the focus. Returns whether it may.
+    bool checkRomPath();
+
+    // The close box: hides the window and asks the main loop to end, without a message.
+    uintptr_t handleClose(vexa::Event event);
+    // Browse: lets the user pick the ROM file in the system's file dialog.
+    uintptr_t handleBrowse(vexa::Event event);
+    // Apply: checks the ROM path again, hides this window, runs the patch job and
+    // shows its outcome in the message window.
+    uintptr_t handleApply(vexa::Event event);
+
+    vexa::Canvas bannerCanvas;
+    vexa::Label romLabel;
+    vexa::Editbox romField;
+    vexa::Button browseButton;
+    vexa::Checkbox backupBox;
+    vexa::Button applyButton;
+
+private:
+    Patcher& patcher;
+    MessageWindow& messages;
+};

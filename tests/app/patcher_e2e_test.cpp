@@ -1,0 +1,830 @@
+// The patcher program itself, driven as a user drives it: started in a prepared folder
+// with its arguments, its windows found and read back, its buttons clicked and its keys
+// pressed, then the files on the disk and the exit code checked.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/artwork.h"
+#include "core/utf.h"
+#include "patch/ups_writer.h"
+#include "tests/support/driver.h"
+#include "tests/support/refusing_files.h"
+#include "tests/support/scratch.h"
+#include "tests/support/screenshot.h"
+
+using namespace driver;
+namespace fs = std::filesystem;
+using bytes = std::vector<uint8_t>;
+
+namespace {
+
+const std::string title = "ZARVONA Fan Translation Patcher";
+const std::string program_name = "zarvona-patcher.exe";
+
+const char patch_missing[] = "Error: ZARVONA patch file (zarvona.ups) not found!\nPlease re-download.";
+const char success[] = "Boing! Patching successful!\nPlease press OK to exit.";
+const char rom_write_failed[] = "Unable to write to ROM file.";
+const char backup_failed[] = "Unable to write backup file.\nPatching aborted.";
+const char corrupted[] = "Error: UPS patch is corrupted.\nPlease re-download.";
+const char wrong_rom[] =
+    "Error: this is not the original ZARVONA ROM file.\nPlease make sure you have the original, unmodified\n"
+    "Japanese ZARVONA ROM, and run this program again.\nThe ZARVONA ROM is 32MB in size, and cannot be\n"
+    "patched while inside a .zip file.";
+
+// A patch job of 32 MiB takes a while under Wine on a busy machine.
+constexpr milliseconds job_timeout{120000};
+
+// The text as an edit control holds it: every line ends in CR LF.
+std::string as_shown(const std::string& text) {
+    std::string shown;
+    for (char c : text) {
+        if (c == '\n') shown += '\r';
+        shown += c;
+    }
+    return shown;
+}
+
+fs::path native(const std::string& utf8) {
+    return fs::u8path(utf8);
+}
+
+bytes read_file(const std::string& path) {
+    std::ifstream in(native(path), std::ios::binary);
+    return bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void write_file(const std::string& path, const bytes& content) {
+    std::ofstream out(native(path), std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(content.data()), static_cast<std::streamsize>(content.size()));
+    ASSERT_TRUE(out.good()) << path;
+}
+
+bool exists(const std::string& path) {
+    std::error_code ignored;
+    return fs::exists(native(path), ignored);
+}
+
+// The absolute form that Windows gives the path, in UTF-8.
+std::string absolute(const std::string& path) {
+    wchar_t full[MAX_PATH * 2] = {};
+    GetFullPathNameW(core::utf16_copy(path.c_str()), MAX_PATH * 2, full, nullptr);
+    return core::utf8_copy(full).data();
+}
+
+// A ROM as it comes, the same ROM as the patch makes it (a few changed runs and a longer
+// tail), and the patch between them.
+struct images {
+    bytes original, patched, patch;
+
+    explicit images(size_t length = 300000, uint32_t seed = 7) : original(pattern_bytes(length, seed)) {
+        patched = original;
+        for (size_t i = 64; i < patched.size(); i += 1009) patched[i] ^= 0xA5;
+        patched.resize(length + 1000, 0x5A);
+        uint32_t patch_length = 0;
+        std::unique_ptr<uint8_t[]> block(patch::ups_create(original.data(), uint32_t(original.size()),
+                                                           patched.data(), uint32_t(patched.size()),
+                                                           &patch_length));
+        if (block) patch.assign(block.get(), block.get() + patch_length);
+    }
+};
+
+// The program's own pictures, as its windows must show them.
+struct picture {
+    std::unique_ptr<uint8_t[]> pixels;
+    picture(const char* text, uint32_t width, uint32_t height, ArtworkLayout layout)
+        : pixels(decodeArtwork(text, width, height, layout)) {}
+};
+
+// A folder with the program in it, and the patch beside it unless a test leaves it out.
+struct folder {
+    scratch_directory scratch;
+    std::string program = scratch.path(program_name);
+    std::string patch = scratch.path("zarvona.ups");
+
+    folder() {
+        std::error_code failed;
+        fs::copy_file(fs::u8path(ZARVONA_PATCHER), scratch.native(program_name), failed);
+        EXPECT_FALSE(failed) << failed.message();
+    }
+    std::string path(const std::string& name) const { return scratch.path(name); }
+};
+
+// The two windows: both carry the same title, and tell themselves apart by their buttons.
+HWND window_with_button(const process& program, const std::string& button) {
+    for (HWND window : program.windows(title))
+        if (find_child(window, "Button", button)) return window;
+    return nullptr;
+}
+
+// The controls the application put into a window, in the order the Tab key visits
+// them: every child but the window's own status bar, which stays hidden.
+std::vector<control> controls_of(HWND window) {
+    std::vector<control> found;
+    for (auto& child : children(window))
+        if (child.class_name != "msctls_statusbar32") found.push_back(child);
+    return found;
+}
+
+// The main window's controls.
+struct main_window {
+    HWND window = nullptr, banner = nullptr, label = nullptr, field = nullptr, browse = nullptr,
+         backup = nullptr, apply = nullptr;
+
+    explicit main_window(HWND top) : window(top) {
+        auto controls = controls_of(top);
+        if (controls.size() != 6) return;
+        banner = controls[0].handle;
+        label = controls[1].handle;
+        field = controls[2].handle;
+        browse = controls[3].handle;
+        backup = controls[4].handle;
+        apply = controls[5].handle;
+    }
+    bool complete() const { return apply != nullptr; }
+    std::string rom() const { return text_of(field); }
+    bool apply_enabled() const { return IsWindowEnabled(apply) != 0; }
+    HWND focus() const { return focused_window(window); }
+    bool backup_ticked() const { return describe(backup).check == BST_CHECKED; }
+};
+
+struct message_window {
+    HWND window = nullptr, icon = nullptr, text = nullptr, ok = nullptr;
+
+    explicit message_window(HWND top) : window(top) {
+        auto controls = controls_of(top);
+        if (controls.size() != 3) return;
+        icon = controls[0].handle;
+        text = controls[1].handle;
+        ok = controls[2].handle;
+    }
+    bool complete() const { return ok != nullptr; }
+    std::string message() const { return text_of(text); }
+};
+
+// The patcher, started and left to show its first window.
+struct patcher {
+    process program;
+
+    patcher(const folder& where, const std::vector<std::string>& arguments = {},
+            const std::string& directory = "") {
+        EXPECT_TRUE(program.start(where.program, arguments, directory));
+    }
+
+    HWND main_handle() const { return window_with_button(program, "Browse ..."); }
+    HWND message_handle() const { return window_with_button(program, "OK"); }
+    bool main_shown() const { return is_visible(main_handle()); }
+    bool message_shown() const { return is_visible(message_handle()); }
+
+    // The main window once it is shown and has settled the Apply button and the focus.
+    main_window wait_main() const {
+        wait_until([&] {
+            main_window shown(main_handle());
+            return shown.complete() && is_visible(shown.window) &&
+                   (shown.focus() == shown.browse || shown.focus() == shown.apply);
+        });
+        return main_window(main_handle());
+    }
+    message_window wait_message(milliseconds timeout = default_timeout) const {
+        wait_until(
+            [&] {
+                message_window shown(message_handle());
+                return shown.complete() && is_visible(shown.window) &&
+                       focused_window(shown.window) == shown.ok;
+            },
+            timeout);
+        return message_window(message_handle());
+    }
+
+    // Waits for the program's end; its exit code, or -1 when it did not end.
+    long exit_code() {
+        DWORD code = 0;
+        return program.wait_exit(&code) ? long(code) : -1;
+    }
+};
+
+// What the canvas shows on the screen, against the picture it was given: every pixel
+// drawn opaque with the picture's own colour bytes.
+void expect_canvas_shows(HWND canvas, const uint8_t* pixels, uint32_t width, uint32_t height) {
+    ASSERT_NE(pixels, nullptr);
+    RECT area = {};
+    GetWindowRect(canvas, &area);
+    ASSERT_EQ(area.right - area.left, LONG(width));
+    ASSERT_EQ(area.bottom - area.top, LONG(height));
+    screen_image shown;
+    // The first paint may still be on its way.
+    size_t wrong = 0;
+    wait_until([&] {
+        shown = capture_screen(area);
+        wrong = 0;
+        for (uint32_t y = 0; y < height; y++)
+            for (uint32_t x = 0; x < width; x++) {
+                const uint8_t* p = pixels + (size_t{y} * width + x) * 4;
+                uint32_t expected = uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0];
+                if (shown.width != width || shown.colour(x, y) != expected) wrong++;
+            }
+        return wrong == 0;
+    });
+    EXPECT_EQ(wrong, 0u) << "pixels that differ from the picture";
+}
+
+enum class icon { success, failure };
+
+// The icon in the window's caption, which Windows draws from the window's small icon:
+// a green circle for success, a red one for failure, on a caption of neither colour.
+// (Wine answers WM_GETICON only inside the program, so the screen is what there is to see.)
+void expect_caption_icon(HWND window, icon kind) {
+    RECT frame = {};
+    GetWindowRect(window, &frame);
+    POINT client = {0, 0};
+    ClientToScreen(window, &client);
+    RECT caption = {frame.left, frame.top, client.x + 2 * GetSystemMetrics(SM_CXSMICON), client.y};
+    size_t green = 0, red = 0;
+    wait_until([&] {
+        screen_image shown = capture_screen(caption);
+        green = red = 0;
+        for (uint32_t y = 0; y < shown.height; y++)
+            for (uint32_t x = 0; x < shown.width; x++) {
+                uint32_t c = shown.colour(x, y);
+                int r = int(c >> 16), g = int(c >> 8 & 0xFF), b = int(c & 0xFF);
+                if (g > r + 60 && g > b + 60) green++;
+                if (r > g + 60 && r > b + 60) red++;
+            }
+        return kind == icon::success ? green > 40 && red == 0 : red > 40 && green == 0;
+    });
+    SCOPED_TRACE("green and red pixels of the caption icon");
+    if (kind == icon::success) {
+        EXPECT_GT(green, 40u);
+        EXPECT_EQ(red, 0u);
+    } else {
+        EXPECT_GT(red, 40u);
+        EXPECT_EQ(green, 0u);
+    }
+}
+
+std::string shot(HWND window, const std::string& name) {
+    std::string written = save_screenshot(window, "patcher_" + name);
+    EXPECT_FALSE(written.empty()) << name;
+    return written;
+}
+
+class PatcherProgram : public ::testing::Test {
+protected:
+    folder here;
+    images rom;
+    std::string rom_path = here.path("zarvona.gba");
+
+    void SetUp() override {
+        ASSERT_FALSE(rom.patch.empty());
+        write_file(here.patch, rom.patch);
+        write_file(rom_path, rom.original);
+    }
+};
+
+}  // namespace
+
+TEST(PatcherProgramFile, IsAWindowsGuiProgramWithTheManifestAndTheIcon) {
+    bytes image = read_file(ZARVONA_PATCHER);
+    ASSERT_GT(image.size(), 0x40u);
+    auto word = [&](size_t at) { return uint32_t{image[at]} | uint32_t{image[at + 1]} << 8; };
+    size_t header = word(0x3C) | size_t{word(0x3E)} << 16;
+    ASSERT_LT(header + 24 + 70, image.size());
+    ASSERT_EQ(memcmp(&image[header], "PE\0\0", 4), 0);
+    EXPECT_EQ(word(header + 4), uint32_t(IMAGE_FILE_MACHINE_AMD64));
+    // The optional header's subsystem: a window program, which gets no console.
+    EXPECT_EQ(word(header + 24 + 68), uint32_t(IMAGE_SUBSYSTEM_WINDOWS_GUI));
+
+    HMODULE module = LoadLibraryExW(core::utf16_copy(ZARVONA_PATCHER), nullptr,
+                                    LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    ASSERT_NE(module, nullptr);
+    const WORD english = MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US);
+    HRSRC manifest = FindResourceExW(module, RT_MANIFEST, MAKEINTRESOURCEW(1), english);
+    ASSERT_NE(manifest, nullptr);
+    auto* text = static_cast<const char*>(LockResource(LoadResource(module, manifest)));
+    std::string xml(text, SizeofResource(module, manifest));
+    EXPECT_NE(xml.find("name=\"Zarvona Fan Translation Patcher\" version=\"1.0.0.0\" "
+                       "processorArchitecture=\"amd64\""),
+              std::string::npos)
+        << xml;
+    EXPECT_NE(xml.find("name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""), std::string::npos);
+    EXPECT_NE(FindResourceExW(module, RT_GROUP_ICON, MAKEINTRESOURCEW(100), english), nullptr);
+    FreeLibrary(module);
+}
+
+TEST_F(PatcherProgram, WithoutThePatchShowsOnlyTheNotFoundMessageAndOkEndsIt) {
+    fs::remove(native(here.patch));
+    patcher app(here, {rom_path});
+    message_window message = app.wait_message();
+    ASSERT_TRUE(message.complete());
+    EXPECT_TRUE(is_visible(message.window));
+    EXPECT_EQ(message.message(), as_shown(patch_missing));
+    EXPECT_FALSE(app.main_shown());
+    picture failure(iconFailureText, iconSize, iconSize, ArtworkLayout::bgra);
+    expect_canvas_shows(message.icon, failure.pixels.get(), iconSize, iconSize);
+    expect_caption_icon(message.window, icon::failure);
+    shot(message.window, "message_patch_missing");
+
+    ASSERT_TRUE(click(message.ok));
+    EXPECT_EQ(app.exit_code(), 0);
+    EXPECT_EQ(read_file(rom_path), rom.original);
+}
+
+TEST_F(PatcherProgram, MainWindowLayoutTitleAndStyles) {
+    patcher app(here, {rom_path});
+    main_window main = app.wait_main();
+    ASSERT_TRUE(main.complete());
+    EXPECT_EQ(text_of(main.window), title);
+    SIZE client = client_size(main.window);
+    EXPECT_EQ(client.cx, 410);
+    EXPECT_EQ(client.cy, 205);
+    // A fixed-size framed window with a minimise box only, centred on the screen.
+    auto style = uint32_t(GetWindowLongW(main.window, GWL_STYLE));
+    EXPECT_EQ(style & (WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME),
+              uint32_t(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX));
+    RECT frame = {};
+    GetWindowRect(main.window, &frame);
+    EXPECT_NEAR(frame.left + frame.right, GetSystemMetrics(SM_CXSCREEN), 1);
+    EXPECT_NEAR(frame.top + frame.bottom, GetSystemMetrics(SM_CYSCREEN), 1);
+
+    struct {
+        const char* class_name;
+        std::string text;
+        int x, y, width, height;
+        bool enabled;
+    } expected[] = {
+        {"vexa_window", "", 5, 5, 400, 100, true},
+        {"Static", "ZARVONA ROM:", 5, 110, 400, 18, true},
+        {"Edit", absolute(rom_path), 5, 128, 295, 25, false},
+        {"Button", "Browse ...", 305, 128, 100, 25, true},
+        {"Button", "Make a backup copy", 5, 158, 195, 18, true},
+        {"Button", "Apply patch!", 205, 158, 200, 40, true},
+    };
+    auto controls = controls_of(main.window);
+    ASSERT_EQ(controls.size(), 6u);
+    for (size_t i = 0; i < controls.size(); i++) {
+        SCOPED_TRACE(expected[i].text);
+        EXPECT_EQ(controls[i].class_name, expected[i].class_name);
+        EXPECT_EQ(controls[i].text, expected[i].text);
+        EXPECT_EQ(controls[i].x, expected[i].x);
+        EXPECT_EQ(controls[i].y, expected[i].y);
+        EXPECT_EQ(controls[i].width, expected[i].width);
+        EXPECT_EQ(controls[i].height, expected[i].height);
+        EXPECT_EQ(controls[i].enabled, expected[i].enabled);
+        EXPECT_TRUE(controls[i].visible);
+    }
+    EXPECT_EQ(controls[4].style & BS_TYPEMASK, uint32_t(BS_CHECKBOX));
+    EXPECT_EQ(controls[4].check, BST_CHECKED);
+    EXPECT_EQ(controls[5].style & BS_TYPEMASK, uint32_t(BS_PUSHBUTTON));
+    EXPECT_FALSE(controls[2].has_style(ES_MULTILINE));
+
+    // The three objects come into being in their order, each drawing its identifiers:
+    // the message window and its controls, then the main window and its controls.
+    for (size_t i = 0; i < controls.size(); i++) EXPECT_EQ(controls[i].id, int(105 + i));
+
+    picture banner(bannerText, bannerWidth, bannerHeight, ArtworkLayout::bgrBottomUp);
+    expect_canvas_shows(main.banner, banner.pixels.get(), bannerWidth, bannerHeight);
+    expect_caption_icon(main.window, icon::success);
+    shot(main.window, "main_rom_ready");
+
+    ASSERT_TRUE(click_close_box(main.window));
+    EXPECT_EQ(app.exit_code(), 0);
+}
+
+TEST_F(PatcherProgram, MessageWindowLayoutAfterASuccessfulPatch) {
+    patcher app(here, {rom_path});
+    main_window main = app.wait_main();
+    ASSERT_TRUE(main.complete());
+    ASSERT_TRUE(click(main.apply));
+    message_window message = app.wait_message(job_timeout);
+    ASSERT_TRUE(message.complete());
+    EXPECT_EQ(text_of(message.window), title);
+    SIZE client = client_size(message.window);
+    EXPECT_EQ(client.cx, 365);
+    EXPECT_EQ(client.cy, 140);
+    RECT frame = {};
+    GetWindowRect(message.window, &frame);
+    EXPECT_NEAR(frame.left + frame.right, GetSystemMetrics(SM_CXSCREEN), 1);
+    EXPECT_NEAR(frame.top + frame.bottom, GetSystemMetrics(SM_CYSCREEN), 1);
+
+    struct {
+        const char* class_name;
+        int id, x, y, width, height;
+    } expected[] = {
+        {"vexa_window", 101, 5, 5, 32, 32},
+        {"Edit", 102, 42, 5, 318, 100},
+        {"Button", 103, 260, 110, 100, 25},
+    };
+    auto controls = controls_of(message.window);
+    ASSERT_EQ(controls.size(), 3u);
+    for (size_t i = 0; i < controls.size(); i++) {
+        SCOPED_TRACE(expected[i].class_name);
+        EXPECT_EQ(controls[i].class_name, expected[i].class_name);
+        EXPECT_EQ(controls[i].id, expected[i].id);
+        EXPECT_EQ(controls[i].x, expected[i].x);
+        EXPECT_EQ(controls[i].y, expected[i].y);
+        EXPECT_EQ(controls[i].width, expected[i].width);
+        EXPECT_EQ(controls[i].height, expected[i].height);
+        EXPECT_TRUE(controls[i].enabled);
+        EXPECT_TRUE(controls[i].visible);
+    }
+    EXPECT_TRUE(controls[1].has_style(ES_MULTILINE | ES_READONLY));
+    EXPECT_EQ(controls[2].text, "OK");
+    EXPECT_EQ(message.message(), as_shown(success));
+
+    ASSERT_TRUE(press_key(message.window, VK_RETURN));
+    EXPECT_EQ(app.exit_code(), 0);
+}
+
+TEST_F(PatcherProgram, ApplyByMouseWithBackupPatchesTheRomAndKeepsTheOriginal) {
+    patcher app(here, {rom_path});
+    main_window main = app.wait_main();
+    ASSERT_TRUE(main.complete());
+    EXPECT_TRUE(main.backup_ticked());
+    ASSERT_TRUE(click(main.apply));
+
+    message_window message = app.wait_message(job_timeout);
+    ASSERT_TRUE(message.complete());
+    EXPECT_EQ(message.message(), as_shown(success));
+    EXPECT_FALSE(app.main_shown());
+    picture tick(iconSuccessText, iconSize, iconSize, ArtworkLayout::bgra);
+    expect_canvas_shows(message.icon, tick.pixels.get(), iconSize, iconSize);
+    expect_caption_icon(message.window, icon::success);
+    shot(message.window, "message_success");
+    EXPECT_EQ(read_file(rom_path), rom.patched);
+    EXPECT_EQ(read_file(rom_path + ".original"), rom.original);
+
+    ASSERT_TRUE(click(message.ok));
+    EXPECT_EQ(app.exit_code(), 0);
+}
+
+TEST_F(PatcherProgram, ApplyByKeyboardWithoutBackupThenAgainRestoresTheOriginal) {
+    {
+        patcher app(here, {rom_path});
+        main_window main = app.wait_main();
+        ASSERT_TRUE(main.complete());
+        // The box unticked by Space, then Tab moves on to Apply and Enter presses it.
+        ASSERT_TRUE(press_key(main.window, VK_TAB));
+        ASSERT_TRUE(press_key(main.window, VK_TAB));
+        ASSERT_TRUE(wait_until([&] { return main.focus() == main.backup; }));
+        ASSERT_TRUE(press_key(main.window, VK_SPACE));
+        ASSERT_TRUE(wait_until([&] { return !main.backup_ticked(); }));
+        ASSERT_TRUE(press_key(main.window, VK_TAB));
+        ASSERT_TRUE(wait_until([&] { return main.focus() == main.apply; }));
+        ASSERT_TRUE(press_key(main.window, VK_RETURN));
+
+        message_window message = app.wait_message(job_timeout);
+        ASSERT_TRUE(message.complete());
+        EXPECT_EQ(message.message(), as_shown(success));
+        ASSERT_TRUE(press_key(message.window, VK_SPACE));
+        EXPECT_EQ(app.exit_code(), 0);
+    }
+    EXPECT_EQ(read_file(rom_path), rom.patched);
+    EXPECT_FALSE(exists(rom_path + ".original"));
+
+    // The same patch on the patched ROM gives the original back.
+    patcher app(here, {rom_path});
+    main_window main = app.wait_main();
+    ASSERT_TRUE(main.complete());
+    ASSERT_TRUE(wait_until([&] { return main.focus() == main.apply; }));
+    ASSERT_TRUE(press_key(main.window, VK_SPACE));
+    message_window message = app.wait_message(job_timeout);
+    ASSERT_TRUE(message.complete());
+    EXPECT_EQ(message.message(), as_shown(success));
+    EXPECT_EQ(read_file(rom_path), rom.original);
+    EXPECT_EQ(read_file(rom_path + ".original"), rom.patched);
+    ASSERT_TRUE(click(message.ok));
+    EXPECT_EQ(app.exit_code(), 0);
+}
+
+TEST_F(PatcherProgram, TabVisitsTheControlsInTheOrderOfTheWindow) {
+    patcher app(here, {rom_path});
+    main_window main = app.wait_main();
+    ASSERT_TRUE(main.complete());
+    ASSERT_TRUE(wait_until([&] { return main.focus() == main.apply; }));
+    // The banner, the label and the disabled field take no focus.
+    for (HWND next : {main.browse, main.backup, main.apply, main.browse}) {
+        ASSERT_TRUE(press_key(main.window, VK_TAB));
+        EXPECT_TRUE(wait_until([&] { return main.focus() == next; })) << text_of(next);
+    }
+    for (HWND previous : {main.apply, main.backup, main.browse}) {
+        ASSERT_TRUE(press_key(main.window, VK_TAB, true));
+        EXPECT_TRUE(wait_until([&] { return main.focus() == previous; })) << text_of(previous);
+    }
+    ASSERT_TRUE(click_close_box(main.window));
+    EXPECT_EQ(app.exit_code(), 0);
+}
+
+TEST_F(PatcherProgram, WithoutArgumentTheRomIsPickedInTheFileDialog) {
+    patcher app(here);
+    main_window main = app.wait_main();
+    ASSERT_TRUE(main.complete());
+    EXPECT_EQ(main.rom(), "");
+    EXPECT_FALSE(main.apply_enabled());
+    EXPECT_TRUE(wait_until([&] { return main.focus() == main.browse; }));
+    shot(main.window, "main_no_rom");
+
+    // Cancelled: everything stays as it was.
+    ASSERT_TRUE(click(main.browse));
+    HWND dialog = wait_file_dialog(app.program);
+    ASSERT_NE(dialog, nullptr);
+    shot(dialog, "file_dialog");
+    ASSERT_TRUE(cancel_file_dialog(dialog));
+    EXPECT_TRUE(wait_until([&] { return main.focus() == main.browse; }));
+    EXPECT_EQ(main.rom(), "");
+    EXPECT_FALSE(main.apply_enabled());
+
+    // The ROM chosen: shown, Apply enabled and focused.
+    ASSERT_TRUE(press_key(main.window, VK_SPACE));
+    dialog = wait_file_dialog(app.program);
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(choose_file(dialog, absolute(rom_path)));
+    EXPECT_TRUE(wait_until([&] { return main.rom() == absolute(rom_path); })) << main.rom();
+    EXPECT_TRUE(wait_until([&] { return main.apply_enabled() && main.focus() == main.apply; }));
+    shot(main.window, "main_rom_chosen");
+
+    // Cancelled again: the chosen ROM stays, and so does the focus.
+    ASSERT_TRUE(click(main.browse));
+    dialog = wait_file_dialog(app.program);
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(cancel_file_dialog(dialog));
+    EXPECT_TRUE(wait_until([&] { return main.focus() == main.browse; }));
+    EXPECT_EQ(main.rom(), absolute(rom_path));
+    EXPECT_TRUE(main.apply_enabled());
+
+    // The patch file itself is no ROM.
+    ASSERT_TRUE(click(main.browse));
+    dialog = wait_file_dialog(app.program);
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(choose_file(dialog, absolute(here.patch)));
+    EXPECT_TRUE(wait_until([&] { return main.rom().empty() && !main.apply_enabled(); })) << main.rom();
+    EXPECT_TRUE(wait_until([&] { return main.focus() == main.browse; }));
+    EXPECT_TRUE(is_visible(main.window));
+    EXPECT_FALSE(app.message_shown());
+
+    ASSERT_TRUE(click_close_box(main.window));
+    EXPECT_EQ(app.exit_code(), 0);
+    EXPECT_EQ(read_file(rom_path), rom.original);
+    EXPECT_EQ(read_file(here.patch), rom.patch);
+}
+
+TEST_F(PatcherProgram, ArgumentIsMadeAbsoluteAgainstTheWorkingDirectory) {
+    fs::create_directory(here.scratch.native("roms"));
+    std::string moved = here.path("roms\\zarvona.gba");
+    fs::rename(native(rom_path), native(moved));
+    // The working directory is not the program's: the patch is still found beside it.
+    patcher app(here, {"zarvona.gba"}, here.path("roms"));
+    main_window main = app.wait_main();
+    ASSERT_TRUE(main.complete());
+    EXPECT_EQ(main.rom(), absolute(moved));
+    EXPECT_TRUE(main.apply_enabled());
+    EXPECT_TRUE(wait_until([&] { return main.focus() == main.apply; }));
+    ASSERT_TRUE(click(main.apply));
+    message_window message = app.wait_message(job_timeout);
+    ASSERT_TRUE(message.complete());
+    EXPECT_EQ(message.message(), as_shown(success));
+    EXPECT_EQ(read_file(moved), rom.patched);
+    ASSERT_TRUE(click(message.ok));
+    EXPECT_EQ(app.exit_code(), 0);
+}
+
+TEST_F(PatcherProgram, LongNonAsciiPathIsShownAndPatched) {
+    // Japanese folder names: a path of 245 UTF-16 units, backup suffix included, whose
+    // UTF-8 form is far longer than 258 bytes.
+    const std::string file =
+        "\xe3\x82\xbc\xe3\x83\xab\xe3\x83\xb4\xe3\x82\xa9\xe3\x83\x8a.gba";  // ゼルヴォナ.gba
+    uint32_t units = core::utf16_copy(absolute(here.path("")).c_str()).length();
+    uint32_t left =
+        245 - units - uint32_t(sizeof ".original" - 1) - 3 - 9;  // three separators, the file name
+    ASSERT_LT(left, 245u);
+    std::string first, second;
+    for (uint32_t i = 0; i < left; i++) (i < left / 2 ? first : second) += "\xe3\x83\xad";  // ロ
+    fs::create_directories(native(here.path(first + "\\" + second)));
+    std::string path = absolute(here.path(first + "\\" + second + "\\" + file));
+    ASSERT_EQ(core::utf16_copy((path + ".original").c_str()).length(), 245u);
+    ASSERT_GT(path.size(), 400u);
+    write_file(path, rom.original);
+
+    patcher app(here, {path});
+    main_window main = app.wait_main();
+    ASSERT_TRUE(main.complete());
+    EXPECT_EQ(main.rom(), absolute(path));
+    EXPECT_TRUE(main.apply_enabled());
+    shot(main.window, "main_long_path");
+    ASSERT_TRUE(click(main.apply));
+    message_window message = app.wait_message(job_timeout);
+    ASSERT_TRUE(message.complete());
+    EXPECT_EQ(message.message(), as_shown(success));
+    EXPECT_EQ(read_file(path), rom.patched);
+    EXPECT_EQ(read_file(path + ".original"), rom.original);
+    ASSERT_TRUE(click(message.ok));
+    EXPECT_EQ(app.exit_code(), 0);
+}
+
+TEST_F(PatcherProgram, MissingRomArgumentLeavesTheFieldEmpty) {
+    patcher app(here, {here.path("missing.gba")});
+    main_window main = app.wait_main();
+    ASSERT_TRUE(main.complete());
+    EXPECT_EQ(main.rom(), "");
+    EXPECT_FALSE(main.apply_enabled());
+    EXPECT_TRUE(wait_until([&] { return main.focus() == main.browse; }));
+    ASSERT_TRUE(click_close_box(main.window));
+    EXPECT_EQ(app.exit_code(), 0);
+}
+
+TEST_F(PatcherProgram, RomDeletedAfterItWasChosenStartsNoJob) {
+    patcher app(here, {rom_path});
+    main_window main = app.wait_main();
+    ASSERT_TRUE(main.complete());
+    ASSERT_TRUE(main.apply_enabled());
+    fs::remove(native(rom_path));
+    ASSERT_TRUE(click(main.apply));
+    EXPECT_TRUE(wait_until([&] { return main.rom().empty() && !main.apply_enabled(); })) << main.rom();
+    EXPECT_TRUE(wait_until([&] { return main.focus() == main.browse; }));
+    EXPECT_TRUE(is_visible(main.window));
+    EXPECT_FALSE(app.message_shown());
+    EXPECT_FALSE(exists(rom_path + ".original"));
+    EXPECT_FALSE(exists(rom_path));
+    shot(main.window, "main_rom_deleted");
+    ASSERT_TRUE(click_close_box(main.window));
+    EXPECT_EQ(app.exit_code(), 0);
+}
+
+TEST_F(PatcherProgram, MainWindowCloseBoxEndsTheProgramWithoutAMessage) {
+    patcher app(here, {rom_path});
+    main_window main = app.wait_main();
+    ASSERT_TRUE(main.complete());
+    ASSERT_TRUE(click_close_box(main.window));
+    bool message_seen = false;
+    EXPECT_TRUE(wait_until([&] {
+        message_seen = message_seen || app.message_shown();
+        return !app.program.running();
+    }));
+    EXPECT_FALSE(message_seen);
+    EXPECT_EQ(app.exit_code(), 0);
+    EXPECT_EQ(read_file(rom_path), rom.original);
+    EXPECT_FALSE(exists(rom_path + ".original"));
+}
+
+TEST_F(PatcherProgram, MessageWindowCloseBoxEndsTheProgram) {
+    fs::remove(native(here.patch));
+    patcher app(here);
+    message_window message = app.wait_message();
+    ASSERT_TRUE(message.complete());
+    ASSERT_TRUE(click_close_box(message.window));
+    EXPECT_EQ(app.exit_code(), 0);
+}
+
+// Every way the job can refuse: the exact message with the failure icon, the ROM as it
+// was, and OK still ends the program with 0.
+TEST_F(PatcherProgram, RefusedJobsShowTheirMessageAndLeaveTheRomAlone) {
+    bytes bad_signature = rom.patch;
+    bad_signature[0] = 'X';
+    bytes bad_checksum = rom.patch;
+    bad_checksum.back() ^= 1;
+    bytes other_rom = pattern_bytes(rom.original.size(), 99);
+    bytes short_rom(rom.original.begin(), rom.original.end() - 1);
+    struct {
+        const char* name;
+        bytes patch, rom;
+        const char* message;
+    } cases[] = {
+        {"wrong_rom", rom.patch, other_rom, wrong_rom},
+        {"wrong_size", rom.patch, short_rom, wrong_rom},
+        {"bad_signature", bad_signature, rom.original, corrupted},
+        {"bad_patch_checksum", bad_checksum, rom.original, corrupted},
+    };
+    picture failure(iconFailureText, iconSize, iconSize, ArtworkLayout::bgra);
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_file(here.patch, c.patch);
+        write_file(rom_path, c.rom);
+        fs::remove(native(rom_path + ".original"));
+        patcher app(here, {rom_path});
+        main_window main = app.wait_main();
+        ASSERT_TRUE(main.complete());
+        ASSERT_TRUE(click(main.apply));
+        message_window message = app.wait_message(job_timeout);
+        ASSERT_TRUE(message.complete());
+        EXPECT_EQ(message.message(), as_shown(c.message));
+        EXPECT_FALSE(app.main_shown());
+        expect_canvas_shows(message.icon, failure.pixels.get(), iconSize, iconSize);
+        expect_caption_icon(message.window, icon::failure);
+        shot(message.window, std::string("message_") + c.name);
+        EXPECT_EQ(read_file(rom_path), c.rom);
+        // The backup is written before the patch is looked at, and kept.
+        EXPECT_EQ(read_file(rom_path + ".original"), c.rom);
+        ASSERT_TRUE(click(message.ok));
+        EXPECT_EQ(app.exit_code(), 0);
+    }
+}
+
+TEST_F(PatcherProgram, ReadOnlyRomIsNotWritten) {
+    read_only_file read_only(rom_path);
+    if (!read_only.unavailable().empty()) GTEST_SKIP() << read_only.unavailable();
+    patcher app(here, {rom_path});
+    main_window main = app.wait_main();
+    ASSERT_TRUE(main.complete());
+    ASSERT_TRUE(click(main.apply));
+    message_window message = app.wait_message(job_timeout);
+    ASSERT_TRUE(message.complete());
+    EXPECT_EQ(message.message(), as_shown(rom_write_failed));
+    EXPECT_EQ(read_file(rom_path), rom.original);
+    ASSERT_TRUE(click(message.ok));
+    EXPECT_EQ(app.exit_code(), 0);
+}
+
+TEST_F(PatcherProgram, RomLockedByAnotherProgramIsNotWritten) {
+    patcher app(here, {rom_path});
+    main_window main = app.wait_main();
+    ASSERT_TRUE(main.complete());
+    {
+        // Another program holds the ROM open: it can be read, not written or replaced.
+        locked_file lock(rom_path);
+        ASSERT_EQ(lock.unavailable(), "");
+        ASSERT_TRUE(click(main.apply));
+        message_window message = app.wait_message(job_timeout);
+        ASSERT_TRUE(message.complete());
+        EXPECT_EQ(message.message(), as_shown(rom_write_failed));
+        shot(message.window, "message_rom_locked");
+        ASSERT_TRUE(click(message.ok));
+        EXPECT_EQ(app.exit_code(), 0);
+    }
+    EXPECT_EQ(read_file(rom_path), rom.original);
+    EXPECT_EQ(read_file(rom_path + ".original"), rom.original);
+    EXPECT_FALSE(exists(rom_path + ".partial"));
+}
+
+TEST_F(PatcherProgram, FullDiskLeavesTheRomAsItWas) {
+    // On a disk of 64 pages: the ROM and its backup fit, the new image beside them does
+    // not; a larger ROM leaves no room for its backup.
+    struct {
+        const char* name;
+        size_t length;
+        bool backup;
+        const char* message;
+    } cases[] = {
+        {"no_room_for_the_new_image", 100000, true, rom_write_failed},
+        {"no_room_for_the_backup", 140000, true, backup_failed},
+        {"no_room_without_backup", 140000, false, rom_write_failed},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        tiny_disk disk;
+        if (!disk.unavailable().empty()) GTEST_SKIP() << disk.unavailable();
+        images small(c.length, 3);
+        write_file(here.patch, small.patch);
+        std::string on_disk = disk.path("zarvona.gba");
+        write_file(on_disk, small.original);
+
+        patcher app(here, {on_disk});
+        main_window main = app.wait_main();
+        ASSERT_TRUE(main.complete());
+        if (!c.backup) {
+            ASSERT_TRUE(click(main.backup));
+            ASSERT_TRUE(wait_until([&] { return !main.backup_ticked(); }));
+        }
+        ASSERT_TRUE(click(main.apply));
+        message_window message = app.wait_message(job_timeout);
+        ASSERT_TRUE(message.complete());
+        EXPECT_EQ(message.message(), as_shown(c.message));
+        shot(message.window, std::string("message_full_disk_") + c.name);
+        ASSERT_TRUE(click(message.ok));
+        EXPECT_EQ(app.exit_code(), 0);
+        EXPECT_EQ(read_file(on_disk), small.original);
+        EXPECT_FALSE(exists(on_disk + ".partial"));
+        if (c.message == backup_failed || !c.backup) {
+            EXPECT_FALSE(exists(on_disk + ".original"));
+        } else {
+            EXPECT_EQ(read_file(on_disk + ".original"), small.original);
+        }
+    }
+}
+
+TEST(PatcherProgramFullSize, PatchesA32MiBRom) {
+    folder here;
+    images rom(32u << 20, 11);
+    ASSERT_FALSE(rom.patch.empty());
+    write_file(here.patch, rom.patch);
+    std::string rom_path = here.path("ZARVONA (Japan).gba");
+    write_file(rom_path, rom.original);
+
+    patcher app(here, {rom_path});
+    main_window main = app.wait_main();
+    ASSERT_TRUE(main.complete());
+    ASSERT_TRUE(wait_until([&] { return main.focus() == main.apply; }));
+    ASSERT_TRUE(press_key(main.window, VK_RETURN));
+    message_window message = app.wait_message(job_timeout);
+    ASSERT_TRUE(message.complete());
+    EXPECT_EQ(message.message(), as_shown(success));
+    EXPECT_TRUE(read_file(rom_path) == rom.patched);
+    EXPECT_TRUE(read_file(rom_path + ".original") == rom.original);
+    ASSERT_TRUE(click(message.ok));
+    EXPECT_EQ(app.exit_code(), 0);
+}
