@@ -18,6 +18,12 @@
 
 #include "toolkit/widget.h"
 #include "toolkit/window.h"
+#include "toolkit/windows/combobox.h"
+#include "toolkit/windows/listbox.h"
+#include "toolkit/windows/menu_check_item.h"
+#include "toolkit/windows/menu_item.h"
+#include "toolkit/windows/menu_radio_item.h"
+#include "toolkit/windows/slider.h"
 #include "toolkit/windows/toolkit.h"
 #include "toolkit/windows/window.h"
 
@@ -86,6 +92,7 @@ LRESULT pToolkit::windowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
         vexa::Widget* widget = lookup(LOWORD(wParam));
         if (!widget) break;
         switch (widget->type) {
+        case WidgetType::Listbox: static_cast<pListbox&>(widget->p).notify(lParam); break;
         default: break;
         }
         break;
@@ -108,6 +115,10 @@ LRESULT pToolkit::windowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
         vexa::Widget* widget = lookup(LOWORD(wParam));
         if (!widget) break;
         switch (widget->type) {
+        case WidgetType::MenuItem: static_cast<pMenuItem&>(widget->p).command(); break;
+        case WidgetType::MenuCheckItem: static_cast<pMenuCheckItem&>(widget->p).command(); break;
+        case WidgetType::MenuRadioItem: static_cast<pMenuRadioItem&>(widget->p).command(); break;
+        case WidgetType::Combobox: static_cast<pCombobox&>(widget->p).command(HIWORD(wParam)); break;
         default: break;
         }
         break;
@@ -125,6 +136,7 @@ LRESULT pToolkit::windowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
         vexa::Widget* widget = lookup(static_cast<uint32_t>(GetDlgCtrlID(reinterpret_cast<HWND>(lParam))));
         if (!widget) break;
         switch (widget->type) {
+        case WidgetType::Slider: static_cast<pSlider&>(widget->p).scroll(); break;
         default: break;
         }
         break;
