@@ -23,22 +23,28 @@ void mouseMove(int x, int y) {
     SendInput(1, &input, sizeof input);
 }
 
-void mouseDown() {
-    sendButton(MOUSEEVENTF_LEFTDOWN);
+void mouseDown(bool right) {
+    sendButton(right ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN);
 }
 
-void mouseUp() {
-    sendButton(MOUSEEVENTF_LEFTUP);
+void mouseUp(bool right) {
+    sendButton(right ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP);
 }
 
-void click(int x, int y) {
+void clickAt(int x, int y, bool right) {
     mouseMove(x, y);
-    mouseDown();
-    mouseUp();
+    mouseDown(right);
+    mouseUp(right);
+}
+
+void click(HWND hwnd, bool right) {
+    RECT rect;
+    GetWindowRect(hwnd, &rect);
+    clickAt((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2, right);
 }
 
 void doubleClick(int x, int y) {
-    click(x, y);
+    clickAt(x, y);
     mouseDown();
     mouseUp();
 }

@@ -65,13 +65,13 @@ protected:
     // Opens the list with a click on the control and clicks the entry at index.
     void choose(int index) {
         RECT closed = windowRect(combobox.p.hwnd);
-        click((closed.left + closed.right) / 2, (closed.top + closed.bottom) / 2);
+        clickAt((closed.left + closed.right) / 2, (closed.top + closed.bottom) / 2);
         HWND list = listOf(combobox);
         ASSERT_TRUE(pumpUntil([&] { return IsWindowVisible(list) != 0; }));
         RECT entry = {};
         SendMessageW(list, LB_GETITEMRECT, index, reinterpret_cast<LPARAM>(&entry));
         POINT at = screenCentre(list, entry);
-        click(at.x, at.y);
+        clickAt(at.x, at.y);
         ASSERT_TRUE(pumpUntil([&] { return !IsWindowVisible(list); }));
         pumpFor(100);
     }
@@ -187,7 +187,7 @@ TEST_F(Combobox, ALongListScrolls) {
     window.attach(combobox, 20, 20);
     window.setVisible(true);
     RECT closed = windowRect(combobox.p.hwnd);
-    click((closed.left + closed.right) / 2, (closed.top + closed.bottom) / 2);
+    clickAt((closed.left + closed.right) / 2, (closed.top + closed.bottom) / 2);
     HWND list = listOf(combobox);
     ASSERT_TRUE(pumpUntil([&] { return IsWindowVisible(list) != 0; }));
     pumpFor(100);

@@ -236,7 +236,7 @@ TEST_F(Listbox, SetSelectionSelectsAndFocusesTheRowAndRaisesChange) {
 TEST_F(Listbox, AUserClickSelectsARowAndADoubleClickActivatesIt) {
     showFive();
     POINT second = rowCentre(list, 1);
-    click(second.x, second.y);
+    clickAt(second.x, second.y);
     ASSERT_TRUE(pumpUntil([&] { return list.selection() == 1; }));
     pumpFor(100);
     EXPECT_EQ(changes.params(), (std::vector<uint32_t>{1}));  // once per click

@@ -562,9 +562,9 @@ TEST_F(Menu, TheMouseOpensAMenuAndChoosesAnEntry) {
         // The menu is open now; its second entry is where the user clicks.
         RECT entry = {};
         opened = GetMenuItemRect(nullptr, file.p.hmenu, 1, &entry) != 0;
-        click((entry.left + entry.right) / 2, (entry.top + entry.bottom) / 2);
+        clickAt((entry.left + entry.right) / 2, (entry.top + entry.bottom) / 2);
     });
-    click((heading.left + heading.right) / 2, (heading.top + heading.bottom) / 2);
+    clickAt((heading.left + heading.right) / 2, (heading.top + heading.bottom) / 2);
     ASSERT_TRUE(pumpUntil([&] { return quits.events.size() == 1; }));
     EXPECT_TRUE(opened);
     EXPECT_EQ(menuEnters.events.size(), 1u);
