@@ -11,6 +11,7 @@ class pWindow;
 namespace vexa {
 
 class FormControl;
+class MenuGroup;
 
 // A top-level window of fixed size whose requested size is its client area, with a
 // menu bar and a status bar that add to it rather than take from it. Made hidden by
@@ -58,6 +59,9 @@ public:
     void attach(FormControl& control, int32_t x, int32_t y);
     // Embeds a created window as a borderless child at (x, y), keeping its client size.
     void attach(Window& child, int32_t x, int32_t y);
+    // Appends a created group to the menu bar, showing the bar if it is hidden; the
+    // window grows by the bar and keeps its client size.
+    void attach(MenuGroup& group);
     // Moves an attached control or child window inside the client area.
     void move(FormControl& control, int32_t x, int32_t y);
     void move(Window& child, int32_t x, int32_t y);

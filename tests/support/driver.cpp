@@ -331,13 +331,19 @@ HWND wait_file_dialog(const process& program, milliseconds timeout) {
 
 bool choose_file(HWND dialog, const std::string& path) {
     HWND field = file_name_field(dialog);
-    if (!field || !click(field)) return false;
-    if (!wait_until([&] { return focused_window(dialog) == field; }, milliseconds(5000))) return false;
-    // Select whatever the field holds, so that the typed path replaces it.
-    if (!press_key(dialog, VK_END) || !press_key(dialog, VK_HOME, true) || !type_text(dialog, path))
-        return false;
-    if (!wait_until([&] { return text_of(field) == path; }, milliseconds(5000))) return false;
-    return press_key(dialog, VK_RETURN) && closed(dialog);
+    if (!field) return false;
+    // A dialog that is still filling itself in (listing the folder, probing drives) can
+    // take the focus back or reset the field after the path was typed: then type it again.
+    for (int attempt = 0; attempt < 3; attempt++) {
+        if (!click(field)) return false;
+        if (!wait_until([&] { return focused_window(dialog) == field; }, milliseconds(5000))) continue;
+        // Select whatever the field holds, so that the typed path replaces it.
+        if (!press_key(dialog, VK_END) || !press_key(dialog, VK_HOME, true) || !type_text(dialog, path))
+            return false;
+        if (wait_until([&] { return text_of(field) == path; }, milliseconds(3000)))
+            return press_key(dialog, VK_RETURN) && closed(dialog);
+    }
+    return false;
 }
 
 bool cancel_file_dialog(HWND dialog) {

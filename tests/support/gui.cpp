@@ -54,20 +54,6 @@ void typeText(const wchar_t* text) {
     }
 }
 
-void clickAt(int x, int y, bool right) {
-    SetCursorPos(x, y);
-    INPUT input[2] = {};
-    input[0].type = input[1].type = INPUT_MOUSE;
-    input[0].mi.dwFlags = right ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN;
-    input[1].mi.dwFlags = right ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP;
-    SendInput(2, input, sizeof input[0]);
-}
-
-void click(HWND hwnd, bool right) {
-    RECT rect = windowRect(hwnd);
-    clickAt((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2, right);
-}
-
 Screenshot captureScreen() {
     Screenshot shot;
     shot.width = GetSystemMetrics(SM_CXSCREEN);

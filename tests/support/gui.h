@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/events.h"
+#include "tests/support/mouse.h"
 #include "toolkit/event.h"
 #include "toolkit/form_control.h"
 
@@ -34,12 +36,6 @@ void tapKey(WORD virtualKey);
 // Types the characters of text as real key strokes, whatever the keyboard layout.
 void typeText(const wchar_t* text);
 
-// Moves the mouse pointer to (x, y) on the screen and clicks there with real input:
-// the left button, or the right one.
-void clickAt(int x, int y, bool right = false);
-// Clicks the middle of a window.
-void click(HWND hwnd, bool right = false);
-
 // A snapshot of the whole screen, pixels as 0x00RRGGBB, rows from the top.
 struct Screenshot {
     int width = 0, height = 0;
@@ -58,22 +54,6 @@ RECT clientRectOnScreen(HWND hwnd);
 
 // A control's position inside its parent's client area.
 POINT positionInParent(HWND control);
-
-// Keeps every event that a callback slot receives, in order.
-struct EventLog {
-    uintptr_t record(vexa::Event event) {
-        events.push_back(event);
-        return 0;
-    }
-    vexa::Callback slot() { return core::make_callback(&EventLog::record, this); }
-    // The params of the events, in order.
-    std::vector<uint32_t> params() const {
-        std::vector<uint32_t> result;
-        for (const vexa::Event& event : events) result.push_back(event.param);
-        return result;
-    }
-    std::vector<vexa::Event> events;
-};
 
 // A push button made the way every control kind makes its native window, for
 // tests that need controls before the control kinds exist.

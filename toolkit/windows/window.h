@@ -13,6 +13,7 @@ class Window;
 namespace libvexa {
 
 class pFormControl;
+class pMenuGroup;
 
 // Styles of a toolkit window: framed (caption, system menu and minimise box, no
 // sizing border, no maximise box), and the same borderless for full-screen mode.
@@ -48,6 +49,7 @@ public:
     void exitFullscreen();
     void attach(pFormControl& control, int32_t x, int32_t y);
     void attach(pWindow& child, int32_t x, int32_t y);
+    void attach(pMenuGroup& group);
     // Moves an attached control or child window; its size and stacking stay.
     void moveChild(HWND child, int32_t x, int32_t y);
     // WM_ACTIVATE: keeps the focused control when the window is left and gives it the

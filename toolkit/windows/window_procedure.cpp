@@ -21,8 +21,14 @@
 #include "toolkit/windows/button.h"
 #include "toolkit/windows/canvas.h"
 #include "toolkit/windows/checkbox.h"
+#include "toolkit/windows/combobox.h"
 #include "toolkit/windows/editbox.h"
+#include "toolkit/windows/listbox.h"
+#include "toolkit/windows/menu_check_item.h"
+#include "toolkit/windows/menu_item.h"
+#include "toolkit/windows/menu_radio_item.h"
 #include "toolkit/windows/radiobox.h"
+#include "toolkit/windows/slider.h"
 #include "toolkit/windows/toolkit.h"
 #include "toolkit/windows/window.h"
 
@@ -92,6 +98,7 @@ LRESULT pToolkit::windowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
         vexa::Widget* widget = lookup(LOWORD(wParam));
         if (!widget) break;
         switch (widget->type) {
+        case WidgetType::Listbox: static_cast<pListbox&>(widget->p).notify(lParam); break;
         default: break;
         }
         break;
@@ -118,6 +125,10 @@ LRESULT pToolkit::windowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
         case WidgetType::Checkbox: static_cast<pCheckbox&>(widget->p).command(); break;
         case WidgetType::Radiobox: static_cast<pRadiobox&>(widget->p).command(); break;
         case WidgetType::Editbox: static_cast<pEditbox&>(widget->p).command(HIWORD(wParam)); break;
+        case WidgetType::MenuItem: static_cast<pMenuItem&>(widget->p).command(); break;
+        case WidgetType::MenuCheckItem: static_cast<pMenuCheckItem&>(widget->p).command(); break;
+        case WidgetType::MenuRadioItem: static_cast<pMenuRadioItem&>(widget->p).command(); break;
+        case WidgetType::Combobox: static_cast<pCombobox&>(widget->p).command(HIWORD(wParam)); break;
         default: break;
         }
         break;
@@ -140,6 +151,7 @@ LRESULT pToolkit::windowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
         vexa::Widget* widget = lookup(static_cast<uint32_t>(GetDlgCtrlID(reinterpret_cast<HWND>(lParam))));
         if (!widget) break;
         switch (widget->type) {
+        case WidgetType::Slider: static_cast<pSlider&>(widget->p).scroll(); break;
         default: break;
         }
         break;
