@@ -321,10 +321,16 @@ TEST(PatcherProgramFile, IsAWindowsGuiProgramWithTheManifestAndTheIcon) {
 TEST_F(PatcherProgram, WithoutThePatchShowsOnlyTheNotFoundMessageAndOkEndsIt) {
     fs::remove(native(here.patch));
     patcher app(here, {rom_path});
+    // Watched from the start: the main window never shows, not even for a moment.
+    bool main_seen = false;
+    EXPECT_TRUE(wait_until([&] {
+        main_seen = main_seen || app.main_shown();
+        return app.message_shown();
+    }));
     message_window message = app.wait_message();
     ASSERT_TRUE(message.complete());
-    EXPECT_TRUE(is_visible(message.window));
     EXPECT_EQ(message.message(), as_shown(patch_missing));
+    EXPECT_FALSE(main_seen);
     EXPECT_FALSE(app.main_shown());
     picture failure(iconFailureText, iconSize, iconSize, ArtworkLayout::bgra);
     expect_canvas_shows(message.icon, failure.pixels.get(), iconSize, iconSize);
