@@ -124,6 +124,32 @@ HWND window_with_button(const process& program, const std::string& button) {
     return nullptr;
 }
 
+// A window of the given client size, centred on the screen.
+void expect_centred(HWND window, int width, int height) {
+    SIZE client = client_size(window);
+    EXPECT_EQ(client.cx, width);
+    EXPECT_EQ(client.cy, height);
+    RECT frame = {};
+    GetWindowRect(window, &frame);
+    EXPECT_NEAR(frame.left + frame.right, GetSystemMetrics(SM_CXSCREEN), 1);
+    EXPECT_NEAR(frame.top + frame.bottom, GetSystemMetrics(SM_CYSCREEN), 1);
+}
+
+// A visible control of the given class, at (x, y) of its window's client area.
+struct placed {
+    const char* class_name;
+    int x, y, width, height;
+};
+
+void expect_placed(const control& found, const placed& expected) {
+    EXPECT_EQ(found.class_name, expected.class_name);
+    EXPECT_EQ(found.x, expected.x);
+    EXPECT_EQ(found.y, expected.y);
+    EXPECT_EQ(found.width, expected.width);
+    EXPECT_EQ(found.height, expected.height);
+    EXPECT_TRUE(found.visible);
+}
+
 // The controls the application put into a window, in the order the Tab key visits
 // them: every child but the window's own status bar, which stays hidden.
 std::vector<control> controls_of(HWND window) {
@@ -347,43 +373,31 @@ TEST_F(PatcherProgram, MainWindowLayoutTitleAndStyles) {
     main_window main = app.wait_main();
     ASSERT_TRUE(main.complete());
     EXPECT_EQ(text_of(main.window), title);
-    SIZE client = client_size(main.window);
-    EXPECT_EQ(client.cx, 410);
-    EXPECT_EQ(client.cy, 205);
     // A fixed-size framed window with a minimise box only, centred on the screen.
     auto style = uint32_t(GetWindowLongW(main.window, GWL_STYLE));
     EXPECT_EQ(style & (WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME),
               uint32_t(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX));
-    RECT frame = {};
-    GetWindowRect(main.window, &frame);
-    EXPECT_NEAR(frame.left + frame.right, GetSystemMetrics(SM_CXSCREEN), 1);
-    EXPECT_NEAR(frame.top + frame.bottom, GetSystemMetrics(SM_CYSCREEN), 1);
+    expect_centred(main.window, 410, 205);
 
     struct {
-        const char* class_name;
+        placed place;
         std::string text;
-        int x, y, width, height;
         bool enabled;
     } expected[] = {
-        {"vexa_window", "", 5, 5, 400, 100, true},
-        {"Static", "ZARVONA ROM:", 5, 110, 400, 18, true},
-        {"Edit", absolute(rom_path), 5, 128, 295, 25, false},
-        {"Button", "Browse ...", 305, 128, 100, 25, true},
-        {"Button", "Make a backup copy", 5, 158, 195, 18, true},
-        {"Button", "Apply patch!", 205, 158, 200, 40, true},
+        {{"vexa_window", 5, 5, 400, 100}, "", true},
+        {{"Static", 5, 110, 400, 18}, "ZARVONA ROM:", true},
+        {{"Edit", 5, 128, 295, 25}, absolute(rom_path), false},
+        {{"Button", 305, 128, 100, 25}, "Browse ...", true},
+        {{"Button", 5, 158, 195, 18}, "Make a backup copy", true},
+        {{"Button", 205, 158, 200, 40}, "Apply patch!", true},
     };
     auto controls = controls_of(main.window);
     ASSERT_EQ(controls.size(), 6u);
     for (size_t i = 0; i < controls.size(); i++) {
         SCOPED_TRACE(expected[i].text);
-        EXPECT_EQ(controls[i].class_name, expected[i].class_name);
+        expect_placed(controls[i], expected[i].place);
         EXPECT_EQ(controls[i].text, expected[i].text);
-        EXPECT_EQ(controls[i].x, expected[i].x);
-        EXPECT_EQ(controls[i].y, expected[i].y);
-        EXPECT_EQ(controls[i].width, expected[i].width);
-        EXPECT_EQ(controls[i].height, expected[i].height);
         EXPECT_EQ(controls[i].enabled, expected[i].enabled);
-        EXPECT_TRUE(controls[i].visible);
     }
     EXPECT_EQ(controls[4].style & BS_TYPEMASK, uint32_t(BS_CHECKBOX));
     EXPECT_EQ(controls[4].check, BST_CHECKED);
@@ -411,34 +425,23 @@ TEST_F(PatcherProgram, MessageWindowLayoutAfterASuccessfulPatch) {
     message_window message = app.wait_message(job_timeout);
     ASSERT_TRUE(message.complete());
     EXPECT_EQ(text_of(message.window), title);
-    SIZE client = client_size(message.window);
-    EXPECT_EQ(client.cx, 365);
-    EXPECT_EQ(client.cy, 140);
-    RECT frame = {};
-    GetWindowRect(message.window, &frame);
-    EXPECT_NEAR(frame.left + frame.right, GetSystemMetrics(SM_CXSCREEN), 1);
-    EXPECT_NEAR(frame.top + frame.bottom, GetSystemMetrics(SM_CYSCREEN), 1);
+    expect_centred(message.window, 365, 140);
 
     struct {
-        const char* class_name;
-        int id, x, y, width, height;
+        placed place;
+        int id;
     } expected[] = {
-        {"vexa_window", 101, 5, 5, 32, 32},
-        {"Edit", 102, 42, 5, 318, 100},
-        {"Button", 103, 260, 110, 100, 25},
+        {{"vexa_window", 5, 5, 32, 32}, 101},
+        {{"Edit", 42, 5, 318, 100}, 102},
+        {{"Button", 260, 110, 100, 25}, 103},
     };
     auto controls = controls_of(message.window);
     ASSERT_EQ(controls.size(), 3u);
     for (size_t i = 0; i < controls.size(); i++) {
-        SCOPED_TRACE(expected[i].class_name);
-        EXPECT_EQ(controls[i].class_name, expected[i].class_name);
+        SCOPED_TRACE(expected[i].place.class_name);
+        expect_placed(controls[i], expected[i].place);
         EXPECT_EQ(controls[i].id, expected[i].id);
-        EXPECT_EQ(controls[i].x, expected[i].x);
-        EXPECT_EQ(controls[i].y, expected[i].y);
-        EXPECT_EQ(controls[i].width, expected[i].width);
-        EXPECT_EQ(controls[i].height, expected[i].height);
         EXPECT_TRUE(controls[i].enabled);
-        EXPECT_TRUE(controls[i].visible);
     }
     EXPECT_TRUE(controls[1].has_style(ES_MULTILINE | ES_READONLY));
     EXPECT_EQ(controls[2].text, "OK");
