@@ -6,6 +6,7 @@
 #include <fstream>
 #include <memory>
 
+#include "tests/support/fixture_app.h"
 #include "tests/support/png.h"
 #include "tests/support/scratch.h"
 #include "tests/support/screenshot.h"
@@ -14,18 +15,7 @@ using namespace driver;
 
 namespace {
 
-const std::string title = "Fixture \u00b7 \u30c6\u30b9\u30c8";
-
-enum : int {
-    count_id = 101,
-    presses_id = 102,
-    keep_id = 103,
-    path_id = 104,
-    browse_id = 105,
-    listing_id = 106,
-    report_id = 107,
-    message_id = 201,
-};
+const std::string title = FIXTURE_TITLE;
 
 // The fixture program, started and showing its main window.
 struct fixture {

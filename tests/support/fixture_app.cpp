@@ -12,20 +12,11 @@
 
 #include <string>
 
+#include "tests/support/fixture_app.h"
+
 namespace {
 
-const wchar_t* const title = L"Fixture \u00b7 \u30c6\u30b9\u30c8";
-
-enum : int {
-    count_id = 101,
-    presses_id = 102,
-    keep_id = 103,
-    path_id = 104,
-    browse_id = 105,
-    listing_id = 106,
-    report_id = 107,
-    message_id = 201,
-};
+const wchar_t* const title = L"" FIXTURE_TITLE;
 
 HWND main_window;
 HWND report_window;
