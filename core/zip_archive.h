@@ -49,7 +49,8 @@ public:
     zip_result open(const uint8_t* data, uint32_t length);
 
     uint32_t count() const { return entries; }
-    // The entry at index, below count(); valid until the next open or the destruction.
+    // The entry at index, valid until the next open or the destruction; for an index of
+    // count() or more, an empty entry named "".
     const zip_entry& entry(uint32_t index) const;
 
     // Extracts the entry at index after checking its local header against the central
