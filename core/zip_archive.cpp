@@ -185,12 +185,7 @@ bool zip_unsupported(zip_result result) {
 }
 
 zip_archive::zip_archive()
-    : archive(nullptr),
-      archive_length(0),
-      directory_offset(0),
-      records(nullptr),
-      names(nullptr),
-      entries(0) {}
+    : archive(nullptr), directory_offset(0), records(nullptr), names(nullptr), entries(0) {}
 
 zip_archive::~zip_archive() {
     reset();
@@ -200,7 +195,6 @@ void zip_archive::reset() {
     delete[] records;
     delete[] names;
     archive = nullptr;
-    archive_length = 0;
     directory_offset = 0;
     records = nullptr;
     names = nullptr;
@@ -307,7 +301,6 @@ zip_result zip_archive::open(const uint8_t* data, uint32_t length) {
     }
     delete[] sources;
     archive = data;
-    archive_length = length;
     directory_offset = directory_start;
     return zip_result::ok;
 }

@@ -65,8 +65,7 @@ private:
     struct record;
     void reset();
 
-    const uint8_t* archive;  // not owned
-    uint32_t archive_length;
+    const uint8_t* archive;     // not owned
     uint32_t directory_offset;  // where the central directory starts; entry data lies before it
     record* records;            // owned
     char* names;                // owned: every entry's name, one after the other
