@@ -11,6 +11,16 @@ using utf16_char = wchar_t;
 using utf16_char = char16_t;
 #endif
 
+// Reads the code point that starts text, where length bytes (at least 1) may be read,
+// and returns how many bytes it took (1 to 4, never more than length). A maximal
+// ill-formed subsequence, also one cut short by the end, gives U+FFFD, as Windows' own
+// converter does.
+uint32_t utf8_decode(const char* text, uint32_t length, uint32_t* code);
+
+// The UTF-8 bytes of code (at most U+10FFFF): writes them at destination when it is
+// not null, which has room for 4, and returns how many there are.
+uint32_t utf8_encode(uint32_t code, char* destination);
+
 // The UTF-16 form of a UTF-8 text, made for one call into the platform and dropped
 // right after it. A null text converts as the empty one; invalid sequences become
 // U+FFFD. The buffer always ends in two zero units, the terminator and one more, so

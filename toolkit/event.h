@@ -15,6 +15,7 @@ enum class EventType : uint32_t {
     Change = 3,     // edit text (param 0), or a list, drop-down or track bar's new selection or position
     Press = 4,      // a button or menu entry: 0, or the new check state (0 or 1) of check and radio kinds
     Activate = 5,   // a list row activated: the selected row, 0xFFFFFFFF when none
+    Drop = 6,       // files dropped on a window: how many; the window's dropped() gives their paths
 };
 
 // Added to an Input event's key code while the key or button is down.

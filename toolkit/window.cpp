@@ -69,6 +69,14 @@ void Window::exitFullscreen() {
     p.exitFullscreen();
 }
 
+void Window::setDroppable(bool droppable) {
+    p.setDroppable(droppable);
+}
+
+const char* Window::dropped(uint32_t index) {
+    return p.dropped(index);
+}
+
 void Window::attach(FormControl& control, int32_t x, int32_t y) {
     p.attach(control.p, x, y);
 }

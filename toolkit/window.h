@@ -54,6 +54,15 @@ public:
     void enterFullscreen();
     void exitFullscreen();
 
+    // Lets the user drop files on the window from another program, or no longer. While
+    // it is on, the pointer shows that the window takes files and a drop anywhere on
+    // it raises onDrop. Off after create.
+    void setDroppable(bool droppable);
+    // The UTF-8 path of a file of the last drop, for index below the count its Drop
+    // event carried, in the order of the drop; null beyond. Valid until the next drop
+    // or the window's destruction; owned by the window.
+    const char* dropped(uint32_t index);
+
     // Puts a created control into this window at (x, y) of the client area. The
     // order of attachment is the order of the Tab key.
     void attach(FormControl& control, int32_t x, int32_t y);
@@ -96,6 +105,7 @@ public:
     Callback onClose;      // Close; a non-zero result makes the close message return 1
     Callback onMenuEnter;  // MenuEnter
     Callback onInput;      // Input for keys while the window itself has the focus
+    Callback onDrop;       // Drop: the number of files dropped, at least 1
     libvexa::pWindow& p;   // owned through the Widget part
 
 private:

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 using core::utf16_char;
@@ -97,4 +98,58 @@ TEST(Utf, LoneSurrogatesBecomeReplacementCharacters) {
     EXPECT_STREQ(utf8_copy(lone.c_str()).data(),
                  "a\xEF\xBF\xBD"
                  "b");
+}
+
+TEST(Utf, DecodesOneCodePointWithinTheBytesGiven) {
+    struct Case {
+        const char* bytes;
+        uint32_t length;  // bytes that may be read
+        uint32_t code, taken;
+    } cases[] = {
+        {"A", 1, 'A', 1},
+        {"\xC3\xA9", 2, 0xE9, 2},
+        {"\xE3\x83\xAD", 3, 0x30ED, 3},
+        {"\xF0\x9F\x8E\xAE", 4, 0x1F3AE, 4},
+        {"\xE3\x83\xAD", 2, 0xFFFD, 2},  // the length cuts it short, not the bytes
+        {"\xF0\x9F\x8E\xAE", 1, 0xFFFD, 1},
+        {"\xC3(", 2, 0xFFFD, 1},
+        {"\xE0\x80\x80", 3, 0xFFFD, 1},  // overlong: the second byte is out of range
+        {"\xED\xA0\x80", 3, 0xFFFD, 1},  // a surrogate
+        {"\xF4\x90\x80\x80", 4, 0xFFFD, 1},
+        {"\x80", 1, 0xFFFD, 1},
+        {"\xFF", 1, 0xFFFD, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        uint32_t code = 0;
+        EXPECT_EQ(core::utf8_decode(c.bytes, c.length, &code), c.taken);
+        EXPECT_EQ(code, c.code);
+    }
+}
+
+TEST(Utf, EncodesEveryLengthOfCodePoint) {
+    struct Case {
+        uint32_t code;
+        const char* bytes;
+    } cases[] = {
+        {0x41, "A"},
+        {0x7F, "\x7F"},
+        {0x80, "\xC2\x80"},
+        {0x7FF, "\xDF\xBF"},
+        {0x800, "\xE0\xA0\x80"},
+        {0xFFFD, "\xEF\xBF\xBD"},
+        {0x10000, "\xF0\x90\x80\x80"},
+        {0x10FFFF, "\xF4\x8F\xBF\xBF"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        char out[5] = {};
+        uint32_t n = core::utf8_encode(c.code, out);
+        EXPECT_EQ(n, strlen(c.bytes));
+        EXPECT_EQ(core::utf8_encode(c.code, nullptr), n);
+        EXPECT_STREQ(out, c.bytes);
+        uint32_t back = 0;
+        EXPECT_EQ(core::utf8_decode(out, n, &back), n);
+        EXPECT_EQ(back, c.code);
+    }
 }

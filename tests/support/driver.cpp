@@ -1,5 +1,8 @@
 #include "tests/support/driver.h"
 
+#include <shlobj.h>
+
+#include <cstring>
 #include <thread>
 
 #include "core/utf.h"
@@ -290,6 +293,55 @@ bool type_text(HWND top, const std::string& text) {
         inputs.push_back(input);
     }
     return send_inputs(inputs);
+}
+
+bool drop_files(HWND window, const std::vector<std::string>& paths, POINT where) {
+    POINT screen = where;
+    ClientToScreen(window, &screen);
+    HWND target = window;
+    for (;;) {
+        POINT inside = screen;
+        ScreenToClient(target, &inside);
+        HWND child = ChildWindowFromPointEx(target, inside,
+                                            CWP_SKIPINVISIBLE | CWP_SKIPDISABLED | CWP_SKIPTRANSPARENT);
+        if (!child || child == target) break;
+        target = child;
+    }
+    while (target && !(GetWindowLongW(target, GWL_EXSTYLE) & WS_EX_ACCEPTFILES)) {
+        target = GetWindowLongW(target, GWL_STYLE) & WS_CHILD ? GetParent(target) : nullptr;
+    }
+    if (!target) return false;
+
+    // The paths follow the DROPFILES header, each ending in a zero, the list in one more.
+    std::wstring list;
+    for (const std::string& path : paths) list += wide(path) + L'\0';
+    list += L'\0';
+    DROPFILES header = {};
+    header.pFiles = sizeof header;
+    header.pt = screen;
+    ScreenToClient(target, &header.pt);
+    header.fNC = FALSE;
+    header.fWide = TRUE;
+    // DragFinish hands the address to GlobalFree, which Wine's heap refuses after looking
+    // it up among its own blocks. Zeros lie in front of it all the same, so that a heap
+    // reading a block header there before it looks finds no block rather than no memory.
+    const size_t lead = 64;
+    std::vector<uint8_t> block(lead + sizeof header + list.size() * sizeof(wchar_t));
+    memcpy(block.data() + lead, &header, sizeof header);
+    memcpy(block.data() + lead + sizeof header, list.data(), list.size() * sizeof(wchar_t));
+
+    DWORD id = 0;
+    GetWindowThreadProcessId(target, &id);
+    HANDLE program = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE, FALSE, id);
+    if (!program) return false;
+    auto* remote = static_cast<uint8_t*>(
+        VirtualAllocEx(program, nullptr, block.size(), MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+    SIZE_T written = 0;
+    bool copied = remote && WriteProcessMemory(program, remote, block.data(), block.size(), &written) &&
+                  written == block.size();
+    if (remote && !copied) VirtualFreeEx(program, remote, 0, MEM_RELEASE);
+    CloseHandle(program);
+    return copied && PostMessageW(target, WM_DROPFILES, reinterpret_cast<WPARAM>(remote + lead), 0) != 0;
 }
 
 bool close_window(HWND top) {

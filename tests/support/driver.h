@@ -116,6 +116,17 @@ bool press_key(HWND top, WORD key, bool shift = false);
 // Types a UTF-8 text into the window with the focus, top in front, as Unicode key input.
 bool type_text(HWND top, const std::string& text);
 
+// Drops files on a window of another program at where (in the window's client area),
+// as the shell does when the user drags files there: the window at that point that
+// takes files (the one under the point or the nearest one above it with
+// WS_EX_ACCEPTFILES) receives WM_DROPFILES. Its drop handle is memory of the receiving
+// program, so the DROPFILES block and its list of UTF-16 paths are written into that
+// program (VirtualAllocEx, WriteProcessMemory) before the message is posted with their
+// address. The receiver's DragFinish cannot free that block (Wine's heap refuses it
+// and leaves it), so every drop leaves a few kilobytes behind until the program ends.
+// False when no window there takes files or the memory could not be written.
+bool drop_files(HWND window, const std::vector<std::string>& paths, POINT where);
+
 // Asks a top-level window to close as its close box does (WM_SYSCOMMAND, SC_CLOSE).
 bool close_window(HWND top);
 

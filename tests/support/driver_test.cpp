@@ -290,3 +290,44 @@ TEST(Driver, SavesScreenshotsOfAWindowAndOfTheScreen) {
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     EXPECT_EQ(bytes, encode_png(shown.width, shown.height, shown.rgba));
 }
+
+TEST(Driver, DropsFilesOnTheWindowThatTakesThemInAnotherProgram) {
+    fixture app({"--exit-code", "9"});
+    ASSERT_NE(app.window, nullptr);
+    HWND listing = app.item(listing_id);
+    std::vector<std::string> paths = {
+        "Z:\\roms\\ZARVONA (Japan).zip",
+        "C:\\\xE3\x83\xAD\xE3\x83\xA0 "
+        "\xE3\x83\x95\xE3\x82\xA9\xE3\x83\xAB\xE3\x83\x80\\\xC3\xA9t\xC3\xA9.gba",
+        "C:\\" + std::string(200, 'x') + "\\" + std::string(100, 'y') + ".gba",
+    };
+    // Over the read-only text, which takes no files: the main window under it does.
+    ASSERT_TRUE(drop_files(app.window, paths, POINT{200, 150}));
+    std::string expected = "dropped at 200,150";
+    for (auto& path : paths) expected += "\r\nfile: " + path;
+    expected += "\r\nheap: sound";
+    EXPECT_TRUE(wait_until([&] { return text_of(listing) == expected; })) << text_of(listing);
+    EXPECT_FALSE(save_screenshot(app.window, "driver_files_dropped").empty());
+
+    // Another drop, and the program goes on working and ends as it always does.
+    ASSERT_TRUE(drop_files(app.window, {"D:\\one.gba"}, POINT{5, 5}));
+    EXPECT_TRUE(wait_until([&] {
+        return text_of(listing) == "dropped at 5,5\r\nfile: D:\\one.gba\r\nheap: sound";
+    })) << text_of(listing);
+    ASSERT_TRUE(click(app.item(count_id)));
+    EXPECT_TRUE(wait_until([&] { return app.presses() == "Presses: 1"; })) << app.presses();
+    ASSERT_TRUE(close_window(app.window));
+    DWORD code = 0;
+    ASSERT_TRUE(app.program.wait_exit(&code));
+    EXPECT_EQ(code, 9u);
+}
+
+TEST(Driver, DropsNothingOnAWindowThatTakesNoFiles) {
+    fixture app;
+    ASSERT_NE(app.window, nullptr);
+    ASSERT_TRUE(click(app.item(report_id)));
+    ASSERT_TRUE(wait_until([&] { return !is_visible(app.window); }));
+    HWND report = app.program.wait_window(title);
+    ASSERT_NE(report, nullptr);
+    EXPECT_FALSE(drop_files(report, {"Z:\\a.gba"}, POINT{20, 20}));
+}

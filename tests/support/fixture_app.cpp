@@ -4,7 +4,9 @@
 //   fixture_app [--exit-code N] [ARGUMENTS...]
 //
 // The read-only text lists the working directory and every argument, one per line,
-// so a test can check how its command line arrived.
+// so a test can check how its command line arrived. The main window takes dropped
+// files: the text then shows where they were dropped, their paths, and whether the
+// program's heap is still sound after DragFinish released the drop.
 #include <windows.h>
 
 #include <commdlg.h>
@@ -50,8 +52,24 @@ void browse() {
     }
 }
 
+void show_drop(HWND window, HDROP drop) {
+    POINT at = {};
+    DragQueryPoint(drop, &at);
+    std::wstring text = L"dropped at " + std::to_wstring(at.x) + L"," + std::to_wstring(at.y);
+    UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+    for (UINT i = 0; i < count; i++) {
+        std::wstring path(DragQueryFileW(drop, i, nullptr, 0) + 1, L'\0');
+        path.resize(DragQueryFileW(drop, i, path.data(), static_cast<UINT>(path.size())));
+        text += L"\r\nfile: " + path;
+    }
+    DragFinish(drop);
+    text += HeapValidate(GetProcessHeap(), 0, nullptr) ? L"\r\nheap: sound" : L"\r\nheap: damaged";
+    SetDlgItemTextW(window, listing_id, text.c_str());
+}
+
 LRESULT CALLBACK main_procedure(HWND window, UINT message, WPARAM w, LPARAM l) {
     switch (message) {
+    case WM_DROPFILES: show_drop(window, reinterpret_cast<HDROP>(w)); return 0;
     case WM_COMMAND:
         if (HIWORD(w) != BN_CLICKED) break;
         switch (LOWORD(w)) {
@@ -134,6 +152,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
         10, 10, 280, 60);
     add(report_window, L"Button", L"OK", BS_PUSHBUTTON | WS_TABSTOP, IDOK, 190, 80, 100, 30);
 
+    DragAcceptFiles(main_window, TRUE);
     ShowWindow(main_window, SW_SHOW);
     SetFocus(GetDlgItem(main_window, count_id));
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/driver.h"
 #include "tests/support/gui.h"
 #include "toolkit/toolkit.h"
 #include "toolkit/windows/form_control.h"
@@ -635,4 +636,99 @@ TEST_F(Window, Screenshot) {
     EXPECT_EQ(shot.at(client.left + 20, client.top + 20), 0xF0E8D0u);
     // The status bar sits below the requested client area in the system's colours.
     EXPECT_NE(shot.at(client.left + 20, client.top + 205 + 5), 0xF0E8D0u);
+}
+
+namespace {
+
+// Reads the paths of every drop inside onDrop, as an application does.
+struct DropReader {
+    uintptr_t drop(vexa::Event event) {
+        events.push_back(event);
+        std::vector<std::string> paths;
+        for (uint32_t i = 0; i < event.param; i++) {
+            const char* path = window->dropped(i);
+            paths.push_back(path ? path : "(null)");
+        }
+        drops.push_back(paths);
+        pastTheEnd = window->dropped(event.param);
+        return 0;
+    }
+    vexa::Callback slot() { return core::make_callback(&DropReader::drop, this); }
+    explicit DropReader(vexa::Window& window) : window(&window) {}
+    vexa::Window* window;
+    std::vector<vexa::Event> events;
+    std::vector<std::vector<std::string>> drops;
+    const char* pastTheEnd = "not read";
+};
+
+}  // namespace
+
+TEST_F(Window, FilesDroppedAnywhereOnItReachOnDropAsUtf8Paths) {
+    vexa::Window window;
+    window.create(vexa::Window::Centered, 300, 120, "drop");
+    TestButton button;
+    button.create("Browse", 100, 30);
+    window.attach(button, 20, 20);
+    DropReader reader(window);
+    window.onDrop = reader.slot();
+    window.setDroppable(true);
+    window.setVisible(true);
+    EXPECT_TRUE(extendedStyle(window.p.hwnd) & WS_EX_ACCEPTFILES);
+
+    std::vector<std::string> paths = {
+        "Z:\\roms\\ZARVONA (Japan).zip",
+        "C:\\\xE3\x83\xAD\xE3\x83\xA0\\\xE3\x82\xBC\xE3\x83\xAB\xE3\x83\x9C\xE3\x83\x8A "
+        "\xC3\xA9t\xC3\xA9.gba",
+        "C:\\" + std::string(150, 'a') + "\\" + std::string(150, 'b') + ".gba",  // longer than MAX_PATH
+    };
+    // Over the button, which takes no files: the window under it does.
+    ASSERT_TRUE(driver::drop_files(window.p.hwnd, paths, POINT{40, 30}));
+    ASSERT_TRUE(pumpUntil([&] { return reader.drops.size() == 1; }));
+    EXPECT_EQ(reader.events[0].type, vexa::EventType::Drop);
+    EXPECT_EQ(reader.events[0].param, 3u);
+    EXPECT_EQ(reader.events[0].widget, static_cast<vexa::Widget*>(&window));
+    EXPECT_EQ(reader.drops[0], paths);
+    EXPECT_EQ(reader.pastTheEnd, nullptr);
+
+    // The next drop replaces the paths of the last one.
+    ASSERT_TRUE(driver::drop_files(window.p.hwnd, {"D:\\one.gba"}, POINT{250, 100}));
+    ASSERT_TRUE(pumpUntil([&] { return reader.drops.size() == 2; }));
+    EXPECT_EQ(reader.events[1].param, 1u);
+    EXPECT_EQ(reader.drops[1], std::vector<std::string>{"D:\\one.gba"});
+    EXPECT_STREQ(window.dropped(0), "D:\\one.gba");
+    EXPECT_EQ(window.dropped(1), nullptr);
+    // Releasing the drops left the heap sound.
+    EXPECT_TRUE(HeapValidate(GetProcessHeap(), 0, nullptr));
+}
+
+TEST_F(Window, TakesFilesOnlyWhileDroppable) {
+    vexa::Window window;
+    window.create(vexa::Window::Centered, 200, 100, "not droppable");
+    EventLog log;
+    window.onDrop = log.slot();
+    window.setVisible(true);
+    EXPECT_FALSE(extendedStyle(window.p.hwnd) & WS_EX_ACCEPTFILES);
+    EXPECT_FALSE(driver::drop_files(window.p.hwnd, {"Z:\\a.gba"}, POINT{10, 10}));
+
+    window.setDroppable(true);
+    ASSERT_TRUE(driver::drop_files(window.p.hwnd, {"Z:\\a.gba"}, POINT{10, 10}));
+    ASSERT_TRUE(pumpUntil([&] { return log.events.size() == 1; }));
+
+    window.setDroppable(false);
+    EXPECT_FALSE(extendedStyle(window.p.hwnd) & WS_EX_ACCEPTFILES);
+    EXPECT_FALSE(driver::drop_files(window.p.hwnd, {"Z:\\b.gba"}, POINT{10, 10}));
+    pumpFor(100);
+    EXPECT_EQ(log.params(), std::vector<uint32_t>{1});
+}
+
+TEST_F(Window, ADropNobodyListensToIsStillKept) {
+    vexa::Window window;
+    window.create(vexa::Window::Centered, 200, 100, "no listener");
+    window.setDroppable(true);
+    window.setVisible(true);
+    EXPECT_EQ(window.dropped(0), nullptr);
+    ASSERT_TRUE(driver::drop_files(window.p.hwnd, {"Z:\\kept.gba"}, POINT{10, 10}));
+    ASSERT_TRUE(pumpUntil([&] { return window.dropped(0) != nullptr; }));
+    EXPECT_STREQ(window.dropped(0), "Z:\\kept.gba");
+    EXPECT_TRUE(HeapValidate(GetProcessHeap(), 0, nullptr));
 }

@@ -3,12 +3,14 @@
 #include <commctrl.h>
 
 #include <cstring>
+#include <new>
 
 #include "core/memory.h"
 #include "core/utf.h"
 #include "toolkit/icon.h"
 #include "toolkit/placement.h"
 #include "toolkit/toolkit.h"
+#include "toolkit/window.h"
 #include "toolkit/windows/form_control.h"
 #include "toolkit/windows/toolkit.h"
 
@@ -213,6 +215,32 @@ void pWindow::exitFullscreen() {
     fullscreen = false;
     SetWindowLongW(hwnd, GWL_STYLE, static_cast<LONG>(framedStyle | WS_VISIBLE));
     setSize(width, height);
+}
+
+void pWindow::setDroppable(bool droppable) {
+    DragAcceptFiles(hwnd, droppable);
+}
+
+const char* pWindow::dropped(uint32_t index) {
+    return index < droppedPaths.size() ? droppedPaths[index].data() : nullptr;
+}
+
+// The paths are copied and the drop released before onDrop runs, which may destroy
+// this window. A drop whose paths cannot be read raises nothing.
+void pWindow::drop(HDROP files) {
+    droppedPaths.reset();
+    UINT count = DragQueryFileW(files, 0xFFFFFFFF, nullptr, 0);
+    for (UINT i = 0; i < count; i++) {
+        UINT units = DragQueryFileW(files, i, nullptr, 0);
+        wchar_t* path = new (std::nothrow) wchar_t[units + 1]();
+        if (path && units && DragQueryFileW(files, i, path, units + 1) == units) {
+            droppedPaths[droppedPaths.size()] = core::utf8_copy(path).data();
+        }
+        delete[] path;
+    }
+    DragFinish(files);
+    uint32_t received = droppedPaths.size();
+    if (received) vexa::raise(self->onDrop, vexa::EventType::Drop, received, *self);
 }
 
 void pWindow::attach(pFormControl& control, int32_t x, int32_t y) {

@@ -2,8 +2,12 @@
 
 #include <windows.h>
 
+#include <shellapi.h>
+
 #include <cstdint>
 
+#include "core/string.h"
+#include "core/vector.h"
 #include "toolkit/widget.h"
 
 namespace vexa {
@@ -47,6 +51,10 @@ public:
     void setOpacity(uint8_t alpha);
     void enterFullscreen();
     void exitFullscreen();
+    void setDroppable(bool droppable);
+    const char* dropped(uint32_t index);
+    // WM_DROPFILES: keeps the paths of the drop, releases it and raises onDrop.
+    void drop(HDROP files);
     void attach(pFormControl& control, int32_t x, int32_t y);
     void attach(pWindow& child, int32_t x, int32_t y);
     void attach(pMenuGroup& group);
@@ -103,6 +111,8 @@ public:
     uint32_t height = 0;
     // The control that had the focus when the window was last left; null for none.
     HWND lastFocus = nullptr;
+    // The UTF-8 paths of the last drop, in its order.
+    core::vector<core::string> droppedPaths;
 };
 
 }  // namespace libvexa

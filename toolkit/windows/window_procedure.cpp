@@ -173,6 +173,14 @@ LRESULT pToolkit::windowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
         if (kind == WidgetType::Window && static_cast<pWindow*>(p)->activate(wParam)) return 0;
         break;
 
+    case WM_DROPFILES:
+        // Files dropped on a window that takes them; the window releases the drop.
+        if (kind == WidgetType::Window) {
+            static_cast<pWindow*>(p)->drop(reinterpret_cast<HDROP>(wParam));
+            return 0;
+        }
+        break;
+
     case WM_ENTERMENULOOP:
         if (kind == WidgetType::Window) {
             vexa::Window& window = *static_cast<pWindow*>(p)->self;

@@ -1,0 +1,414 @@
+#include "core/zip_archive.h"
+
+#include <zlib.h>
+
+#include <cstring>
+#include <new>
+
+#include "core/memory.h"
+#include "core/utf.h"
+
+namespace core {
+
+namespace {
+
+constexpr uint32_t end_signature = 0x06054B50;
+constexpr uint32_t central_signature = 0x02014B50;
+constexpr uint32_t local_signature = 0x04034B50;
+constexpr uint32_t zip64_locator_signature = 0x07064B50;
+constexpr uint32_t end_size = 22;  // the end record without its comment
+constexpr uint32_t central_size = 46;
+constexpr uint32_t local_size = 30;
+constexpr uint32_t zip64_locator_size = 20;
+constexpr uint32_t largest_comment = 0xFFFF;
+
+constexpr uint16_t flag_encrypted = 1 << 0;
+constexpr uint16_t flag_descriptor = 1
+                                     << 3;  // CRC and sizes follow the data; the local header may hold zeros
+constexpr uint16_t flag_utf8 = 1 << 11;
+constexpr uint16_t method_stored = 0;
+constexpr uint16_t method_deflate = 8;
+constexpr uint16_t method_aes = 99;
+constexpr uint16_t unicode_path_field = 0x7075;
+
+// A file here holds at most this many bytes.
+constexpr uint32_t largest_entry = 0x7FFFFFFF;
+// Deflate's best case: a block of one-bit codes for matches of 258 bytes gives 1032
+// bytes for every byte of the stream. A recorded size beyond that is a lie.
+constexpr uint64_t deflate_ratio = 1032;
+
+// The upper half of code page 437, which names are in unless they say otherwise.
+const uint16_t cp437_high[128] = {
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE,
+    0x00EC, 0x00C4, 0x00C5, 0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9, 0x00FF, 0x00D6,
+    0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192, 0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA,
+    0x00BA, 0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB, 0x2591, 0x2592, 0x2593, 0x2502,
+    0x2524, 0x2561, 0x2562, 0x2556, 0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510, 0x2514,
+    0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F, 0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550,
+    0x256C, 0x2567, 0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B, 0x256A, 0x2518, 0x250C,
+    0x2588, 0x2584, 0x258C, 0x2590, 0x2580, 0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4,
+    0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320,
+    0x2321, 0x00F7, 0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
+};
+
+uint16_t read16(const uint8_t* p) {
+    return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
+
+uint32_t read32(const uint8_t* p) {
+    return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+}
+
+// Bytes that spell a name, and how to read them.
+struct name_source {
+    const uint8_t* bytes;  // not owned: inside the archive
+    uint32_t length;
+    bool utf8;  // otherwise code page 437
+};
+
+// Writes the UTF-8 form of a name at out, when out is not null, and returns its
+// length. Ill-formed UTF-8 gives U+FFFD.
+uint32_t decode_name(const name_source& source, char* out) {
+    uint32_t written = 0;
+    for (uint32_t i = 0; i < source.length;) {
+        uint32_t code;
+        if (source.utf8) {
+            i += utf8_decode(reinterpret_cast<const char*>(source.bytes) + i, source.length - i, &code);
+        } else {
+            uint8_t byte = source.bytes[i++];
+            code = byte < 0x80 ? byte : cp437_high[byte - 0x80];
+        }
+        written += utf8_encode(code, out ? out + written : nullptr);
+    }
+    return written;
+}
+
+// True when the length bytes are well-formed UTF-8: every U+FFFD that decoding gives
+// was spelled out as such.
+bool valid_utf8(const char* text, uint32_t length) {
+    for (uint32_t i = 0; i < length;) {
+        uint32_t code, taken = utf8_decode(text + i, length - i, &code);
+        if (code == 0xFFFD && (taken != 3 || memcmp(text + i, "\xEF\xBF\xBD", 3) != 0)) return false;
+        i += taken;
+    }
+    return true;
+}
+
+// The data of the first extra field with this id; false when there is none. A field
+// that runs past the end of the area ends the search: writers pad the area.
+bool find_extra(const uint8_t* area, uint32_t length, uint16_t id, const uint8_t** data, uint32_t* size) {
+    for (uint32_t at = 0; length - at >= 4;) {
+        uint32_t field_size = read16(area + at + 2);
+        if (field_size > length - at - 4) return false;
+        if (read16(area + at) == id) {
+            *data = area + at + 4;
+            *size = field_size;
+            return true;
+        }
+        at += 4 + field_size;
+    }
+    return false;
+}
+
+// A name in UTF-8 when the entry says so; otherwise Info-ZIP's Unicode path field when
+// it belongs to this very name (version 1, the CRC-32 of the stored name) and holds
+// well-formed UTF-8 without zero bytes; otherwise code page 437.
+name_source choose_name(const uint8_t* raw, uint32_t raw_length, uint16_t flags, const uint8_t* extra,
+                        uint32_t extra_length) {
+    if (flags & flag_utf8) return {raw, raw_length, true};
+    const uint8_t* field;
+    uint32_t size;
+    if (find_extra(extra, extra_length, unicode_path_field, &field, &size) && size >= 5 && field[0] == 1 &&
+        read32(field + 1) == crc32(0, raw, raw_length)) {
+        const uint8_t* unicode = field + 5;
+        uint32_t unicode_length = size - 5;
+        if (valid_utf8(reinterpret_cast<const char*>(unicode), unicode_length) &&
+            !memchr(unicode, 0, unicode_length)) {
+            return {unicode, unicode_length, true};
+        }
+    }
+    return {raw, raw_length, false};
+}
+
+bool ascii_equal_ignoring_case(const char* a, const char* b, uint32_t length) {
+    for (uint32_t i = 0; i < length; i++) {
+        char x = a[i], y = b[i];
+        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
+        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
+        if (x != y) return false;
+    }
+    return true;
+}
+
+// True when the part of a file name before its first dot, trailing spaces dropped as
+// Windows drops them, names a device.
+bool device_name(const char* name) {
+    uint32_t stem = 0;
+    while (name[stem] && name[stem] != '.') stem++;
+    while (stem > 0 && name[stem - 1] == ' ') stem--;
+    static const char* const devices[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
+    for (const char* device : devices) {
+        if (strlen(device) == stem && ascii_equal_ignoring_case(name, device, stem)) return true;
+    }
+    // COM and LPT with a digit, or with a superscript one, two or three.
+    if (stem < 4 ||
+        (!ascii_equal_ignoring_case(name, "COM", 3) && !ascii_equal_ignoring_case(name, "LPT", 3))) {
+        return false;
+    }
+    const char* number = name + 3;
+    if (stem == 4) return number[0] >= '0' && number[0] <= '9';
+    static const char* const superscripts[] = {"\xC2\xB9", "\xC2\xB2", "\xC2\xB3"};
+    for (const char* superscript : superscripts) {
+        if (stem == 5 && memcmp(number, superscript, 2) == 0) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+struct zip_archive::record {
+    zip_entry entry;
+    uint32_t raw_name;  // where the name's bytes as stored start in the archive
+    uint16_t raw_name_length;
+    zip_result refusal;  // ok, or why extract refuses the entry before reading it
+};
+
+bool zip_unsupported(zip_result result) {
+    switch (result) {
+    case zip_result::encrypted:
+    case zip_result::zip64:
+    case zip_result::method:
+    case zip_result::too_large:
+    case zip_result::spanned: return true;
+    default: return false;
+    }
+}
+
+zip_archive::zip_archive()
+    : archive(nullptr), directory_offset(0), records(nullptr), names(nullptr), entries(0) {}
+
+zip_archive::~zip_archive() {
+    reset();
+}
+
+void zip_archive::reset() {
+    delete[] records;
+    delete[] names;
+    archive = nullptr;
+    directory_offset = 0;
+    records = nullptr;
+    names = nullptr;
+    entries = 0;
+}
+
+zip_result zip_archive::open(const uint8_t* data, uint32_t length) {
+    reset();
+    if (!data || length < end_size) return zip_result::damaged;
+
+    // The end record is the last one whose comment fits in what follows it.
+    uint32_t lowest = length - end_size > largest_comment ? length - end_size - largest_comment : 0;
+    uint32_t end = length - end_size;
+    for (;; end--) {
+        if (read32(data + end) == end_signature && read16(data + end + 20) <= length - end - end_size) break;
+        if (end == lowest) return zip_result::damaged;
+    }
+    const uint8_t* e = data + end;
+    uint16_t disk = read16(e + 4), directory_disk = read16(e + 6);
+    uint16_t disk_count = read16(e + 8), count = read16(e + 10);
+    uint32_t directory_size = read32(e + 12), directory_start = read32(e + 16);
+    if (end >= zip64_locator_size && read32(data + end - zip64_locator_size) == zip64_locator_signature) {
+        return zip_result::zip64;
+    }
+    if (disk == 0xFFFF || directory_disk == 0xFFFF || disk_count == 0xFFFF || count == 0xFFFF ||
+        directory_size == 0xFFFFFFFF || directory_start == 0xFFFFFFFF) {
+        return zip_result::zip64;
+    }
+    if (disk != 0 || directory_disk != 0 || disk_count != count) return zip_result::spanned;
+    if (uint64_t{directory_start} + directory_size > end) return zip_result::damaged;
+    if (uint64_t{count} * central_size > directory_size) return zip_result::damaged;
+
+    records = new (std::nothrow) record[count ? count : 1];
+    if (!records) return zip_result::out_of_memory;
+
+    // First every record is checked and its name's source chosen, then the names are
+    // decoded into one block of the length they turned out to need.
+    name_source* sources = new (std::nothrow) name_source[count ? count : 1];
+    if (!sources) {
+        reset();
+        return zip_result::out_of_memory;
+    }
+    uint64_t names_length = 0;
+    uint32_t at = 0;  // inside the central directory
+    for (uint32_t i = 0; i < count; i++) {
+        const uint8_t* r = data + directory_start + at;
+        if (directory_size - at < central_size || read32(r) != central_signature) break;
+        uint32_t name_length = read16(r + 28), extra_length = read16(r + 30), comment_length = read16(r + 32);
+        uint32_t record_size = central_size + name_length + extra_length + comment_length;
+        if (record_size > directory_size - at) break;
+        const uint8_t* name = r + central_size;
+        // A zero byte would cut the name short wherever it is read as a text.
+        if (memchr(name, 0, name_length)) break;
+
+        record& rec = records[i];
+        zip_entry& entry = rec.entry;
+        entry.name = nullptr;
+        entry.flags = read16(r + 8);
+        entry.method = read16(r + 10);
+        entry.crc32 = read32(r + 16);
+        entry.compressed_size = read32(r + 20);
+        entry.size = read32(r + 24);
+        entry.header_offset = read32(r + 42);
+        uint16_t entry_disk = read16(r + 34);
+        rec.raw_name = directory_start + at + central_size;
+        rec.raw_name_length = static_cast<uint16_t>(name_length);
+
+        rec.refusal = zip_result::ok;
+        if ((entry.flags & flag_encrypted) || entry.method == method_aes) {
+            rec.refusal = zip_result::encrypted;
+        } else if (entry.compressed_size == 0xFFFFFFFF || entry.size == 0xFFFFFFFF ||
+                   entry.header_offset == 0xFFFFFFFF || entry_disk == 0xFFFF) {
+            rec.refusal = zip_result::zip64;
+        } else if (entry_disk != 0) {
+            rec.refusal = zip_result::spanned;
+        } else if (entry.method != method_stored && entry.method != method_deflate) {
+            rec.refusal = zip_result::method;
+        } else if (entry.size > largest_entry) {
+            rec.refusal = zip_result::too_large;
+        }
+
+        sources[i] = choose_name(name, name_length, entry.flags, name + name_length, extra_length);
+        names_length += decode_name(sources[i], nullptr) + 1;
+        at += record_size;
+        entries = i + 1;
+    }
+    if (entries != count) {
+        delete[] sources;
+        reset();
+        return zip_result::damaged;
+    }
+
+    names = names_length <= UINT32_MAX ? new (std::nothrow) char[names_length ? names_length : 1] : nullptr;
+    if (!names) {
+        delete[] sources;
+        reset();
+        return zip_result::out_of_memory;
+    }
+    char* out = names;
+    for (uint32_t i = 0; i < count; i++) {
+        records[i].entry.name = out;
+        out += decode_name(sources[i], out);
+        *out++ = 0;
+    }
+    delete[] sources;
+    archive = data;
+    directory_offset = directory_start;
+    return zip_result::ok;
+}
+
+const zip_entry& zip_archive::entry(uint32_t index) const {
+    static const zip_entry none = {"", 0, 0, 0, 0, 0, 0};
+    return index < entries ? records[index].entry : none;
+}
+
+zip_result zip_archive::extract(uint32_t index, uint8_t** output, uint32_t* length) const {
+    if (index >= entries) return zip_result::no_entry;
+    const record& rec = records[index];
+    if (rec.refusal != zip_result::ok) return rec.refusal;
+    const zip_entry& entry = rec.entry;
+
+    // The local header lies before the central directory and tells the same story.
+    uint32_t at = entry.header_offset;
+    if (at > directory_offset || directory_offset - at < local_size) return zip_result::damaged;
+    const uint8_t* local = archive + at;
+    if (read32(local) != local_signature) return zip_result::damaged;
+    uint16_t flags = read16(local + 6), method = read16(local + 8);
+    uint32_t crc = read32(local + 14), compressed_size = read32(local + 18), size = read32(local + 22);
+    uint32_t name_length = read16(local + 26), extra_length = read16(local + 28);
+    uint64_t data_start = uint64_t{at} + local_size + name_length + extra_length;
+    if (data_start + entry.compressed_size > directory_offset) return zip_result::damaged;
+    if (name_length != rec.raw_name_length ||
+        memcmp(local + local_size, archive + rec.raw_name, name_length) != 0 || method != entry.method ||
+        (flags & flag_encrypted) != (entry.flags & flag_encrypted)) {
+        return zip_result::damaged;
+    }
+    // With a data descriptor the local header may leave its CRC and sizes zero.
+    bool descriptor = (flags & flag_descriptor) != 0;
+    auto agrees = [descriptor](uint32_t local_value, uint32_t central_value) {
+        return local_value == central_value || (descriptor && local_value == 0);
+    };
+    if (!agrees(crc, entry.crc32) || !agrees(compressed_size, entry.compressed_size) ||
+        !agrees(size, entry.size)) {
+        return zip_result::damaged;
+    }
+
+    // The sizes must fit what the data can hold before they decide an allocation.
+    if (entry.method == method_stored && entry.compressed_size != entry.size) return zip_result::damaged;
+    if (entry.method == method_deflate && entry.size > uint64_t{entry.compressed_size} * deflate_ratio) {
+        return zip_result::damaged;
+    }
+
+    const uint8_t* data = archive + data_start;
+    uint8_t* block = allocate_zeroed(entry.size);
+    if (!block) return zip_result::out_of_memory;
+    zip_result result = zip_result::ok;
+    if (entry.method == method_stored) {
+        memcpy(block, data, entry.size);
+    } else {
+        z_stream stream;
+        memset(&stream, 0, sizeof stream);
+        if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) {
+            delete[] block;
+            return zip_result::out_of_memory;
+        }
+        stream.next_in = const_cast<Bytef*>(data);
+        stream.avail_in = entry.compressed_size;
+        stream.next_out = block;
+        stream.avail_out = entry.size;
+        // The stream must end exactly when the block is full.
+        int status = inflate(&stream, Z_FINISH);
+        if (status != Z_STREAM_END || stream.total_out != entry.size) result = zip_result::damaged;
+        inflateEnd(&stream);
+    }
+    if (result == zip_result::ok && crc32(0, block, entry.size) != entry.crc32) result = zip_result::damaged;
+    if (result != zip_result::ok) {
+        delete[] block;
+        return result;
+    }
+    *output = block;
+    *length = entry.size;
+    return zip_result::ok;
+}
+
+bool has_gba_extension(const char* name) {
+    uint32_t length = static_cast<uint32_t>(strlen(name));
+    return length >= 4 && ascii_equal_ignoring_case(name + length - 4, ".gba", 4);
+}
+
+const char* base_name(const char* name) {
+    const char* base = name;
+    for (const char* p = name; *p; p++) {
+        if (*p == '/' || *p == '\\') base = p + 1;
+    }
+    return base;
+}
+
+bool is_safe_file_name(const char* name) {
+    if (!name || !name[0]) return false;
+    uint32_t length = static_cast<uint32_t>(strlen(name));
+    if (!valid_utf8(name, length)) return false;
+    uint32_t units = 0;
+    for (uint32_t i = 0; i < length;) {
+        uint32_t code, taken = utf8_decode(name + i, length - i, &code);
+        if (code < 0x20 || code == 0x7F || (code < 0x80 && strchr("<>:\"/\\|?*", static_cast<int>(code)))) {
+            return false;
+        }
+        units += code >= 0x10000 ? 2 : 1;
+        i += taken;
+    }
+    if (units > 255) return false;
+    char last = name[length - 1];
+    if (last == '.' || last == ' ') return false;
+    return !device_name(name);
+}
+
+}  // namespace core

@@ -1,0 +1,801 @@
+// The .zip reader on archives made by Python's zipfile and by Info-ZIP's zip
+// (tests/core/zip_archive/, made by make_archives there), and on archives this test
+// builds itself with zlib and then damages field by field.
+
+#include "core/zip_archive.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "tests/support/scratch.h"
+
+using core::zip_archive;
+using core::zip_result;
+
+// Every array allocation of this program goes through here, so that a test can tell
+// the largest block the reader asked for.
+namespace {
+size_t largest_array = 0;
+}
+
+void* operator new[](size_t size, const std::nothrow_t&) noexcept {
+    largest_array = std::max(largest_array, size);
+    return malloc(size ? size : 1);
+}
+void* operator new[](size_t size) {
+    void* block = operator new[](size, std::nothrow);
+    if (!block) throw std::bad_alloc();
+    return block;
+}
+void operator delete[](void* block) noexcept {
+    free(block);
+}
+void operator delete[](void* block, size_t) noexcept {
+    free(block);
+}
+void operator delete[](void* block, const std::nothrow_t&) noexcept {
+    free(block);
+}
+
+namespace {
+
+// The content of the files in the committed archives (make_archives has the same).
+std::vector<uint8_t> rom_bytes(size_t length, uint32_t seed) {
+    std::vector<uint8_t> bytes(length);
+    for (size_t i = 0; i < length; i++) bytes[i] = static_cast<uint8_t>((i % 251) ^ (i >> 9) ^ seed);
+    return bytes;
+}
+
+std::vector<uint8_t> readme() {
+    std::string line = "Patch the ROM with zarvona-patcher.\n", text;
+    for (int i = 0; i < 4; i++) text += line;
+    return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+std::vector<uint8_t> committed(const std::string& name) {
+    std::ifstream in(std::filesystem::u8path(ZARVONA_SOURCE_DIR "/tests/core/zip_archive/" + name),
+                     std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+uint32_t crc_of(const std::vector<uint8_t>& bytes) {
+    return static_cast<uint32_t>(crc32(0, bytes.data(), static_cast<uInt>(bytes.size())));
+}
+
+void put16(std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
+    bytes[at] = static_cast<uint8_t>(value);
+    bytes[at + 1] = static_cast<uint8_t>(value >> 8);
+}
+
+void put32(std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
+    put16(bytes, at, value & 0xFFFF);
+    put16(bytes, at + 2, value >> 16);
+}
+
+uint32_t get32(const std::vector<uint8_t>& bytes, size_t at) {
+    return uint32_t{bytes[at]} | uint32_t{bytes[at + 1]} << 8 | uint32_t{bytes[at + 2]} << 16 |
+           uint32_t{bytes[at + 3]} << 24;
+}
+
+void append16(std::vector<uint8_t>& bytes, uint32_t value) {
+    bytes.resize(bytes.size() + 2);
+    put16(bytes, bytes.size() - 2, value);
+}
+
+void append32(std::vector<uint8_t>& bytes, uint32_t value) {
+    bytes.resize(bytes.size() + 4);
+    put32(bytes, bytes.size() - 4, value);
+}
+
+void append(std::vector<uint8_t>& bytes, const std::string& text) {
+    bytes.insert(bytes.end(), text.begin(), text.end());
+}
+
+std::vector<uint8_t> deflated(const std::vector<uint8_t>& content) {
+    z_stream stream = {};
+    deflateInit2(&stream, 9, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    std::vector<uint8_t> out(deflateBound(&stream, static_cast<uLong>(content.size())));
+    stream.next_in = const_cast<Bytef*>(content.data());
+    stream.avail_in = static_cast<uInt>(content.size());
+    stream.next_out = out.data();
+    stream.avail_out = static_cast<uInt>(out.size());
+    deflate(&stream, Z_FINISH);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    return out;
+}
+
+// One entry as this test writes it: stored (method 0) and deflate (8) get real data;
+// any other method keeps the content as it is.
+struct spec {
+    std::string name;  // the bytes as stored
+    std::vector<uint8_t> content;
+    uint16_t method = 8;
+    uint16_t flags = 0;
+    std::vector<uint8_t> extra;  // in the local header and the central record
+};
+
+spec file(const std::string& name, std::vector<uint8_t> content, uint16_t method = 8) {
+    return spec{name, std::move(content), method, 0, {}};
+}
+
+// An archive and where its records lie, so that a test can damage them.
+struct built {
+    std::vector<uint8_t> bytes;
+    std::vector<size_t> local;    // each entry's local header
+    std::vector<size_t> central;  // each entry's central record
+    size_t end = 0;               // the end record
+};
+
+built make_zip(const std::vector<spec>& entries, const std::string& comment = "") {
+    built zip;
+    std::vector<uint8_t>& b = zip.bytes;
+    std::vector<std::vector<uint8_t>> data;
+    for (const spec& e : entries) {
+        data.push_back(e.method == 8 ? deflated(e.content) : e.content);
+        zip.local.push_back(b.size());
+        append32(b, 0x04034B50);
+        append16(b, 20);
+        append16(b, e.flags);
+        append16(b, e.method);
+        append32(b, 0x58A96000);  // 2024-05-17 12:00
+        append32(b, crc_of(e.content));
+        append32(b, static_cast<uint32_t>(data.back().size()));
+        append32(b, static_cast<uint32_t>(e.content.size()));
+        append16(b, static_cast<uint32_t>(e.name.size()));
+        append16(b, static_cast<uint32_t>(e.extra.size()));
+        append(b, e.name);
+        b.insert(b.end(), e.extra.begin(), e.extra.end());
+        b.insert(b.end(), data.back().begin(), data.back().end());
+    }
+    size_t directory = b.size();
+    for (size_t i = 0; i < entries.size(); i++) {
+        const spec& e = entries[i];
+        zip.central.push_back(b.size());
+        append32(b, 0x02014B50);
+        append16(b, 0x031E);  // made by Unix, 3.0
+        append16(b, 20);
+        append16(b, e.flags);
+        append16(b, e.method);
+        append32(b, 0x58A96000);
+        append32(b, crc_of(e.content));
+        append32(b, static_cast<uint32_t>(data[i].size()));
+        append32(b, static_cast<uint32_t>(e.content.size()));
+        append16(b, static_cast<uint32_t>(e.name.size()));
+        append16(b, static_cast<uint32_t>(e.extra.size()));
+        append16(b, 0);  // comment
+        append16(b, 0);  // disk
+        append16(b, 0);  // internal attributes
+        append32(b, 0x81A40000);
+        append32(b, static_cast<uint32_t>(zip.local[i]));
+        append(b, e.name);
+        b.insert(b.end(), e.extra.begin(), e.extra.end());
+    }
+    zip.end = b.size();
+    append32(b, 0x06054B50);
+    append16(b, 0);
+    append16(b, 0);
+    append16(b, static_cast<uint32_t>(entries.size()));
+    append16(b, static_cast<uint32_t>(entries.size()));
+    append32(b, static_cast<uint32_t>(zip.end - directory));
+    append32(b, static_cast<uint32_t>(directory));
+    append16(b, static_cast<uint32_t>(comment.size()));
+    append(b, comment);
+    return zip;
+}
+
+// Info-ZIP's Unicode path field for a stored name.
+std::vector<uint8_t> unicode_path(const std::string& stored, const std::string& utf8, uint8_t version = 1) {
+    std::vector<uint8_t> field;
+    append16(field, 0x7075);
+    append16(field, static_cast<uint32_t>(5 + utf8.size()));
+    field.push_back(version);
+    append32(field, crc_of(std::vector<uint8_t>(stored.begin(), stored.end())));
+    append(field, utf8);
+    return field;
+}
+
+// The result of extracting one entry, and its bytes when it worked.
+struct extracted {
+    zip_result result;
+    std::vector<uint8_t> bytes;
+};
+
+extracted extract(const zip_archive& archive, uint32_t index) {
+    uint8_t* output = reinterpret_cast<uint8_t*>(&largest_array);  // must stay untouched on failure
+    uint32_t length = 12345;
+    extracted got{archive.extract(index, &output, &length), {}};
+    if (got.result == zip_result::ok) {
+        got.bytes.assign(output, output + length);
+        delete[] output;
+    } else {
+        EXPECT_EQ(output, reinterpret_cast<uint8_t*>(&largest_array));
+        EXPECT_EQ(length, 12345u);
+    }
+    return got;
+}
+
+std::vector<std::string> names_of(const zip_archive& archive) {
+    std::vector<std::string> names;
+    for (uint32_t i = 0; i < archive.count(); i++) names.push_back(archive.entry(i).name);
+    return names;
+}
+
+const char* const rom_name = "ZARVONA (Japan).gba";
+
+}  // namespace
+
+TEST(ZipArchive, ReadsArchivesMadeByPythonAndTheZipProgram) {
+    struct listed {
+        std::string name;
+        uint16_t method;
+        zip_result result;
+        std::vector<uint8_t> content;
+    };
+    const auto rom = rom_bytes(6000, 0);
+    const std::string japanese = "\xE3\x82\xBC\xE3\x83\xAB\xE3\x83\x9C\xE3\x83\x8A (Japan).gba";
+    struct {
+        const char* file;
+        std::vector<listed> entries;
+    } cases[] = {
+        {"python_stored.zip",
+         {{rom_name, 0, zip_result::ok, rom}, {"readme.txt", 0, zip_result::ok, readme()}}},
+        {"python_deflated.zip",
+         {{"roms/", 8, zip_result::ok, {}}, {std::string("roms/") + rom_name, 8, zip_result::ok, rom}}},
+        {"python_utf8.zip", {{japanese, 8, zip_result::ok, rom}}},
+        // Written to a stream that cannot seek: sizes and CRC follow the data.
+        {"python_stream.zip",
+         {{rom_name, 8, zip_result::ok, rom}, {"readme.txt", 8, zip_result::ok, readme()}}},
+        {"python_two.zip",
+         {{std::string("a/") + rom_name, 8, zip_result::ok, rom},
+          {"b/Zarvona (Europe).GBA", 8, zip_result::ok, rom_bytes(500, 1)}}},
+        {"python_none.zip",
+         {{"readme.txt", 8, zip_result::ok, readme()},
+          {"ZARVONA (Japan).sav", 8, zip_result::ok, rom_bytes(300, 2)}}},
+        {"zip_deflated.zip",
+         {{"roms/", 0, zip_result::ok, {}},
+          {"roms/readme.txt", 8, zip_result::ok, readme()},
+          {std::string("roms/") + rom_name, 8, zip_result::ok, rom}}},
+        {"zip_stored.zip", {{rom_name, 0, zip_result::ok, rom}}},
+        {"zip_encrypted.zip", {{rom_name, 8, zip_result::encrypted, {}}}},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        auto bytes = committed(c.file);
+        ASSERT_FALSE(bytes.empty());
+        zip_archive archive;
+        ASSERT_EQ(archive.open(bytes.data(), static_cast<uint32_t>(bytes.size())), zip_result::ok);
+        ASSERT_EQ(archive.count(), c.entries.size());
+        for (uint32_t i = 0; i < archive.count(); i++) {
+            const listed& e = c.entries[i];
+            SCOPED_TRACE(e.name);
+            EXPECT_EQ(archive.entry(i).name, e.name);
+            EXPECT_EQ(archive.entry(i).method, e.method);
+            extracted got = extract(archive, i);
+            EXPECT_EQ(got.result, e.result);
+            if (e.result == zip_result::ok) {
+                EXPECT_EQ(got.bytes, e.content);
+                EXPECT_EQ(archive.entry(i).size, e.content.size());
+                EXPECT_EQ(archive.entry(i).crc32, crc_of(e.content));
+            }
+        }
+    }
+}
+
+TEST(ZipArchive, FindsTheGbaEntriesWhereverTheyLie) {
+    struct {
+        const char* file;
+        std::vector<std::string> gba;  // base names of the entries ending in .gba
+    } cases[] = {
+        {"python_stored.zip", {rom_name}},
+        {"python_deflated.zip", {rom_name}},  // in a folder, beside the folder's own entry
+        {"zip_deflated.zip", {rom_name}},
+        {"python_none.zip", {}},
+        {"python_two.zip", {rom_name, "Zarvona (Europe).GBA"}},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        auto bytes = committed(c.file);
+        zip_archive archive;
+        ASSERT_EQ(archive.open(bytes.data(), static_cast<uint32_t>(bytes.size())), zip_result::ok);
+        std::vector<std::string> gba;
+        for (uint32_t i = 0; i < archive.count(); i++) {
+            const char* name = archive.entry(i).name;
+            if (core::has_gba_extension(name)) {
+                gba.push_back(core::base_name(name));
+                EXPECT_TRUE(core::is_safe_file_name(core::base_name(name)));
+            }
+        }
+        EXPECT_EQ(gba, c.gba);
+    }
+}
+
+TEST(ZipArchive, RefusesTheZip64ArchiveOfTheZipProgram) {
+    auto bytes = committed("zip_zip64.zip");
+    ASSERT_FALSE(bytes.empty());
+    zip_archive archive;
+    EXPECT_EQ(archive.open(bytes.data(), static_cast<uint32_t>(bytes.size())), zip_result::zip64);
+    EXPECT_EQ(archive.count(), 0u);
+    EXPECT_TRUE(core::zip_unsupported(zip_result::zip64));
+}
+
+TEST(ZipArchive, ExtractsStoredAndDeflatedEntriesOfEverySize) {
+    for (uint16_t method : {0, 8}) {
+        for (size_t size : {size_t{0}, size_t{1}, size_t{100}, size_t{65536}, size_t{1} << 20}) {
+            SCOPED_TRACE(testing::Message() << "method " << method << ", " << size << " bytes");
+            // One entry that compresses well, one that does not, and an empty one after them.
+            auto rom = rom_bytes(size, 3), noise = pattern_bytes(size, 4);
+            built zip = make_zip({file(rom_name, rom, method), file("noise.bin", noise, method),
+                                  file("empty.txt", {}, method)},
+                                 "a comment");
+            zip_archive archive;
+            ASSERT_EQ(archive.open(zip.bytes.data(), static_cast<uint32_t>(zip.bytes.size())),
+                      zip_result::ok);
+            ASSERT_EQ(names_of(archive), (std::vector<std::string>{rom_name, "noise.bin", "empty.txt"}));
+            EXPECT_EQ(archive.entry(0).method, method);
+            EXPECT_EQ(archive.entry(0).size, size);
+            extracted got = extract(archive, 0);
+            EXPECT_EQ(got.result, zip_result::ok);
+            EXPECT_TRUE(got.bytes == rom);
+            got = extract(archive, 1);
+            EXPECT_EQ(got.result, zip_result::ok);
+            EXPECT_TRUE(got.bytes == noise);
+            got = extract(archive, 2);
+            EXPECT_EQ(got.result, zip_result::ok);
+            EXPECT_TRUE(got.bytes.empty());
+            EXPECT_EQ(extract(archive, 3).result, zip_result::no_entry);
+        }
+    }
+}
+
+TEST(ZipArchive, AnEmptyArchiveHasNoEntries) {
+    built zip = make_zip({});
+    zip_archive archive;
+    ASSERT_EQ(archive.open(zip.bytes.data(), static_cast<uint32_t>(zip.bytes.size())), zip_result::ok);
+    EXPECT_EQ(archive.count(), 0u);
+    EXPECT_EQ(extract(archive, 0).result, zip_result::no_entry);
+    EXPECT_STREQ(archive.entry(0).name, "");
+}
+
+TEST(ZipArchive, DecodesNamesAsTheirRecordsSay) {
+    const std::string utf8 = "\xC3\xA9t\xC3\xA9 \xE3\x83\xAD\xE3\x83\xA0.gba";  // "été ロム.gba"
+    const std::string cp437 = "\x82t\x82 \x9E\xB0\xE1\xFF.gba";
+    const std::string cp437_read =
+        "\xC3\xA9t\xC3\xA9 \xE2\x82\xA7\xE2\x96\x91\xC3\x9F\xC2\xA0.gba";  // "été ₧░ß .gba"
+    struct {
+        const char* what;
+        std::string stored;
+        uint16_t flags;
+        std::vector<uint8_t> extra;
+        std::string expected;
+    } cases[] = {
+        {"the UTF-8 flag", utf8, 0x800, {}, utf8},
+        {"the UTF-8 flag over ill-formed bytes", "a\xFF\xC3.gba", 0x800, {}, "a\xEF\xBF\xBD\xEF\xBF\xBD.gba"},
+        {"code page 437 without the flag", cp437, 0, {}, cp437_read},
+        {"UTF-8 bytes without the flag are code page 437",
+         utf8,
+         0,
+         {},
+         "\xE2\x94\x9C\xE2\x8C\x90t\xE2\x94\x9C\xE2\x8C\x90 "
+         "\xCF\x80\xC3\xA2\xC2\xA1\xCF\x80\xC3\xA2\xC3\xA1.gba"},
+        {"the Unicode path field", cp437, 0, unicode_path(cp437, utf8), utf8},
+        {"the Unicode path field after another field", cp437, 0,
+         [&] {
+             std::vector<uint8_t> extra = {0x55, 0x54, 0x05, 0x00, 0x03, 0x00, 0x60, 0xA9, 0x58};
+             auto field = unicode_path(cp437, utf8);
+             extra.insert(extra.end(), field.begin(), field.end());
+             return extra;
+         }(),
+         utf8},
+        {"a Unicode path field of another name", cp437, 0, unicode_path("other.gba", utf8), cp437_read},
+        {"a Unicode path field of another version", cp437, 0, unicode_path(cp437, utf8, 2), cp437_read},
+        {"a Unicode path field of ill-formed UTF-8", cp437, 0, unicode_path(cp437, "\xC3(.gba"), cp437_read},
+        {"a Unicode path field cut short", cp437, 0,
+         [&] {
+             auto field = unicode_path(cp437, utf8);
+             field.resize(field.size() - 3);
+             return field;
+         }(),
+         cp437_read},
+        {"the flag before the Unicode path field", utf8, 0x800, unicode_path(utf8, "other.gba"), utf8},
+        {"a name with a path", "roms\\old/" + cp437, 0, {}, "roms\\old/" + cp437_read},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        spec entry = file(c.stored, rom_bytes(50, 5));
+        entry.flags = c.flags;
+        entry.extra = c.extra;
+        built zip = make_zip({entry});
+        zip_archive archive;
+        ASSERT_EQ(archive.open(zip.bytes.data(), static_cast<uint32_t>(zip.bytes.size())), zip_result::ok);
+        ASSERT_EQ(archive.count(), 1u);
+        EXPECT_EQ(std::string(archive.entry(0).name), c.expected);
+        EXPECT_EQ(extract(archive, 0).result, zip_result::ok);
+    }
+}
+
+TEST(ZipArchive, RefusesArchivesWhoseEndOrDirectoryIsDamaged) {
+    using damage = std::function<void(built&)>;
+    struct {
+        const char* what;
+        damage change;
+        zip_result expected;
+    } cases[] = {
+        {"nothing wrong", [](built&) {}, zip_result::ok},
+        {"no end record", [](built& z) { z.bytes.resize(z.end); }, zip_result::damaged},
+        {"the end record cut short", [](built& z) { z.bytes.resize(z.end + 21); }, zip_result::damaged},
+        {"a comment longer than what follows", [](built& z) { put16(z.bytes, z.end + 20, 1); },
+         zip_result::damaged},
+        {"bytes after the end record", [](built& z) { z.bytes.push_back(0); }, zip_result::ok},
+        {"a directory past the end record", [](built& z) { put32(z.bytes, z.end + 16, z.end - 10); },
+         zip_result::damaged},
+        {"a directory larger than the archive", [](built& z) { put32(z.bytes, z.end + 12, 0x7FFFFFF0); },
+         zip_result::damaged},
+        {"more entries than the directory holds",
+         [](built& z) {
+             put16(z.bytes, z.end + 8, 3);
+             put16(z.bytes, z.end + 10, 3);
+         },
+         zip_result::damaged},
+        {"more entries than fit in the directory's size",
+         [](built& z) {
+             put16(z.bytes, z.end + 8, 1000);
+             put16(z.bytes, z.end + 10, 1000);
+         },
+         zip_result::damaged},
+        {"a central record without its signature", [](built& z) { z.bytes[z.central[1]] = 'X'; },
+         zip_result::damaged},
+        {"a name running past the directory", [](built& z) { put16(z.bytes, z.central[1] + 28, 200); },
+         zip_result::damaged},
+        {"an extra field running past the directory",
+         [](built& z) { put16(z.bytes, z.central[0] + 30, 0xFFFF); }, zip_result::damaged},
+        {"a zero byte in a name", [](built& z) { z.bytes[z.central[0] + 46 + 3] = 0; }, zip_result::damaged},
+        {"the zip64 end locator",
+         [](built& z) {
+             std::vector<uint8_t> locator;
+             append32(locator, 0x07064B50);
+             locator.resize(20);
+             z.bytes.insert(z.bytes.begin() + static_cast<ptrdiff_t>(z.end), locator.begin(), locator.end());
+         },
+         zip_result::zip64},
+        {"the zip64 marker in the entry count",
+         [](built& z) {
+             put16(z.bytes, z.end + 8, 0xFFFF);
+             put16(z.bytes, z.end + 10, 0xFFFF);
+         },
+         zip_result::zip64},
+        {"the zip64 marker in the directory's offset",
+         [](built& z) { put32(z.bytes, z.end + 16, 0xFFFFFFFF); }, zip_result::zip64},
+        {"the zip64 marker in the directory's size", [](built& z) { put32(z.bytes, z.end + 12, 0xFFFFFFFF); },
+         zip_result::zip64},
+        {"the last part of several",
+         [](built& z) {
+             put16(z.bytes, z.end + 4, 2);
+             put16(z.bytes, z.end + 6, 2);
+         },
+         zip_result::spanned},
+        {"fewer entries on this disk than in all", [](built& z) { put16(z.bytes, z.end + 8, 1); },
+         zip_result::spanned},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        built zip = make_zip({file(rom_name, rom_bytes(3000, 6)), file("readme.txt", readme(), 0)});
+        c.change(zip);
+        zip_archive archive;
+        EXPECT_EQ(archive.open(zip.bytes.data(), static_cast<uint32_t>(zip.bytes.size())), c.expected);
+        if (c.expected != zip_result::ok) {
+            EXPECT_EQ(archive.count(), 0u);
+        }
+    }
+}
+
+TEST(ZipArchive, RefusesEntriesWhoseHeaderSizesOrDataAreDamaged) {
+    using damage = std::function<void(built&)>;
+    // Entry 0 is deflated, entry 1 stored; offsets are of entry 0 unless the case says.
+    struct {
+        const char* what;
+        damage change;
+        uint32_t entry;
+        zip_result expected;
+    } cases[] = {
+        {"nothing wrong", [](built&) {}, 0, zip_result::ok},
+        {"a local header without its signature", [](built& z) { z.bytes[z.local[0] + 1] = 'X'; }, 0,
+         zip_result::damaged},
+        {"a local header past the directory",
+         [](built& z) { put32(z.bytes, z.central[1] + 42, z.central[0] - 10); }, 1, zip_result::damaged},
+        {"a local header far beyond the archive",
+         [](built& z) { put32(z.bytes, z.central[0] + 42, 0x7FFFFFFF); }, 0, zip_result::damaged},
+        {"another name in the local header", [](built& z) { z.bytes[z.local[0] + 30] = 'z'; }, 0,
+         zip_result::damaged},
+        {"a longer name in the local header", [](built& z) { put16(z.bytes, z.local[0] + 26, 20); }, 0,
+         zip_result::damaged},
+        {"another method in the local header", [](built& z) { put16(z.bytes, z.local[0] + 8, 0); }, 0,
+         zip_result::damaged},
+        {"the encryption bit in the local header only", [](built& z) { put16(z.bytes, z.local[0] + 6, 1); },
+         0, zip_result::damaged},
+        {"another CRC in the local header", [](built& z) { z.bytes[z.local[0] + 14] ^= 1; }, 0,
+         zip_result::damaged},
+        {"another size in the local header", [](built& z) { z.bytes[z.local[0] + 22] ^= 1; }, 0,
+         zip_result::damaged},
+        {"zeros in the local header with a data descriptor",
+         [](built& z) {
+             put16(z.bytes, z.local[0] + 6, 8);
+             put16(z.bytes, z.central[0] + 8, 8);
+             for (size_t at = 14; at < 26; at++) z.bytes[z.local[0] + at] = 0;
+         },
+         0, zip_result::ok},
+        {"a wrong size in the local header with a data descriptor",
+         [](built& z) {
+             put16(z.bytes, z.local[0] + 6, 8);
+             put16(z.bytes, z.central[0] + 8, 8);
+             z.bytes[z.local[0] + 22] ^= 1;
+         },
+         0, zip_result::damaged},
+        {"a local extra field that pushes the data into the directory",
+         [](built& z) { put16(z.bytes, z.local[1] + 28, 200); }, 1, zip_result::damaged},
+        {"compressed data running into the directory",
+         [](built& z) {
+             uint32_t size = static_cast<uint32_t>(z.central[0] - z.local[1]);
+             put32(z.bytes, z.local[1] + 18, size);
+             put32(z.bytes, z.central[1] + 20, size);
+         },
+         1, zip_result::damaged},
+        {"a stored entry whose two sizes differ",
+         [](built& z) {
+             put32(z.bytes, z.local[1] + 22, 10);
+             put32(z.bytes, z.central[1] + 24, 10);
+         },
+         1, zip_result::damaged},
+        {"a deflated entry longer than recorded",
+         [](built& z) {
+             put32(z.bytes, z.local[0] + 22, 2999);
+             put32(z.bytes, z.central[0] + 24, 2999);
+         },
+         0, zip_result::damaged},
+        {"a deflated entry shorter than recorded",
+         [](built& z) {
+             put32(z.bytes, z.local[0] + 22, 3001);
+             put32(z.bytes, z.central[0] + 24, 3001);
+         },
+         0, zip_result::damaged},
+        {"a deflate stream cut short",
+         [](built& z) {
+             uint32_t cut = get32(z.bytes, z.central[0] + 20) - 5;
+             put32(z.bytes, z.local[0] + 18, cut);
+             put32(z.bytes, z.central[0] + 20, cut);
+         },
+         0, zip_result::damaged},
+        {"a deflate stream that is no deflate stream", [](built& z) { z.bytes[z.local[0] + 30 + 19] = 0xFF; },
+         0, zip_result::damaged},
+        {"another CRC in both records",
+         [](built& z) {
+             z.bytes[z.local[0] + 14] ^= 1;
+             z.bytes[z.central[0] + 16] ^= 1;
+         },
+         0, zip_result::damaged},
+        {"a changed byte of stored data", [](built& z) { z.bytes[z.local[1] + 30 + 10 + 7] ^= 0x20; }, 1,
+         zip_result::damaged},
+        {"the encryption bit",
+         [](built& z) {
+             put16(z.bytes, z.local[0] + 6, 1);
+             put16(z.bytes, z.central[0] + 8, 1);
+         },
+         0, zip_result::encrypted},
+        {"the AES method", [](built& z) { put16(z.bytes, z.central[0] + 10, 99); }, 0, zip_result::encrypted},
+        {"bzip2", [](built& z) { put16(z.bytes, z.central[0] + 10, 12); }, 0, zip_result::method},
+        {"deflate64", [](built& z) { put16(z.bytes, z.central[0] + 10, 9); }, 0, zip_result::method},
+        {"the zip64 marker in the compressed size",
+         [](built& z) { put32(z.bytes, z.central[0] + 20, 0xFFFFFFFF); }, 0, zip_result::zip64},
+        {"the zip64 marker in the size", [](built& z) { put32(z.bytes, z.central[0] + 24, 0xFFFFFFFF); }, 0,
+         zip_result::zip64},
+        {"the zip64 marker in the header offset",
+         [](built& z) { put32(z.bytes, z.central[0] + 42, 0xFFFFFFFF); }, 0, zip_result::zip64},
+        {"the zip64 marker in the disk", [](built& z) { put16(z.bytes, z.central[0] + 34, 0xFFFF); }, 0,
+         zip_result::zip64},
+        {"an entry on another disk", [](built& z) { put16(z.bytes, z.central[0] + 34, 1); }, 0,
+         zip_result::spanned},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        built zip = make_zip({file(rom_name, rom_bytes(3000, 7)), file("readme.txt", readme(), 0)});
+        c.change(zip);
+        zip_archive archive;
+        ASSERT_EQ(archive.open(zip.bytes.data(), static_cast<uint32_t>(zip.bytes.size())), zip_result::ok);
+        extracted got = extract(archive, c.entry);
+        EXPECT_EQ(got.result, c.expected);
+        if (c.expected == zip_result::ok) {
+            EXPECT_EQ(got.bytes, rom_bytes(3000, 7));
+        }
+        // The other entry is not affected.
+        EXPECT_EQ(extract(archive, 1 - c.entry).result, zip_result::ok);
+    }
+}
+
+TEST(ZipArchive, ASizeTheArchiveCannotHoldIsRefusedBeforeAnyAllocation) {
+    struct {
+        const char* what;
+        uint16_t method;
+        uint32_t size;
+        zip_result expected;
+    } cases[] = {
+        {"4 GiB less one byte", 8, 0xFFFFFFFE, zip_result::too_large},
+        {"2 GiB", 8, 0x80000000, zip_result::too_large},
+        {"2 GiB stored", 0, 0x80000000, zip_result::too_large},
+        {"4 GiB, the zip64 marker", 8, 0xFFFFFFFF, zip_result::zip64},
+        {"2 GiB less one byte from a short stream", 8, 0x7FFFFFFF, zip_result::damaged},
+        {"1032 times the stream and one byte more", 8, 0, zip_result::damaged},
+        {"stored, longer than its data", 0, 0x7FFFFFFF, zip_result::damaged},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        built zip = make_zip({file(rom_name, rom_bytes(3000, 8), c.method)});
+        uint32_t compressed = static_cast<uint32_t>(zip.central[0] - zip.local[0] - 30 - strlen(rom_name));
+        uint32_t size = c.size ? c.size : compressed * 1032 + 1;
+        put32(zip.bytes, zip.local[0] + 22, size);
+        put32(zip.bytes, zip.central[0] + 24, size);
+        zip_archive archive;
+        ASSERT_EQ(archive.open(zip.bytes.data(), static_cast<uint32_t>(zip.bytes.size())), zip_result::ok);
+        EXPECT_EQ(archive.entry(0).size, size);
+        largest_array = 0;
+        EXPECT_EQ(extract(archive, 0).result, c.expected);
+        EXPECT_LT(largest_array, size_t{1} << 20);
+        EXPECT_EQ(core::zip_unsupported(c.expected), c.expected != zip_result::damaged);
+    }
+}
+
+TEST(ZipArchive, AnyChangedByteIsRefusedOrReadsTheSameData) {
+    auto rom = rom_bytes(400, 9);
+    built zip = make_zip({file(rom_name, rom), file("readme.txt", readme(), 0)}, "zc");
+    for (size_t at = 0; at < zip.bytes.size(); at++) {
+        for (uint8_t flip : {0x01, 0x80, 0xFF}) {
+            auto bytes = zip.bytes;
+            bytes[at] ^= flip;
+            zip_archive archive;
+            if (archive.open(bytes.data(), static_cast<uint32_t>(bytes.size())) != zip_result::ok) continue;
+            for (uint32_t i = 0; i < archive.count(); i++) {
+                extracted got = extract(archive, i);
+                if (got.result == zip_result::ok) {
+                    EXPECT_TRUE(got.bytes == (i == 0 ? rom : readme()))
+                        << "byte " << at << " ^ " << int(flip);
+                }
+            }
+        }
+    }
+    // Cut anywhere, the archive has no end record any more.
+    for (size_t length = 0; length < zip.bytes.size(); length++) {
+        zip_archive archive;
+        EXPECT_EQ(archive.open(zip.bytes.data(), static_cast<uint32_t>(length)), zip_result::damaged)
+            << length;
+    }
+}
+
+TEST(ZipArchive, OpeningAgainForgetsTheFirstArchive) {
+    built first = make_zip({file("first.gba", rom_bytes(10, 1)), file("second.gba", rom_bytes(10, 2))});
+    built other = make_zip({file("other.gba", rom_bytes(20, 3))});
+    zip_archive archive;
+    ASSERT_EQ(archive.open(first.bytes.data(), static_cast<uint32_t>(first.bytes.size())), zip_result::ok);
+    ASSERT_EQ(archive.open(other.bytes.data(), static_cast<uint32_t>(other.bytes.size())), zip_result::ok);
+    EXPECT_EQ(names_of(archive), std::vector<std::string>{"other.gba"});
+    EXPECT_EQ(extract(archive, 0).bytes, rom_bytes(20, 3));
+    EXPECT_EQ(archive.open(first.bytes.data(), 10), zip_result::damaged);
+    EXPECT_EQ(archive.count(), 0u);
+    EXPECT_EQ(archive.open(nullptr, 0), zip_result::damaged);
+}
+
+TEST(ZipArchive, TellsGbaNamesAndBaseNames) {
+    struct {
+        const char* name;
+        bool gba;
+        const char* base;
+    } cases[] = {
+        {"ZARVONA (Japan).gba", true, "ZARVONA (Japan).gba"},
+        {"roms/Zarvona.GBA", true, "Zarvona.GBA"},
+        {"a\\b/c\\Zarvona.GbA", true, "Zarvona.GbA"},
+        {".gba", true, ".gba"},
+        {"roms.gba/", false, ""},
+        {"Zarvona.gba.zip", false, "Zarvona.gba.zip"},
+        {"Zarvona.gb", false, "Zarvona.gb"},
+        {"Zarvona.gbax", false, "Zarvona.gbax"},
+        {"Zarvona gba", false, "Zarvona gba"},
+        {"gba", false, "gba"},
+        {"", false, ""},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(core::has_gba_extension(c.name), c.gba);
+        EXPECT_STREQ(core::base_name(c.name), c.base);
+    }
+}
+
+TEST(ZipArchive, TellsWhichNamesAreSafeToCreateInAFolder) {
+    struct {
+        std::string name;
+        bool safe;
+    } cases[] = {
+        {"ZARVONA (Japan).gba", true},
+        {"\xE3\x82\xBC\xE3\x83\xAB\xE3\x83\x9C\xE3\x83\x8A.gba", true},
+        {"\xF0\x9F\x8E\xAE game.gba", true},
+        {".gba", true},
+        {"a..gba", true},
+        {" leading space.gba", true},
+        {"CONSOLE.gba", true},
+        {"COM10.gba", true},
+        {"LPT.gba", true},
+        {"NULL.gba", true},
+        {"con-game.gba", true},
+        {"\xEF\xBF\xBD.gba", true},  // U+FFFD spelled out
+        {std::string(255, 'a'), true},
+        {"", false},
+        {".", false},
+        {"..", false},
+        {"...", false},
+        {"../Zarvona.gba", false},
+        {"..\\Zarvona.gba", false},
+        {"roms/Zarvona.gba", false},
+        {"C:Zarvona.gba", false},
+        {"Zarvona.gba:stream", false},
+        {"Zarvona.gba.", false},
+        {"Zarvona.gba ", false},
+        {"Zar<vona.gba", false},
+        {"Zar>vona.gba", false},
+        {"Zar\"vona.gba", false},
+        {"Zar|vona.gba", false},
+        {"Zar?vona.gba", false},
+        {"Zar*vona.gba", false},
+        {"Zar\tvona.gba", false},
+        {"Zar\x1Fvona.gba", false},
+        {"Zar\x7Fvona.gba", false},
+        {"CON", false},
+        {"con.gba", false},
+        {"Nul.tar.gba", false},
+        {"PRN.gba", false},
+        {"aux", false},
+        {"COM1.gba", false},
+        {"com9", false},
+        {"COM0.gba", false},
+        {"LPT1.gba", false},
+        {"lpt9.gba", false},
+        {"COM\xC2\xB9.gba", false},
+        {"LPT\xC2\xB3", false},
+        {"CONIN$.gba", false},
+        {"conout$", false},
+        {"NUL .gba", false},
+        {"Zar\xFFvona.gba", false},  // not UTF-8
+        {"Zar\xC3vona.gba", false},
+        {std::string(256, 'a'), false},
+        {std::string(127, 'a') + "\xF0\x9F\x8E\xAE", true},  // 129 UTF-16 units
+        {std::string(254, 'a') + "\xF0\x9F\x8E\xAE", false},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(core::is_safe_file_name(c.name.c_str()), c.safe);
+    }
+    EXPECT_FALSE(core::is_safe_file_name(nullptr));
+}
+
+TEST(ZipArchive, ASafeNameCreatesExactlyThatFileInItsFolder) {
+    scratch_directory scratch;
+    const char* names[] = {"ZARVONA (Japan).gba", "\xE3\x83\xAD\xE3\x83\xA0 \xC3\xA9t\xC3\xA9.gba", "a..gba",
+                           "CONSOLE.gba"};
+    for (const char* name : names) {
+        ASSERT_TRUE(core::is_safe_file_name(name));
+        scratch.write(name, {1, 2, 3});
+        std::vector<std::string> found;
+        for (auto& entry : std::filesystem::directory_iterator(scratch.native())) {
+            auto text = entry.path().filename().u8string();
+            found.emplace_back(text.begin(), text.end());
+        }
+        EXPECT_EQ(found, std::vector<std::string>{name});
+        std::filesystem::remove(scratch.native(name));
+    }
+}

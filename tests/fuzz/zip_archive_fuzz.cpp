@@ -1,0 +1,59 @@
+// Feeds arbitrary bytes to the .zip reader as an archive: lists the entries, runs the
+// name helpers on each, and extracts every entry small enough to keep a run short.
+// What the reader hands over must agree with its own records.
+
+#include <zlib.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "core/zip_archive.h"
+
+namespace {
+
+constexpr uint32_t largest_extract = 1 << 20;
+
+void check_name(const char* name) {
+    const char* base = core::base_name(name);
+    if (base < name || base > name + strlen(name)) abort();
+    if (strchr(base, '/') || strchr(base, '\\')) abort();
+    if (core::is_safe_file_name(base)) {
+        size_t length = strlen(base);
+        if (length == 0 || base[length - 1] == '.' || base[length - 1] == ' ' || strchr(base, ':')) abort();
+    }
+    core::has_gba_extension(name);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size > 0xFFFFFFFFu) return 0;
+    // An exact-size copy, so that AddressSanitizer sees any read past the archive.
+    std::vector<uint8_t> bytes(data, data + size);
+    core::zip_archive archive;
+    core::zip_result opened = archive.open(bytes.data(), static_cast<uint32_t>(size));
+    if (opened != core::zip_result::ok) {
+        if (archive.count() != 0) abort();
+        return 0;
+    }
+    for (uint32_t i = 0; i < archive.count(); i++) {
+        const core::zip_entry& entry = archive.entry(i);
+        check_name(entry.name);
+        if (entry.size > largest_extract) continue;
+        uint8_t* output = nullptr;
+        uint32_t length = 0;
+        core::zip_result result = archive.extract(i, &output, &length);
+        if (result != core::zip_result::ok) {
+            if (output || length) abort();  // nothing may be handed over
+            continue;
+        }
+        if (length != entry.size || crc32(0, output, length) != entry.crc32) abort();
+        delete[] output;
+    }
+    uint8_t* output = nullptr;
+    uint32_t length = 0;
+    if (archive.extract(archive.count(), &output, &length) != core::zip_result::no_entry) abort();
+    return 0;
+}
