@@ -49,9 +49,9 @@ public:
                      uint8_t** output, uint32_t* output_length);
 
     // Reads the patch block, only read and never beyond its length, without applying
-    // it. success when it is whole; patch_checksum_mismatch, with every field of
-    // *summary filled in, when a hunk runs into the checksums or the patch's own
-    // checksum does not match; patch_invalid, with *summary untouched, when it is too
+    // it: success when it is whole; patch_checksum_mismatch when a hunk runs into the
+    // checksums or the patch's own checksum does not match; with either, every field
+    // of *summary is filled in. patch_invalid, with *summary untouched, when it is too
     // short, lacks the signature or ends inside its sizes.
     ups_result describe(const uint8_t* patch, uint32_t patch_length, ups_summary* summary);
 
