@@ -45,9 +45,10 @@ uint64_t ups::read_number() {
     }
 }
 
-ups_result ups::apply(const uint8_t* patch, uint32_t patch_length, const uint8_t* input,
-                      uint32_t input_length, uint8_t** output, uint32_t* output_length) {
-    if (patch_length < shortest_patch) return ups_result::patch_invalid;
+// Checks the length and the signature and reads both sizes (low 32 bits), leaving the
+// cursor at the first hunk. False when the patch cannot hold them.
+bool ups::read_header(const uint8_t* patch, uint32_t patch_length, uint32_t* size_a, uint32_t* size_b) {
+    if (patch_length < shortest_patch) return false;
     cursor = patch;
     crc = 0xFFFFFFFFu;
     overrun = false;
@@ -55,12 +56,57 @@ ups_result ups::apply(const uint8_t* patch, uint32_t patch_length, const uint8_t
     limit = patch + (patch_length - checksums_length);
 
     for (uint8_t expected : signature) {
-        if (read_byte() != expected) return ups_result::patch_invalid;
+        if (read_byte() != expected) return false;
     }
-    uint32_t size_a = static_cast<uint32_t>(read_number());
-    uint32_t size_b = static_cast<uint32_t>(read_number());
+    *size_a = static_cast<uint32_t>(read_number());
+    *size_b = static_cast<uint32_t>(read_number());
     // Sizes that run into the checksums: the patch is too short to hold its header.
-    if (overrun) return ups_result::patch_invalid;
+    return !overrun;
+}
+
+// Reads every hunk up to the checksums and returns how many there were. Each XOR byte
+// that lands below output_length is applied to output (against the input byte where
+// the input reaches); with an output_length of 0 the hunks are only counted.
+uint32_t ups::read_hunks(uint8_t* output, uint32_t output_length, const uint8_t* input,
+                         uint32_t input_length) {
+    uint32_t hunks = 0;
+    uint32_t position = 0;
+    while (cursor < limit && !overrun) {
+        hunks++;
+        position += static_cast<uint32_t>(read_number());
+        for (;;) {
+            uint8_t x = read_byte();
+            if (overrun || x == 0) {
+                position++;
+                break;
+            }
+            if (position < output_length) {
+                output[position] = position < input_length ? x ^ input[position] : x;
+            }
+            position++;
+        }
+    }
+    return hunks;
+}
+
+// Reads the twelve checksum bytes. The reads before never pass the checksums, so the
+// cursor is at the last twelve bytes whatever the hunks held; a damaged patch has
+// been marked by overrun.
+void ups::read_checksums(const uint8_t* patch, uint32_t patch_length, ups_summary* checksums) {
+    limit = patch + patch_length;
+    uint8_t b[checksums_length];
+    for (int i = 0; i < 8; i++) b[i] = read_byte();
+    checksums->computed_checksum = ~crc;
+    for (int i = 8; i < 12; i++) b[i] = read_byte();
+    checksums->checksum_a = read_le32(b);
+    checksums->checksum_b = read_le32(b + 4);
+    checksums->stored_checksum = read_le32(b + 8);
+}
+
+ups_result ups::apply(const uint8_t* patch, uint32_t patch_length, const uint8_t* input,
+                      uint32_t input_length, uint8_t** output, uint32_t* output_length) {
+    uint32_t size_a = 0, size_b = 0;
+    if (!read_header(patch, patch_length, &size_a, &size_b)) return ups_result::patch_invalid;
 
     if (input_length != size_a && input_length != size_b) return ups_result::input_size_mismatch;
     uint32_t length = input_length == size_a ? size_b : size_a;
@@ -72,30 +118,11 @@ ups_result ups::apply(const uint8_t* patch, uint32_t patch_length, const uint8_t
     uint32_t common = input_length < length ? input_length : length;
     if (common > 0) memcpy(out, input, common);
 
-    uint32_t position = 0;
-    while (cursor < limit && !overrun) {
-        position += static_cast<uint32_t>(read_number());
-        for (;;) {
-            uint8_t x = read_byte();
-            if (overrun || x == 0) {
-                position++;
-                break;
-            }
-            if (position < length) out[position] = position < input_length ? x ^ input[position] : x;
-            position++;
-        }
-    }
-
-    // The reads above never pass limit, so the cursor is at the last twelve bytes
-    // whatever the hunks held; a damaged patch has been marked by overrun.
-    limit = patch + patch_length;
-    uint8_t b[checksums_length];
-    for (int i = 0; i < 8; i++) b[i] = read_byte();
-    uint32_t patch_checksum = ~crc;
-    for (int i = 8; i < 12; i++) b[i] = read_byte();
-    uint32_t checksum_a = read_le32(b);
-    uint32_t checksum_b = read_le32(b + 4);
-    uint32_t stored_patch_checksum = read_le32(b + 8);
+    read_hunks(out, length, input, input_length);
+    ups_summary recorded;
+    read_checksums(patch, patch_length, &recorded);
+    uint32_t checksum_a = recorded.checksum_a;
+    uint32_t checksum_b = recorded.checksum_b;
 
     uint32_t input_checksum = crc32(input, input_length);
     uint32_t output_checksum = crc32(out, length);
@@ -122,7 +149,22 @@ ups_result ups::apply(const uint8_t* patch, uint32_t patch_length, const uint8_t
         }
     }
 
-    if (overrun || patch_checksum != stored_patch_checksum) return ups_result::patch_checksum_mismatch;
+    if (overrun || recorded.computed_checksum != recorded.stored_checksum) {
+        return ups_result::patch_checksum_mismatch;
+    }
+    return ups_result::success;
+}
+
+ups_result ups::describe(const uint8_t* patch, uint32_t patch_length, ups_summary* summary) {
+    ups_summary found;
+    if (!read_header(patch, patch_length, &found.size_a, &found.size_b)) return ups_result::patch_invalid;
+    found.hunks = read_hunks(nullptr, 0, nullptr, 0);
+    found.hunks_overrun = overrun;
+    read_checksums(patch, patch_length, &found);
+    *summary = found;
+    if (found.hunks_overrun || found.computed_checksum != found.stored_checksum) {
+        return ups_result::patch_checksum_mismatch;
+    }
     return ups_result::success;
 }
 

@@ -18,6 +18,18 @@ enum class ups_result : uint32_t {
     out_of_memory = 9,             // the output block could not be allocated
 };
 
+// What a patch records about the two images and about itself, read without applying it.
+struct ups_summary {
+    uint32_t size_a = 0;             // length of the image the patch was made from
+    uint32_t size_b = 0;             // length of the image it makes from that one
+    uint32_t checksum_a = 0;         // CRC-32 recorded for the image of size_a
+    uint32_t checksum_b = 0;         // CRC-32 recorded for the image of size_b
+    uint32_t stored_checksum = 0;    // the patch's own CRC-32, as its last four bytes hold it
+    uint32_t computed_checksum = 0;  // the CRC-32 of every patch byte before those four
+    uint32_t hunks = 0;              // runs of changed bytes
+    bool hunks_overrun = false;      // the last hunk ran into the checksums or past the end
+};
+
 // Applies UPS patches held in memory. A patch records two images, A and B, by length
 // and CRC-32; an input of A's length and checksum gives B, one of B's gives A back.
 // The file handle that the object begins with is never opened by apply.
@@ -36,9 +48,19 @@ public:
     ups_result apply(const uint8_t* patch, uint32_t patch_length, const uint8_t* input, uint32_t input_length,
                      uint8_t** output, uint32_t* output_length);
 
+    // Reads the patch block, only read and never beyond its length, without applying
+    // it: success when it is whole; patch_checksum_mismatch when a hunk runs into the
+    // checksums or the patch's own checksum does not match; with either, every field
+    // of *summary is filled in. patch_invalid, with *summary untouched, when it is too
+    // short, lacks the signature or ends inside its sizes.
+    ups_result describe(const uint8_t* patch, uint32_t patch_length, ups_summary* summary);
+
 private:
     uint8_t read_byte();
     uint64_t read_number();
+    bool read_header(const uint8_t* patch, uint32_t patch_length, uint32_t* size_a, uint32_t* size_b);
+    uint32_t read_hunks(uint8_t* output, uint32_t output_length, const uint8_t* input, uint32_t input_length);
+    void read_checksums(const uint8_t* patch, uint32_t patch_length, ups_summary* checksums);
 
     uint32_t crc;           // running CRC-32 register over the patch bytes read
     const uint8_t* cursor;  // next patch byte; not owned

@@ -1,4 +1,4 @@
-// Feeds arbitrary patches to ups::apply. The input image is given the length of one of
+// Feeds arbitrary patches to ups::describe and ups::apply. The input image is given the length of one of
 // the sizes the patch records, so that most runs get past the size test into the hunks;
 // outputs over a limit are not asked for, to keep each run small. Then the same bytes,
 // cut in two, go through ups_create and back in both directions.
@@ -83,8 +83,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uint32_t patch_length = static_cast<uint32_t>(size);
 
     uint32_t a = 0, b = 0;
+    bool has_sizes = recorded_sizes(data, size, &a, &b);
+    // Described, the patch shows the sizes its header holds, or is invalid when it holds none.
+    patch::ups_summary summary;
+    patch::ups_result described = patch::ups().describe(patch.data(), patch_length, &summary);
+    if ((described == patch::ups_result::patch_invalid) == has_sizes) abort();
+    if (has_sizes && (summary.size_a != a || summary.size_b != b)) abort();
+
     std::vector<uint8_t> input;
-    if (recorded_sizes(data, size, &a, &b)) {
+    if (has_sizes) {
         // The last byte picks the direction; the input repeats the patch's bytes.
         uint32_t length = data[size - 1] & 1 ? b : a;
         uint32_t other = length == a ? b : a;

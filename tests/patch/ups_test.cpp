@@ -366,3 +366,82 @@ TEST(Ups, ObjectKeepsNoStateBetweenCalls) {
         }
     }
 }
+
+namespace {
+
+struct described {
+    ups_result result;
+    patch::ups_summary summary;
+};
+
+described describe_patch(const bytes& patch) {
+    // An exact-size copy, as for apply.
+    uint8_t* block = new uint8_t[patch.size() + 0];
+    if (!patch.empty()) memcpy(block, patch.data(), patch.size());
+    described d;
+    d.summary.size_a = d.summary.size_b = sentinel_length;
+    ups engine;
+    d.result = engine.describe(block, static_cast<uint32_t>(patch.size()), &d.summary);
+    delete[] block;
+    return d;
+}
+
+}  // namespace
+
+TEST(Ups, DescribeReadsWhatThePatchRecords) {
+    bytes whole = patch_ab();
+    bytes wrong_checksum = whole;
+    wrong_checksum.back() ^= 0x10;
+    bytes two_more_hunks = hunks_ab;
+    two_more_hunks.insert(two_more_hunks.end(), {0x00, 0x81, 0x11, 0x22, 0x00, 0x83, 0x33, 0x00});
+    bytes empty = make_patch({0x80, 0x80}, 0, 0);
+
+    struct Case {
+        const char* name;
+        bytes patch;
+        ups_result result;
+        uint32_t size_a, size_b, checksum_a, checksum_b, hunks;
+        bool overrun;
+    } cases[] = {
+        {"whole", whole, ups_result::success, 4, 5, crc_of(image_a), crc_of(image_b), 2, false},
+        {"no hunks", empty, ups_result::success, 0, 0, 0, 0, 0, false},
+        {"more hunks", make_patch(two_more_hunks, 1, 2), ups_result::success, 4, 5, 1, 2, 4, false},
+        {"own checksum wrong", wrong_checksum, ups_result::patch_checksum_mismatch, 4, 5, crc_of(image_a),
+         crc_of(image_b), 2, false},
+        // The run never closes: it reads into the checksums.
+        {"open run", make_patch({0x84, 0x84, 0x80, 0x01, 0x02}, 7, 8), ups_result::patch_checksum_mismatch, 4,
+         4, 7, 8, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        described d = describe_patch(c.patch);
+        EXPECT_EQ(d.result, c.result);
+        EXPECT_EQ(d.summary.size_a, c.size_a);
+        EXPECT_EQ(d.summary.size_b, c.size_b);
+        EXPECT_EQ(d.summary.checksum_a, c.checksum_a);
+        EXPECT_EQ(d.summary.checksum_b, c.checksum_b);
+        EXPECT_EQ(d.summary.hunks, c.hunks);
+        EXPECT_EQ(d.summary.hunks_overrun, c.overrun);
+        // The stored checksum is the last four bytes; the computed one covers the rest.
+        size_t n = c.patch.size();
+        uint32_t last = uint32_t(c.patch[n - 4]) | uint32_t(c.patch[n - 3]) << 8 |
+                        uint32_t(c.patch[n - 2]) << 16 | uint32_t(c.patch[n - 1]) << 24;
+        EXPECT_EQ(d.summary.stored_checksum, last);
+        EXPECT_EQ(d.summary.computed_checksum, patch::crc32(c.patch.data(), uint32_t(n - 4)));
+    }
+}
+
+TEST(Ups, DescribeLeavesTheSummaryOfAnInvalidPatch) {
+    bytes unfinished_size = {'U', 'P', 'S', '1', 0x80, 0x00};
+    unfinished_size.insert(unfinished_size.end(), 12, 0x00);
+    bytes wrong_signature = patch_ab();
+    wrong_signature[3] = '2';
+    bytes too_short = patch_ab();
+    too_short.resize(17);
+    for (const bytes* patch : {&unfinished_size, &wrong_signature, &too_short}) {
+        described d = describe_patch(*patch);
+        EXPECT_EQ(d.result, ups_result::patch_invalid);
+        EXPECT_EQ(d.summary.size_a, sentinel_length);
+        EXPECT_EQ(d.summary.size_b, sentinel_length);
+    }
+}

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "app/version.h"
+#include "patch/crc32.h"
 #include "tests/support/process.h"
 #include "tests/support/scratch.h"
 
@@ -55,6 +57,18 @@ TEST(UpsTool, Help) {
     }
 }
 
+TEST(UpsTool, Version) {
+    Tool tool;
+    auto r = tool.run({"--version"});
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.out, std::string("zarvona-ups ") + ZARVONA_VERSION + "\n");
+    EXPECT_EQ(r.err, "");
+    // Three numbers, as the archive's name and the version resource carry them.
+    int major = -1, minor = -1, patch = -1;
+    char end = 0;
+    EXPECT_EQ(sscanf(ZARVONA_VERSION, "%d.%d.%d%c", &major, &minor, &patch, &end), 3);
+}
+
 TEST(UpsTool, UsageErrors) {
     Tool tool;
     tool.dir.write("a", {1});
@@ -69,6 +83,10 @@ TEST(UpsTool, UsageErrors) {
         {"create", tool.dir.path("a"), tool.dir.path("b")},
         {"create", tool.dir.path("a"), tool.dir.path("b"), tool.dir.path("c"), tool.dir.path("d")},
         {"--help", "apply"},
+        {"--version", "apply"},
+        {"info"},
+        {"info", tool.dir.path("a"), tool.dir.path("b"), tool.dir.path("c")},
+        {"info", "--backup", tool.dir.path("a")},
     };
     for (const auto& arguments : wrong) {
         SCOPED_TRACE(arguments.empty() ? "(none)"
@@ -188,4 +206,202 @@ TEST(UpsTool, NonAsciiPathsOnTheCommandLine) {
     EXPECT_EQ(applied.exit_code, 0) << applied.err;
     EXPECT_EQ(tool.dir.read("ゲーム/ROM ö.gba"), modified);
     EXPECT_EQ(tool.dir.read("ゲーム/ROM ö.gba.original"), original);
+}
+
+namespace {
+
+std::string hex(uint32_t value) {
+    char text[9];
+    snprintf(text, sizeof text, "%08X", value);
+    return text;
+}
+
+uint32_t crc_of(const bytes& b) {
+    return patch::crc32(b.data(), static_cast<uint32_t>(b.size()));
+}
+
+uint32_t le32_at(const bytes& b, size_t at) {
+    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
+}
+
+void set_le32_at(bytes& b, size_t at, uint32_t value) {
+    for (int i = 0; i < 4; i++) b[at + i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+}  // namespace
+
+TEST(UpsTool, InfoOnPatchesAndRoms) {
+    Tool tool;
+    // 198 single changed bytes and a longer tail of nonzero bytes: 199 hunks.
+    bytes original = pattern_bytes(20000, 6);
+    bytes modified = original;
+    for (size_t i = 7; i < modified.size(); i += 101) modified[i] ^= 0x10;
+    modified.resize(21000, 0x5A);
+    bytes other = pattern_bytes(20000, 8), other_long = pattern_bytes(21000, 8), short_rom(12345, 1);
+    // A pair of one size, and a third image of that size.
+    bytes same_a = pattern_bytes(4000, 3), same_b = same_a, same_other = pattern_bytes(4000, 4);
+    same_b[100] ^= 1;
+    for (auto& [name, content] : std::vector<std::pair<std::string, bytes>>{{"original.gba", original},
+                                                                            {"modified.gba", modified},
+                                                                            {"other.gba", other},
+                                                                            {"other-long.gba", other_long},
+                                                                            {"short.gba", short_rom},
+                                                                            {"same-a.gba", same_a},
+                                                                            {"same-b.gba", same_b},
+                                                                            {"same-other.gba", same_other}}) {
+        tool.dir.write(name, content);
+    }
+    ASSERT_EQ(tool.run({"create", tool.dir.path("original.gba"), tool.dir.path("modified.gba"),
+                        tool.dir.path("fix.ups")})
+                  .exit_code,
+              0);
+    ASSERT_EQ(tool.run({"create", tool.dir.path("same-a.gba"), tool.dir.path("same-b.gba"),
+                        tool.dir.path("same.ups")})
+                  .exit_code,
+              0);
+    bytes patch = tool.dir.read("fix.ups");
+    ASSERT_GT(patch.size(), 100u);
+    const size_t n = patch.size();
+
+    bytes own_checksum = patch;
+    own_checksum[n - 1] ^= 0xFF;
+    bytes hunk_byte = patch;
+    hunk_byte[n / 2] ^= 0x01;
+    bytes cut = patch;
+    cut.resize(n - 100);
+    bytes too_short(patch.begin(), patch.begin() + 17);
+    bytes signature = patch;
+    signature[3] = '2';
+    // Whole by its own checksum, but recording a patched image it does not make.
+    bytes faulty = patch;
+    set_le32_at(faulty, n - 8, crc_of(modified) ^ 1);
+    set_le32_at(faulty, n - 4, patch::crc32(faulty.data(), uint32_t(n - 4)));
+    for (auto& [name, content] :
+         std::vector<std::pair<std::string, bytes>>{{"own-checksum.ups", own_checksum},
+                                                    {"hunk-byte.ups", hunk_byte},
+                                                    {"cut.ups", cut},
+                                                    {"too-short.ups", too_short},
+                                                    {"signature.ups", signature},
+                                                    {"faulty.ups", faulty}}) {
+        tool.dir.write(name, content);
+    }
+
+    const std::string recorded_a = "Original (A):  20000 bytes, CRC-32 " + hex(crc_of(original)) + "\n";
+    const std::string recorded_b = "Patched (B):   21000 bytes, CRC-32 " + hex(crc_of(modified)) + "\n";
+    const std::string whole = "Patch CRC-32:  " + hex(le32_at(patch, n - 4)) + ", which matches its bytes\n";
+    const std::string rom_original = "ROM:           " + tool.dir.path("original.gba") +
+                                     " (20000 bytes, CRC-32 " + hex(crc_of(original)) + ")\n";
+    const std::string is_original =
+        "The ROM is the original image: the patch turns it into the patched image.\n";
+    const std::string damaged = "The patch is damaged.\n";
+
+    struct Case {
+        const char* name;
+        std::string patch, rom;  // rom empty: none given
+        int exit_code;
+        std::vector<std::string> out;  // each a whole line or lines of standard output
+        std::string err;               // found in standard error
+    } cases[] = {
+        {"the patch alone",
+         "fix.ups",
+         "",
+         0,
+         {"Patch:         " + tool.dir.path("fix.ups") + " (" + std::to_string(n) + " bytes, 199 hunks)\n",
+          whole, recorded_a, recorded_b},
+         ""},
+        {"the original", "fix.ups", "original.gba", 0, {recorded_a, rom_original, is_original}, ""},
+        {"the patched ROM",
+         "fix.ups",
+         "modified.gba",
+         0,
+         {"(21000 bytes, CRC-32 " + hex(crc_of(modified)) + ")\n",
+          "The ROM is the patched image: the patch turns it back into the original image.\n"},
+         ""},
+        {"a wrong ROM of the original's size",
+         "fix.ups",
+         "other.gba",
+         1,
+         {"The ROM is neither image: it has the original's size, but its CRC-32 is " + hex(crc_of(other)) +
+          ", not " + hex(crc_of(original)) + ".\n"},
+         ""},
+        {"a wrong ROM of the patched image's size",
+         "fix.ups",
+         "other-long.gba",
+         1,
+         {"The ROM is neither image: it has the patched image's size, but its CRC-32 is " +
+          hex(crc_of(other_long)) + ", not " + hex(crc_of(modified)) + ".\n"},
+         ""},
+        {"a ROM of neither size",
+         "fix.ups",
+         "short.gba",
+         1,
+         {"The ROM is neither image: its size, 12345 bytes, is neither the original's (20000 bytes) nor the "
+          "patched image's (21000 bytes).\n"},
+         ""},
+        {"a wrong ROM where both images have its size",
+         "same.ups",
+         "same-other.gba",
+         1,
+         {"The ROM is neither image: it has the size of both, but its CRC-32 " + hex(crc_of(same_other)) +
+          " is neither " + hex(crc_of(same_a)) + " nor " + hex(crc_of(same_b)) + ".\n"},
+         ""},
+        {"the patch's own checksum damaged",
+         "own-checksum.ups",
+         "",
+         1,
+         {"Patch CRC-32:  " + hex(le32_at(own_checksum, n - 4)) + ", but its bytes give " +
+              hex(le32_at(patch, n - 4)) + "\n",
+          recorded_a, recorded_b, damaged},
+         ""},
+        // The ROM is still judged by what the patch records.
+        {"a damaged patch and the original",
+         "own-checksum.ups",
+         "original.gba",
+         1,
+         {damaged, is_original},
+         ""},
+        {"a hunk byte damaged",
+         "hunk-byte.ups",
+         "",
+         1,
+         {recorded_a, recorded_b, ", but its bytes give ", damaged},
+         ""},
+        {"cut short",
+         "cut.ups",
+         "",
+         1,
+         {", but its bytes give ", "The last hunk runs into the checksums at the end.\n", damaged},
+         ""},
+        {"shorter than 18 bytes", "too-short.ups", "", 1, {}, "Not a UPS patch"},
+        {"no signature", "signature.ups", "original.gba", 1, {}, "Not a UPS patch"},
+        {"recording an image it does not make",
+         "faulty.ups",
+         "original.gba",
+         1,
+         {whole.substr(0, 15), is_original,
+          "But applied to it, the patch does not make the patched image it records: the patch is faulty.\n"},
+         ""},
+        {"a missing ROM", "fix.ups", "missing.gba", 1, {recorded_a}, "missing.gba"},
+        {"a missing patch", "missing.ups", "", 1, {}, "missing.ups"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> arguments = {"info", tool.dir.path(c.patch)};
+        if (!c.rom.empty()) arguments.push_back(tool.dir.path(c.rom));
+        auto r = tool.run(arguments);
+        EXPECT_EQ(r.exit_code, c.exit_code);
+        for (const std::string& line : c.out) EXPECT_NE(r.out.find(line), std::string::npos) << line << r.out;
+        if (c.err.empty()) {
+            EXPECT_EQ(r.err, "");
+        } else {
+            EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+            // A patch that cannot be read, or is none, has nothing to show.
+            if (c.out.empty()) {
+                EXPECT_EQ(r.out, "");
+            }
+        }
+    }
+    // info changes nothing.
+    EXPECT_EQ(tool.dir.read("original.gba"), original);
+    EXPECT_EQ(tool.dir.read("fix.ups"), patch);
 }

@@ -1,15 +1,19 @@
 // zarvona-ups: applies and makes UPS patches from the command line, for the team that
 // ships the patch and for scripts. "apply" runs the patcher's own job, with its checks,
-// messages and care for the ROM; "create" makes a patch that works in both directions.
+// messages and care for the ROM; "create" makes a patch that works in both directions;
+// "info" tells what a patch records and whether a ROM is one of its two images.
 
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
 #include "app/patcher.h"
+#include "app/version.h"
 #include "core/file.h"
 #include "core/string.h"
 #include "core/utf.h"
+#include "patch/crc32.h"
+#include "patch/ups.h"
 #include "patch/ups_writer.h"
 
 namespace {
@@ -24,6 +28,12 @@ const char usage[] =
     "  zarvona-ups create ORIGINAL MODIFIED PATCH\n"
     "      Writes PATCH, which turns ORIGINAL into MODIFIED and MODIFIED back into\n"
     "      ORIGINAL.\n"
+    "  zarvona-ups info PATCH [ROM]\n"
+    "      Prints what PATCH records: the size and CRC-32 of the original and of the\n"
+    "      patched image, its own CRC-32 and its number of hunks; with ROM, whether\n"
+    "      ROM is the original image, the patched image or neither, and why. Exits\n"
+    "      with 0 only when PATCH is whole and ROM, if given, is one of its images.\n"
+    "  zarvona-ups --version\n"
     "  zarvona-ups --help\n"
     "Exit codes: 0 done, 1 failed, 2 wrong usage.\n";
 
@@ -91,6 +101,93 @@ int create(int argc, const char* const* argv) {
     return 0;
 }
 
+// What info says about a ROM, given what the patch records. True when the ROM is one
+// of the two images; *original tells which.
+bool judgeRom(const patch::ups_summary& recorded, uint32_t size, uint32_t checksum, bool* original) {
+    bool sizeA = size == recorded.size_a, sizeB = size == recorded.size_b;
+    if (sizeA && checksum == recorded.checksum_a) {
+        *original = true;
+        printf("The ROM is the original image: the patch turns it into the patched image.\n");
+        return true;
+    }
+    if (sizeB && checksum == recorded.checksum_b) {
+        *original = false;
+        printf("The ROM is the patched image: the patch turns it back into the original image.\n");
+        return true;
+    }
+    printf("The ROM is neither image: ");
+    if (sizeA && sizeB) {
+        printf("it has the size of both, but its CRC-32 %08X is neither %08X nor %08X.\n", checksum,
+               recorded.checksum_a, recorded.checksum_b);
+    } else if (sizeA) {
+        printf("it has the original's size, but its CRC-32 is %08X, not %08X.\n", checksum,
+               recorded.checksum_a);
+    } else if (sizeB) {
+        printf("it has the patched image's size, but its CRC-32 is %08X, not %08X.\n", checksum,
+               recorded.checksum_b);
+    } else {
+        printf(
+            "its size, %u bytes, is neither the original's (%u bytes) nor the patched image's (%u bytes).\n",
+            size, recorded.size_a, recorded.size_b);
+    }
+    return false;
+}
+
+int info(int argc, const char* const* argv) {
+    if (argc < 1 || argc > 2) return usageError("info takes a patch and maybe a ROM");
+    for (int i = 0; i < argc; i++) {
+        if (argv[i][0] == '-' && argv[i][1] == '-') return usageError("info takes no options");
+    }
+    uint32_t patchLength = 0;
+    std::unique_ptr<uint8_t[]> patch(core::read_whole_file(argv[0], &patchLength));
+    if (!patch) return failure("Unable to read", argv[0]);
+    patch::ups_summary recorded;
+    patch::ups_result described = patch::ups().describe(patch.get(), patchLength, &recorded);
+    if (described == patch::ups_result::patch_invalid) {
+        return failure(
+            "Not a UPS patch (shorter than 18 bytes, no \"UPS1\" signature, or sizes that run into its "
+            "checksums)",
+            argv[0]);
+    }
+    bool whole = described == patch::ups_result::success;
+    printf("Patch:         %s (%u bytes, %u %s)\n", argv[0], patchLength, recorded.hunks,
+           recorded.hunks == 1 ? "hunk" : "hunks");
+    if (recorded.computed_checksum == recorded.stored_checksum) {
+        printf("Patch CRC-32:  %08X, which matches its bytes\n", recorded.stored_checksum);
+    } else {
+        printf("Patch CRC-32:  %08X, but its bytes give %08X\n", recorded.stored_checksum,
+               recorded.computed_checksum);
+    }
+    printf("Original (A):  %u bytes, CRC-32 %08X\n", recorded.size_a, recorded.checksum_a);
+    printf("Patched (B):   %u bytes, CRC-32 %08X\n", recorded.size_b, recorded.checksum_b);
+    if (recorded.hunks_overrun) printf("The last hunk runs into the checksums at the end.\n");
+    if (!whole) printf("The patch is damaged.\n");
+    if (argc < 2) return whole ? 0 : 1;
+
+    uint32_t romLength = 0;
+    std::unique_ptr<uint8_t[]> rom(core::read_whole_file(argv[1], &romLength));
+    if (!rom) return failure("Unable to read", argv[1]);
+    uint32_t romChecksum = patch::crc32(rom.get(), romLength);
+    printf("ROM:           %s (%u bytes, CRC-32 %08X)\n", argv[1], romLength, romChecksum);
+    bool original = false;
+    if (!judgeRom(recorded, romLength, romChecksum, &original)) return 1;
+    if (!whole) return 1;
+
+    // The recorded values fit; the patch must also make the other image from it.
+    uint8_t* outputBlock = nullptr;
+    uint32_t outputLength = 0;
+    patch::ups_result applied =
+        patch::ups().apply(patch.get(), patchLength, rom.get(), romLength, &outputBlock, &outputLength);
+    std::unique_ptr<uint8_t[]> output(outputBlock);
+    if (applied == patch::ups_result::out_of_memory) return failure("Not enough memory to apply the patch.");
+    if (applied != patch::ups_result::success) {
+        printf("But applied to it, the patch does not make the %s image it records: the patch is faulty.\n",
+               original ? "patched" : "original");
+        return 1;
+    }
+    return 0;
+}
+
 // Arguments are UTF-8 texts.
 int runTool(int argc, const char* const* argv) {
     if (argc < 2) return usageError("no command given");
@@ -100,7 +197,13 @@ int runTool(int argc, const char* const* argv) {
         fputs(usage, stdout);
         return 0;
     }
+    if (strcmp(command, "--version") == 0) {
+        if (argc > 2) return usageError("--version takes nothing more");
+        printf("zarvona-ups %s\n", ZARVONA_VERSION);
+        return 0;
+    }
     if (strcmp(command, "apply") == 0) return apply(argc - 2, argv + 2);
+    if (strcmp(command, "info") == 0) return info(argc - 2, argv + 2);
     if (strcmp(command, "create") == 0) return create(argc - 2, argv + 2);
     return usageError("unknown command");
 }
