@@ -59,9 +59,9 @@ int apply(int argc, const char* const* argv) {
     if (count < 2) return usageError("apply takes a patch and a ROM");
 
     Patcher patcher;
-    core::full_path(paths[0], patcher.patchPath, pathSize);
-    core::full_path(paths[1], patcher.romPath, pathSize);
-    if (!patcher.patchPath[0] || !core::file_exists(patcher.patchPath)) {
+    patcher.patchPath = core::full_path(paths[0]);
+    patcher.romPath = core::full_path(paths[1]);
+    if (!core::file_exists(patcher.patchPath.data())) {
         return failure("Patch file not found", paths[0]);
     }
     if (!patcher.romPathValid()) return failure("Not a ROM file that can be patched", paths[1]);
