@@ -119,6 +119,46 @@ struct Job {
     }
 };
 
+// A UPS number: seven bits a byte, the last byte marked, each further byte counting
+// one more than its bits say.
+bytes upsNumber(uint64_t value) {
+    bytes encoded;
+    for (;;) {
+        uint8_t low = value & 0x7F;
+        value >>= 7;
+        if (value == 0) {
+            encoded.push_back(0x80 | low);
+            return encoded;
+        }
+        encoded.push_back(low);
+        value--;
+    }
+}
+
+// A patch of a header and nothing else: sizes A and B and twelve zero checksum bytes.
+bytes headerOnlyPatch(uint64_t sizeA, uint64_t sizeB) {
+    bytes patch = {'U', 'P', 'S', '1'};
+    for (uint64_t size : {sizeA, sizeB}) {
+        bytes number = upsNumber(size);
+        patch.insert(patch.end(), number.begin(), number.end());
+    }
+    patch.resize(patch.size() + 12, 0);
+    return patch;
+}
+
+// The most memory the process has held at once so far, in bytes.
+uint64_t peakMemory() {
+#if defined(_WIN32)
+    PROCESS_MEMORY_COUNTERS counters = {};
+    K32GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
+    return counters.PeakWorkingSetSize;
+#else
+    rusage usage = {};
+    getrusage(RUSAGE_SELF, &usage);
+    return uint64_t(usage.ru_maxrss) * 1024;
+#endif
+}
+
 #if defined(_WIN32)
 // Device names, which the system's full-path rule turns into "\\.\" paths.
 const char* const devices[] = {"NUL", "CON", "\\\\.\\NUL"};
@@ -334,13 +374,12 @@ TEST(Patcher, EveryOutcome) {
 
 TEST(Patcher, PatchedImageTooLargeForMemory) {
 #if defined(__SANITIZE_ADDRESS__)
-    // A patch that turns a ROM of 16512 bytes into an image of 4 GiB - 1 bytes.
+    // A patch that turns a ROM of 16512 bytes into an image of 2 GiB - 1 bytes, which a
+    // file can hold but this allocator refuses.
     Job job;
     bytes rom = pattern_bytes(16512, 3);
     job.dir.write("rom.gba", rom);
-    bytes patch = {'U', 'P', 'S', '1', 0x00, 0x00, 0x80, 0x7F, 0x7E, 0x7E, 0x7E, 0x8E};
-    patch.resize(patch.size() + 12, 0);
-    job.dir.write("zarvona.ups", patch);
+    job.dir.write("zarvona.ups", headerOnlyPatch(16512, 0x7FFFFFFF));
     std::string message;
     EXPECT_FALSE(job.run(false, &message));
     EXPECT_EQ(message, "Not enough memory to patch the ROM.");
@@ -348,6 +387,33 @@ TEST(Patcher, PatchedImageTooLargeForMemory) {
 #else
     GTEST_SKIP() << "only the sanitizer build has an allocator that refuses large blocks";
 #endif
+}
+
+TEST(Patcher, HostileHeaderIsRefusedAtOnce) {
+    // A patch of a few bytes declaring an image of 2 GiB or more for this very ROM: no
+    // file could hold it, so it is a damaged patch, found before any memory is taken.
+    for (uint64_t declared : {0x80000000ull, 0xFFFFFFFFull}) {
+        for (bool backup : {false, true}) {
+            SCOPED_TRACE(testing::Message() << std::hex << declared << (backup ? " backup" : ""));
+            Job job;
+            bytes rom = pattern_bytes(16512, 4);
+            job.dir.write("rom.gba", rom);
+            bytes patch = headerOnlyPatch(16512, declared);
+            EXPECT_LE(patch.size(), 27u);
+            job.dir.write("zarvona.ups", patch);
+            uint64_t before = peakMemory();
+            auto start = std::chrono::steady_clock::now();
+            std::string message;
+            EXPECT_FALSE(job.run(backup, &message));
+            auto took = std::chrono::steady_clock::now() - start;
+            EXPECT_EQ(message, corruptedMessage);
+            // Taking the memory and clearing it took many seconds, and a gigabyte or more.
+            EXPECT_LT(took, std::chrono::seconds(2));
+            EXPECT_LT(peakMemory(), before + (64u << 20));
+            EXPECT_EQ(job.dir.read("rom.gba"), rom);
+            EXPECT_EQ(job.dir.exists("rom.gba.original"), backup);
+        }
+    }
 }
 
 TEST(Patcher, FilesThatDoNotRead) {
