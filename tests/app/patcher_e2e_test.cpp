@@ -302,6 +302,30 @@ std::string shot(HWND window, const std::string& name) {
     return written;
 }
 
+// One job run as a user runs it: the patcher started on rom, which the field shows; the
+// backup box unticked unless backup; Apply clicked; the message it then shows; OK, which
+// ends the program with 0. The windows are photographed under the names given.
+void run_job(const folder& here, const std::string& rom, bool backup, const char* expected,
+             const std::string& main_shot = "", const std::string& message_shot = "") {
+    patcher app(here, {rom});
+    main_window main = app.wait_main();
+    ASSERT_TRUE(main.complete());
+    EXPECT_EQ(main.rom(), absolute(rom));
+    EXPECT_TRUE(main.apply_enabled());
+    if (!main_shot.empty()) shot(main.window, main_shot);
+    if (!backup) {
+        ASSERT_TRUE(click(main.backup));
+        ASSERT_TRUE(wait_until([&] { return !main.backup_ticked(); }));
+    }
+    ASSERT_TRUE(click(main.apply));
+    message_window message = app.wait_message(job_timeout);
+    ASSERT_TRUE(message.complete());
+    EXPECT_EQ(message.message(), as_shown(expected));
+    if (!message_shot.empty()) shot(message.window, message_shot);
+    ASSERT_TRUE(click(message.ok));
+    EXPECT_EQ(app.exit_code(), 0);
+}
+
 class PatcherProgram : public ::testing::Test {
 protected:
     folder here;
@@ -806,20 +830,8 @@ TEST_F(PatcherProgram, FullDiskLeavesTheRomAsItWas) {
         std::string on_disk = disk.path("zarvona.gba");
         write_file(on_disk, small.original);
 
-        patcher app(here, {on_disk});
-        main_window main = app.wait_main();
-        ASSERT_TRUE(main.complete());
-        if (!c.backup) {
-            ASSERT_TRUE(click(main.backup));
-            ASSERT_TRUE(wait_until([&] { return !main.backup_ticked(); }));
-        }
-        ASSERT_TRUE(click(main.apply));
-        message_window message = app.wait_message(job_timeout);
-        ASSERT_TRUE(message.complete());
-        EXPECT_EQ(message.message(), as_shown(c.message));
-        shot(message.window, std::string("message_full_disk_") + c.name);
-        ASSERT_TRUE(click(message.ok));
-        EXPECT_EQ(app.exit_code(), 0);
+        ASSERT_NO_FATAL_FAILURE(
+            run_job(here, on_disk, c.backup, c.message, "", std::string("message_full_disk_") + c.name));
         EXPECT_EQ(read_file(on_disk), small.original);
         // Nothing but the ROM and a complete backup is left.
         EXPECT_EQ(folder_names(disk.path("")).size(), c.message == backup_failed || !c.backup ? 1u : 2u);
@@ -862,22 +874,8 @@ TEST_F(PatcherProgram, RomPathsBeyondTheClassicLimitPatchBothWaysWithAndWithoutB
         bool backup_made = false;
         for (const run& step : {c.forward, c.back}) {
             ASSERT_EQ(read_file(path), *step.before);
-            patcher app(here, {path});
-            main_window main = app.wait_main();
-            ASSERT_TRUE(main.complete());
-            EXPECT_EQ(main.rom(), absolute(path));
-            EXPECT_TRUE(main.apply_enabled());
-            if (c.units == 433 && step.after == &rom.patched) shot(main.window, "main_path_433");
-            if (!step.backup) {
-                ASSERT_TRUE(click(main.backup));
-                ASSERT_TRUE(wait_until([&] { return !main.backup_ticked(); }));
-            }
-            ASSERT_TRUE(click(main.apply));
-            message_window message = app.wait_message(job_timeout);
-            ASSERT_TRUE(message.complete());
-            EXPECT_EQ(message.message(), as_shown(success));
-            ASSERT_TRUE(click(message.ok));
-            EXPECT_EQ(app.exit_code(), 0);
+            bool photo = c.units == 433 && step.after == &rom.patched;
+            ASSERT_NO_FATAL_FAILURE(run_job(here, path, step.backup, success, photo ? "main_path_433" : ""));
             EXPECT_EQ(read_file(path), *step.after);
             if (step.backup) {
                 EXPECT_EQ(read_file(path + ".original"), *step.before);
@@ -906,17 +904,8 @@ TEST_F(PatcherProgram, OlderBackupStaysWhenTheNewOneDoesNotFit) {
     write_file(on_disk + ".original", older);
     write_file(on_disk + ".original.partial", users);
 
-    patcher app(here, {on_disk});
-    main_window main = app.wait_main();
-    ASSERT_TRUE(main.complete());
-    EXPECT_TRUE(main.backup_ticked());
-    ASSERT_TRUE(click(main.apply));
-    message_window message = app.wait_message(job_timeout);
-    ASSERT_TRUE(message.complete());
-    EXPECT_EQ(message.message(), as_shown(backup_failed));
-    shot(message.window, "message_older_backup_kept");
-    ASSERT_TRUE(click(message.ok));
-    EXPECT_EQ(app.exit_code(), 0);
+    // The backup box is ticked from the start.
+    ASSERT_NO_FATAL_FAILURE(run_job(here, on_disk, true, backup_failed, "", "message_older_backup_kept"));
     EXPECT_EQ(read_file(on_disk), small.original);
     EXPECT_EQ(read_file(on_disk + ".original"), older);
     EXPECT_EQ(read_file(on_disk + ".original.partial"), users);
