@@ -387,9 +387,11 @@ TEST(UpsTool, HostileHeaderTakesNoMemory) {
     Tool tool;
     tool.dir.write("rom.gba", pattern_bytes(16512, 10));
     for (bytes size : {bytes{0x7F, 0x7E, 0x7E, 0x7E, 0x8E}, bytes{0x00, 0x7F, 0x7E, 0x7E, 0x86}}) {
-        bytes patch = {'U', 'P', 'S', '1', 0x00, 0x00, 0x80};
-        patch.insert(patch.end(), size.begin(), size.end());
-        patch.resize(patch.size() + 12, 0);
+        // The signature, size A 16512, size B, and twelve zero checksum bytes.
+        const uint8_t head[] = {'U', 'P', 'S', '1', 0x00, 0x00, 0x80};
+        bytes patch(sizeof head + size.size() + 12, 0);
+        std::copy(head, head + sizeof head, patch.begin());
+        std::copy(size.begin(), size.end(), patch.begin() + sizeof head);
         tool.dir.write("hostile.ups", patch);
         auto r = run_process("/usr/bin/time",
                              {"-f", "%M", "-o", tool.dir.path("peak.txt"), ZARVONA_UPS_TOOL, "apply",
