@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
     mainWindow.create();
     messageWindow.create();
 
-    if (!core::file_exists(patcher.patchPath)) {
+    if (!core::file_exists(patcher.patchPath.data())) {
         messageWindow.showResult(false, patchMissingMessage);
     } else {
         mainWindow.setVisible(true);

@@ -5,6 +5,7 @@
 #include "app/artwork.h"
 #include "app/message_window.h"
 #include "app/patcher.h"
+#include "core/file.h"
 #include "core/string.h"
 #include "toolkit/toolkit.h"
 
@@ -28,7 +29,7 @@ void MainWindow::create() {
     if (pixels && patcher.banner) memcpy(pixels, patcher.banner, bannerWidth * bannerHeight * 4);
 
     romLabel.create(0, 400, 18, "ZARVONA ROM:");
-    romField.create(0, 295, 25, patcher.romPath);
+    romField.create(0, 295, 25, patcher.romPath.data());
     romField.disable();
     browseButton.create(0, 100, 25, "Browse ...");
     backupBox.create(0, 195, 18, "Make a backup copy");
@@ -51,10 +52,14 @@ void MainWindow::create() {
 }
 
 bool MainWindow::checkRomPath() {
-    romField.text(patcher.romPath, pathSize);
+    // The field holds a path that Windows gave or takes: room for the longest there is.
+    core::string shown;
+    shown.reserve(core::longest_path_bytes);
+    romField.text(shown.writable(), shown.capacity());
+    patcher.romPath = shown;
     if (!patcher.romPathValid()) {
         romField.setText("");
-        patcher.romPath[0] = 0;
+        patcher.romPath = "";
         applyButton.disable();
         browseButton.focus();
         return false;
@@ -71,10 +76,11 @@ uintptr_t MainWindow::handleClose(vexa::Event) {
 }
 
 uintptr_t MainWindow::handleBrowse(vexa::Event) {
-    char chosen[pathSize] = {};
-    if (!vexa::toolkit().fileOpen(nullptr, chosen, pathSize, "", romFilter)) return 1;
-    memcpy(patcher.romPath, chosen, pathSize);
-    romField.setText(patcher.romPath);
+    core::string chosen;
+    chosen.reserve(vexa::fileDialogResultSize);
+    if (!vexa::toolkit().fileOpen(nullptr, chosen.writable(), chosen.capacity(), "", romFilter)) return 1;
+    patcher.romPath = chosen;
+    romField.setText(patcher.romPath.data());
     checkRomPath();
     return 1;
 }

@@ -1,6 +1,5 @@
 #include "app/patcher.h"
 
-#include <cstring>
 #include <memory>
 
 #include "app/artwork.h"
@@ -27,25 +26,9 @@ const char patchReadMessage[] = "Unable to read the patch file.";
 const char romReadMessage[] = "Unable to read the ROM file.";
 const char memoryMessage[] = "Not enough memory to patch the ROM.";
 
-// Appends text to the zero-terminated text in buffer of size bytes. False, with the
-// buffer emptied, when the result does not fit.
-bool appendWhole(char* buffer, uint32_t size, const char* text) {
-    size_t length = strlen(buffer);
-    size_t extra = strlen(text);
-    if (length + extra >= size) {
-        buffer[0] = 0;
-        return false;
-    }
-    memcpy(buffer + length, text, extra + 1);
-    return true;
-}
-
 }  // namespace
 
-Patcher::Patcher() : quit(false), backupTooLong(false) {
-    patchPath[0] = 0;
-    romPath[0] = 0;
-    backupPath[0] = 0;
+Patcher::Patcher() : quit(false) {
     iconSuccess = decodeArtwork(iconSuccessText, iconSize, iconSize, ArtworkLayout::bgra);
     iconFailure = decodeArtwork(iconFailureText, iconSize, iconSize, ArtworkLayout::bgra);
     banner = decodeArtwork(bannerText, bannerWidth, bannerHeight, ArtworkLayout::bgrBottomUp);
@@ -58,69 +41,53 @@ Patcher::~Patcher() {
 }
 
 void Patcher::resolvePaths(int argc, const char* const* argv) {
-    core::full_path(argc > 0 && argv[0] ? argv[0] : "", patchPath, pathSize);
+    patchPath = core::full_path(argc > 0 && argv[0] ? argv[0] : "");
     // A program path that cannot be made absolute leaves no patch path rather than
     // one in some other directory.
-    if (patchPath[0]) {
-        size_t end = strlen(patchPath);
+    if (patchPath.length() > 0) {
+        uint32_t end = patchPath.length();
         while (end > 0 && patchPath[end - 1] != '/' && patchPath[end - 1] != '\\') end--;
         if (end > 0) patchPath[end] = 0;
-        appendWhole(patchPath, pathSize, patchName);
+        patchPath.append(patchName);
     }
-    if (argc > 1 && argv[1]) core::full_path(argv[1], romPath, pathSize);
+    romPath = argc > 1 && argv[1] ? core::full_path(argv[1]) : core::string("");
 }
 
 bool Patcher::romPathValid() const {
-    return romPath[0] && core::file_exists(romPath) && strcmp(romPath, patchPath) != 0;
+    return romPath.length() > 0 && core::file_exists(romPath.data()) && romPath != patchPath;
 }
 
 void Patcher::chooseBackup(bool backup) {
-    backupPath[0] = 0;
-    backupTooLong = false;
+    backupPath = "";
     if (!backup) return;
-    memcpy(backupPath, romPath, strlen(romPath) + 1);
-    backupTooLong = !appendWhole(backupPath, pathSize, backupSuffix);
-}
-
-// The whole ROM image goes to backupPath; a backup that could not be written in full
-// is removed again.
-bool Patcher::writeBackup(const uint8_t* rom, uint32_t length) const {
-    core::file backup;
-    if (!backup.open(backupPath, core::file_mode::write)) return false;
-    backup.write(rom, length);
-    bool complete = backup.size() == length;
-    if (backup.close() && complete) return true;
-    core::remove_file(backupPath);
-    return false;
+    backupPath = romPath;
+    backupPath.append(backupSuffix);
 }
 
 // Whether the ROM file may be changed, asked without changing it: a ROM that does not
 // open for writing is never replaced.
 bool Patcher::romWritable() const {
     core::file rom;
-    return rom.open(romPath, core::file_mode::read_write) && rom.close();
+    return rom.open(romPath.data(), core::file_mode::read_write) && rom.close();
 }
 
 bool Patcher::applyPatch(core::string& message) {
-    if (backupTooLong) {
-        message.assign(backupMessage);
-        return false;
-    }
-
     uint32_t patchLength = 0;
-    std::unique_ptr<uint8_t[]> patch(core::read_whole_file(patchPath, &patchLength));
+    std::unique_ptr<uint8_t[]> patch(core::read_whole_file(patchPath.data(), &patchLength));
     if (!patch) {
         message.assign(patchReadMessage);
         return false;
     }
     uint32_t romLength = 0;
-    std::unique_ptr<uint8_t[]> rom(core::read_whole_file(romPath, &romLength));
+    std::unique_ptr<uint8_t[]> rom(core::read_whole_file(romPath.data(), &romLength));
     if (!rom) {
         message.assign(romReadMessage);
         return false;
     }
 
-    if (backupPath[0] && !writeBackup(rom.get(), romLength)) {
+    // The backup is written as the ROM is: an older backup stays as it was until the
+    // new one is complete on the disk.
+    if (backupPath.length() > 0 && !core::rewrite_file(backupPath.data(), rom.get(), romLength)) {
         message.assign(backupMessage);
         return false;
     }
@@ -142,7 +109,7 @@ bool Patcher::applyPatch(core::string& message) {
 
     // The patched image replaces the ROM in one step once it is safely on the disk;
     // until then the ROM file stays as it was.
-    if (!romWritable() || !core::rewrite_file(romPath, output.get(), outputLength)) {
+    if (!romWritable() || !core::rewrite_file(romPath.data(), output.get(), outputLength)) {
         message.assign(romWriteMessage);
         return false;
     }

@@ -108,8 +108,8 @@ void baseline(const std::string& romPath, const std::string& patchPath) {
 // The record is made once, outside the timing: the program decodes its artwork at start-up,
 // not in the job.
 void job(Patcher& patcher, const std::string& romPath, const std::string& patchPath) {
-    snprintf(patcher.patchPath, pathSize, "%s", patchPath.c_str());
-    snprintf(patcher.romPath, pathSize, "%s", romPath.c_str());
+    patcher.patchPath = patchPath.c_str();
+    patcher.romPath = romPath.c_str();
     patcher.chooseBackup(false);
     core::string message;
     if (!patcher.applyPatch(message)) {

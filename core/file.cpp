@@ -1,8 +1,7 @@
 #include "core/file.h"
 
-#include <climits>
+#include <chrono>
 #include <cstring>
-#include <new>
 
 #include "core/file_system.h"
 #include "core/memory.h"
@@ -13,7 +12,7 @@ namespace {
 constexpr uint32_t page_size = 4096;
 constexpr uint32_t page_mask = page_size - 1;
 // Offsets stay below this so that every block offset fits page_offset.
-constexpr uint32_t size_limit = INT32_MAX;
+constexpr uint32_t size_limit = largest_file_size;
 
 uint32_t smallest(uint32_t a, uint32_t b) {
     return a < b ? a : b;
@@ -53,13 +52,27 @@ bool file::open(const char* path, file_mode mode_) {
         fclose(opened);
         return false;
     }
+    attach(opened, mode, static_cast<uint32_t>(end));
+    return true;
+}
+
+create_result file::create(const char* path) {
+    if (stream) return create_result::failed;
+    create_result result = create_result::failed;
+    FILE* created = create_stream(path, &result);
+    if (!created) return result;
+    attach(created, file_mode::write_read, 0);
+    return create_result::created;
+}
+
+void file::attach(FILE* opened, file_mode mode_, uint32_t length) {
     stream = opened;
+    mode = mode_;
     page_offset = -1;
     page_dirty = false;
     position = 0;
-    file_size = static_cast<uint32_t>(end);
+    file_size = length;
     stream_failed = false;
-    return true;
 }
 
 bool file::close() {
@@ -74,6 +87,10 @@ bool file::close() {
 
 uint32_t file::size() const {
     return stream ? file_size : 0xFFFFFFFF;
+}
+
+bool file::on_disk() const {
+    return stream && stream_on_disk(stream);
 }
 
 void file::read(uint8_t* destination, uint32_t count) {
@@ -140,27 +157,14 @@ void file::page_flush() {
 bool file_exists(const char* path) {
     FILE* stream = open_stream(path, "rb");
     if (!stream) return false;
+    bool disk = stream_on_disk(stream);
     fclose(stream);
-    return true;
-}
-
-char* full_path(const char* path, char* destination, uint32_t size) {
-    if (size == 0) return destination;
-    utf16_char buffer[absolute_path_units] = {};
-    absolute_path(path, buffer);
-    utf8_copy text(buffer);
-    uint32_t length = text.length();
-    if (length < size) {
-        memcpy(destination, text.data(), length + 1);
-    } else {
-        destination[0] = 0;
-    }
-    return destination;
+    return disk;
 }
 
 uint8_t* read_whole_file(const char* path, uint32_t* length) {
     file f;
-    if (!f.open(path, file_mode::read)) return nullptr;
+    if (!f.open(path, file_mode::read) || !f.on_disk()) return nullptr;
     uint32_t size = f.size();
     uint8_t* block = allocate_zeroed(size);
     if (!block) return nullptr;
@@ -190,29 +194,68 @@ bool file_holds(const char* path, const uint8_t* data, uint32_t length) {
     return f.close();
 }
 
-}  // namespace
+// A number from a generator seeded differently in every process and at every start.
+// Names made from it need not be unpredictable: the exclusive creation is what keeps
+// other files safe; the spread only makes a taken name rare.
+uint32_t fresh_number() {
+    static uint64_t state =
+        static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()) ^
+        static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+        reinterpret_cast<uintptr_t>(&state);
+    // splitmix64
+    uint64_t z = (state += 0x9E3779B97F4A7C15u);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+    return static_cast<uint32_t>((z ^ (z >> 31)) >> 32);
+}
 
-bool rewrite_file(const char* path, const uint8_t* data, uint32_t length) {
-    static const char suffix[] = ".partial";
-    size_t path_length = strlen(path);
-    char* fresh = new (std::nothrow) char[path_length + sizeof suffix];
-    if (!fresh) return false;
-    memcpy(fresh, path, path_length);
-    memcpy(fresh + path_length, suffix, sizeof suffix);
+// Names tried before giving up: all of them taken means something else is wrong.
+constexpr int temporary_attempts = 100;
 
-    bool written = false;
+// Makes a new temporary file beside target and opens it in f; its name goes to name.
+bool create_temporary(const char* target, file& f, string& name) {
+    static const char digits[] = "0123456789abcdef";
+    for (int attempt = 0; attempt < temporary_attempts; attempt++) {
+        uint32_t number = temporary_name_number();
+        char suffix[] = ".00000000.tmp";
+        for (int i = 8; i > 0; i--, number >>= 4) suffix[i] = digits[number & 0xF];
+        name.assign(target);
+        name.append(suffix);
+        create_result result = f.create(name.data());
+        if (result == create_result::created) return true;
+        if (result == create_result::failed) return false;
+    }
+    return false;
+}
+
+// Puts the finished temporary file in place of target; false when it could not, and
+// target is then as it was.
+using placement = bool (*)(const char* temporary, const char* target);
+
+// The safe write: the content goes to a new temporary file beside path, must reach the
+// disk and read back equal, and only then is put in place by place. On failure the
+// temporary file, which this made, is deleted; nothing else is touched.
+bool write_beside(const char* path, const uint8_t* data, uint32_t length, placement place) {
+    string temporary;
+    bool done = false;
     {
         file f;
-        if (f.open(fresh, file_mode::write)) {
-            f.write(data, length);
-            written = f.size() == length;
-            if (!f.close()) written = false;
-        }
+        if (!create_temporary(path, f, temporary)) return false;
+        f.write(data, length);
+        done = f.size() == length;
+        if (!f.close()) done = false;
     }
-    bool done = written && file_holds(fresh, data, length) && replace_file(fresh, path);
-    if (!done) remove_file(fresh);
-    delete[] fresh;
+    done = done && file_holds(temporary.data(), data, length) && place(temporary.data(), path);
+    if (!done) remove_file(temporary.data());
     return done;
+}
+
+}  // namespace
+
+uint32_t (*temporary_name_number)() = fresh_number;
+
+bool rewrite_file(const char* path, const uint8_t* data, uint32_t length) {
+    return write_beside(path, data, length, replace_file);
 }
 
 }  // namespace core

@@ -2,13 +2,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "core/file.h"
 #include "core/file_system.h"
+#include "core/utf.h"
 
 namespace core {
 
@@ -23,18 +24,41 @@ FILE* open_stream(const char* path, const char* mode) {
     return stream;
 }
 
+FILE* create_stream(const char* path, create_result* result) {
+    *result = create_result::failed;
+    // O_EXCL: a name that exists in any form, a dangling link included, is never opened.
+    int handle = ::open(path, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (handle < 0) {
+        if (errno == EEXIST) *result = create_result::name_taken;
+        return nullptr;
+    }
+    FILE* stream = fdopen(handle, "w+b");
+    if (!stream) {
+        ::close(handle);
+        unlink(path);  // made just now, by this call
+        return nullptr;
+    }
+    *result = create_result::created;
+    return stream;
+}
+
 bool commit_stream(FILE* stream) {
     return fflush(stream) == 0 && fsync(fileno(stream)) == 0;
 }
 
+bool stream_on_disk(FILE* stream) {
+    struct stat status;
+    return fstat(fileno(stream), &status) == 0 && S_ISREG(status.st_mode);
+}
+
 // Formed lexically against the current directory, as Windows does: "." and ".."
 // are resolved by name and the file need not exist.
-void absolute_path(const char* path, utf16_char* buffer) {
-    if (!path || !*path) return;
+string full_path(const char* path) {
+    if (!path || !*path) return string("");
     std::string whole;
     if (path[0] != '/') {
         char directory[PATH_MAX];
-        if (!getcwd(directory, sizeof directory)) return;
+        if (!getcwd(directory, sizeof directory)) return string("");
         whole = directory;
         whole += '/';
     }
@@ -60,10 +84,9 @@ void absolute_path(const char* path, utf16_char* buffer) {
     } else if (whole.back() == '/') {
         result += '/';
     }
-
-    utf16_copy wide(result.c_str());
-    if (wide.length() >= absolute_path_units) return;
-    memcpy(buffer, wide.data(), (wide.length() + 1) * sizeof(utf16_char));
+    // The same limit as under Windows, so that both behave alike.
+    if (utf16_copy(result.c_str()).length() > longest_path_units) return string("");
+    return string(result.c_str());
 }
 
 bool replace_file(const char* source, const char* target) {

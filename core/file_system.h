@@ -2,10 +2,11 @@
 
 #include <cstdio>
 
-#include "core/utf.h"
+#include "core/file.h"
 
-// The platform layer under file.h: C streams and absolute paths on UTF-8 paths.
-// Implemented once for Windows and once for POSIX systems.
+// The platform layer under file.h: C streams on UTF-8 paths. Implemented once for
+// Windows and once for POSIX systems, which also implement full_path, replace_file and
+// remove_file of file.h.
 
 namespace core {
 
@@ -13,14 +14,15 @@ namespace core {
 // a directory never opens.
 FILE* open_stream(const char* path, const char* mode);
 
+// Makes a new file at path, exclusively, and opens it for reading and writing in binary.
+// Null, with *result saying why, when it was not made: name_taken when anything of that
+// name exists, which stays as it is.
+FILE* create_stream(const char* path, create_result* result);
+
 // Flushes the stream and waits until its data is on the disk. False on failure.
 bool commit_stream(FILE* stream);
 
-// Room for an absolute path of up to 258 UTF-16 units and its terminator.
-constexpr unsigned absolute_path_units = 259;
-
-// Writes the absolute form of path into buffer, which the caller has zeroed; leaves
-// it empty when the path cannot be made absolute within absolute_path_units - 1 units.
-void absolute_path(const char* path, utf16_char* buffer);
+// True when the open stream is a file on a disk, not a device.
+bool stream_on_disk(FILE* stream);
 
 }  // namespace core

@@ -110,6 +110,9 @@ ups_result ups::apply(const uint8_t* patch, uint32_t patch_length, const uint8_t
 
     if (input_length != size_a && input_length != size_b) return ups_result::input_size_mismatch;
     uint32_t length = input_length == size_a ? size_b : size_a;
+    // An image no file can hold is refused before any memory is taken for it: a header
+    // of a few bytes must not make the machine hand out gigabytes.
+    if (length > core::largest_file_size) return ups_result::patch_invalid;
 
     uint8_t* out = core::allocate_zeroed(length);
     if (!out) return ups_result::out_of_memory;

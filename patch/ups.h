@@ -10,7 +10,8 @@ namespace patch {
 // patch_checksum_mismatch as a damaged patch and the other failures as a wrong input.
 enum class ups_result : uint32_t {
     success = 0,                   // output built, all three checksums match
-    patch_invalid = 3,             // 17 bytes or shorter, or no "UPS1" signature
+    patch_invalid = 3,             // 17 bytes or shorter, no "UPS1" signature, or an output
+                                   // longer than a file can be (core::largest_file_size)
     input_size_mismatch = 4,       // the input's length is neither recorded size
     patch_checksum_mismatch = 6,   // the patch's bytes are not what its checksum says
     input_checksum_mismatch = 7,   // the input's CRC-32 is not the one recorded for its length

@@ -10,9 +10,9 @@ namespace vexa {
 
 class Window;
 
-// The bytes that hold every path the dialogs can return, with its terminator: 259
-// UTF-16 units of 3 UTF-8 bytes at most, and 1.
-constexpr uint32_t fileDialogResultSize = 778;
+// The bytes that hold every path the dialogs can return, with its terminator: the
+// longest path Windows handles, 32,767 UTF-16 units of 3 UTF-8 bytes at most, and 1.
+constexpr uint32_t fileDialogResultSize = 32767 * 3 + 1;
 
 // What every widget shares: the window class, the hidden parent of controls that are
 // not attached yet, the default font, and the message loop. One per process, reached

@@ -19,6 +19,7 @@
 #include "tests/support/refusing_files.h"
 #include "tests/support/scratch.h"
 #include "tests/support/screenshot.h"
+#include "tests/support/tree.h"
 
 using namespace driver;
 namespace fs = std::filesystem;
@@ -301,6 +302,30 @@ std::string shot(HWND window, const std::string& name) {
     return written;
 }
 
+// One job run as a user runs it: the patcher started on rom, which the field shows; the
+// backup box unticked unless backup; Apply clicked; the message it then shows; OK, which
+// ends the program with 0. The windows are photographed under the names given.
+void run_job(const folder& here, const std::string& rom, bool backup, const char* expected,
+             const std::string& main_shot = "", const std::string& message_shot = "") {
+    patcher app(here, {rom});
+    main_window main = app.wait_main();
+    ASSERT_TRUE(main.complete());
+    EXPECT_EQ(main.rom(), absolute(rom));
+    EXPECT_TRUE(main.apply_enabled());
+    if (!main_shot.empty()) shot(main.window, main_shot);
+    if (!backup) {
+        ASSERT_TRUE(click(main.backup));
+        ASSERT_TRUE(wait_until([&] { return !main.backup_ticked(); }));
+    }
+    ASSERT_TRUE(click(main.apply));
+    message_window message = app.wait_message(job_timeout);
+    ASSERT_TRUE(message.complete());
+    EXPECT_EQ(message.message(), as_shown(expected));
+    if (!message_shot.empty()) shot(message.window, message_shot);
+    ASSERT_TRUE(click(message.ok));
+    EXPECT_EQ(app.exit_code(), 0);
+}
+
 class PatcherProgram : public ::testing::Test {
 protected:
     folder here;
@@ -340,6 +365,9 @@ TEST(PatcherProgramFile, IsAWindowsGuiProgramWithTheManifestAndTheIcon) {
               std::string::npos)
         << xml;
     EXPECT_NE(xml.find("name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""), std::string::npos);
+    EXPECT_NE(xml.find("<longPathAware xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">true"
+                       "</longPathAware>"),
+              std::string::npos);
     EXPECT_NE(FindResourceExW(module, RT_GROUP_ICON, MAKEINTRESOURCEW(100), english), nullptr);
     FreeLibrary(module);
 }
@@ -636,15 +664,24 @@ TEST_F(PatcherProgram, LongNonAsciiPathIsShownAndPatched) {
     EXPECT_EQ(app.exit_code(), 0);
 }
 
-TEST_F(PatcherProgram, MissingRomArgumentLeavesTheFieldEmpty) {
-    patcher app(here, {here.path("missing.gba")});
-    main_window main = app.wait_main();
-    ASSERT_TRUE(main.complete());
-    EXPECT_EQ(main.rom(), "");
-    EXPECT_FALSE(main.apply_enabled());
-    EXPECT_TRUE(wait_until([&] { return main.focus() == main.browse; }));
-    ASSERT_TRUE(click_close_box(main.window));
-    EXPECT_EQ(app.exit_code(), 0);
+TEST_F(PatcherProgram, RomArgumentThatIsNoFileLeavesTheFieldEmpty) {
+    // A file that is not there, a folder and devices: nothing to patch, and nothing made.
+    fs::create_directory(native(here.path("folder.gba")));
+    for (const std::string& argument : {here.path("missing.gba"), here.path("folder.gba"), std::string("NUL"),
+                                        std::string("CON"), std::string("\\\\.\\NUL")}) {
+        SCOPED_TRACE(argument);
+        patcher app(here, {argument});
+        main_window main = app.wait_main();
+        ASSERT_TRUE(main.complete());
+        EXPECT_EQ(main.rom(), "");
+        EXPECT_FALSE(main.apply_enabled());
+        EXPECT_TRUE(wait_until([&] { return main.focus() == main.browse; }));
+        ASSERT_TRUE(click_close_box(main.window));
+        EXPECT_EQ(app.exit_code(), 0);
+        EXPECT_EQ(folder_names(here.path("")),
+                  (std::vector<std::string>{"folder.gba", program_name, "zarvona.gba", "zarvona.ups"}));
+        EXPECT_TRUE(fs::is_empty(native(here.path("folder.gba"))));
+    }
 }
 
 TEST_F(PatcherProgram, RomDeletedAfterItWasChosenStartsNoJob) {
@@ -767,7 +804,8 @@ TEST_F(PatcherProgram, RomLockedByAnotherProgramIsNotWritten) {
     }
     EXPECT_EQ(read_file(rom_path), rom.original);
     EXPECT_EQ(read_file(rom_path + ".original"), rom.original);
-    EXPECT_FALSE(exists(rom_path + ".partial"));
+    EXPECT_EQ(folder_names(here.path("")),
+              (std::vector<std::string>{program_name, "zarvona.gba", "zarvona.gba.original", "zarvona.ups"}));
 }
 
 TEST_F(PatcherProgram, FullDiskLeavesTheRomAsItWas) {
@@ -792,28 +830,87 @@ TEST_F(PatcherProgram, FullDiskLeavesTheRomAsItWas) {
         std::string on_disk = disk.path("zarvona.gba");
         write_file(on_disk, small.original);
 
-        patcher app(here, {on_disk});
-        main_window main = app.wait_main();
-        ASSERT_TRUE(main.complete());
-        if (!c.backup) {
-            ASSERT_TRUE(click(main.backup));
-            ASSERT_TRUE(wait_until([&] { return !main.backup_ticked(); }));
-        }
-        ASSERT_TRUE(click(main.apply));
-        message_window message = app.wait_message(job_timeout);
-        ASSERT_TRUE(message.complete());
-        EXPECT_EQ(message.message(), as_shown(c.message));
-        shot(message.window, std::string("message_full_disk_") + c.name);
-        ASSERT_TRUE(click(message.ok));
-        EXPECT_EQ(app.exit_code(), 0);
+        ASSERT_NO_FATAL_FAILURE(
+            run_job(here, on_disk, c.backup, c.message, "", std::string("message_full_disk_") + c.name));
         EXPECT_EQ(read_file(on_disk), small.original);
-        EXPECT_FALSE(exists(on_disk + ".partial"));
+        // Nothing but the ROM and a complete backup is left.
+        EXPECT_EQ(folder_names(disk.path("")).size(), c.message == backup_failed || !c.backup ? 1u : 2u);
         if (c.message == backup_failed || !c.backup) {
             EXPECT_FALSE(exists(on_disk + ".original"));
         } else {
             EXPECT_EQ(read_file(on_disk + ".original"), small.original);
         }
     }
+}
+
+TEST_F(PatcherProgram, RomPathsBeyondTheClassicLimitPatchBothWaysWithAndWithoutBackup) {
+    // ROM paths of exactly 258 characters (with the temporary suffix, past 260) and of
+    // 433, in Japanese folders. Each length is patched and patched back, once with the
+    // backup and once without; files of the user's with the names of old temporary files
+    // lie beside the ROM and are never touched.
+    struct run {
+        bool backup;
+        const bytes* before;
+        const bytes* after;
+    };
+    struct {
+        uint32_t units;
+        run forward, back;
+    } cases[] = {
+        {258, {true, &rom.original, &rom.patched}, {false, &rom.patched, &rom.original}},
+        {433, {false, &rom.original, &rom.patched}, {true, &rom.patched, &rom.original}},
+    };
+    const bytes users = pattern_bytes(300, 5);
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.units);
+        std::string path = here.scratch.long_path(c.units);
+        ASSERT_FALSE(path.empty());
+        ASSERT_EQ(core::utf16_copy(absolute(path).c_str()).length(), c.units);
+        write_file(path, rom.original);
+        write_file(path + ".partial", users);
+        write_file(path + ".original.partial", users);
+        std::string folder = fs::u8path(path).parent_path().u8string();
+        std::string name = fs::u8path(path).filename().u8string();
+        bool backup_made = false;
+        for (const run& step : {c.forward, c.back}) {
+            ASSERT_EQ(read_file(path), *step.before);
+            bool photo = c.units == 433 && step.after == &rom.patched;
+            ASSERT_NO_FATAL_FAILURE(run_job(here, path, step.backup, success, photo ? "main_path_433" : ""));
+            EXPECT_EQ(read_file(path), *step.after);
+            if (step.backup) {
+                EXPECT_EQ(read_file(path + ".original"), *step.before);
+                backup_made = true;
+            }
+            EXPECT_EQ(read_file(path + ".partial"), users);
+            EXPECT_EQ(read_file(path + ".original.partial"), users);
+            std::vector<std::string> expected = {name, name + ".original.partial", name + ".partial"};
+            if (backup_made) expected.insert(expected.begin() + 1, name + ".original");
+            EXPECT_EQ(folder_names(folder), expected);
+        }
+    }
+}
+
+TEST_F(PatcherProgram, OlderBackupStaysWhenTheNewOneDoesNotFit) {
+    // A small disk that holds the ROM and an older, different backup, with no room for
+    // another backup; beside them a file of the user's named as the backup's temporary
+    // file once was.
+    tiny_disk disk;
+    if (!disk.unavailable().empty()) GTEST_SKIP() << disk.unavailable();
+    images small(100000, 4);
+    write_file(here.patch, small.patch);
+    std::string on_disk = disk.path("zarvona.gba");
+    bytes older = pattern_bytes(90000, 41), users = pattern_bytes(300, 42);
+    write_file(on_disk, small.original);
+    write_file(on_disk + ".original", older);
+    write_file(on_disk + ".original.partial", users);
+
+    // The backup box is ticked from the start.
+    ASSERT_NO_FATAL_FAILURE(run_job(here, on_disk, true, backup_failed, "", "message_older_backup_kept"));
+    EXPECT_EQ(read_file(on_disk), small.original);
+    EXPECT_EQ(read_file(on_disk + ".original"), older);
+    EXPECT_EQ(read_file(on_disk + ".original.partial"), users);
+    EXPECT_EQ(folder_names(disk.path("")), (std::vector<std::string>{"zarvona.gba", "zarvona.gba.original",
+                                                                     "zarvona.gba.original.partial"}));
 }
 
 TEST(PatcherProgramFullSize, PatchesA32MiBRom) {

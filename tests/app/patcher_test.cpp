@@ -5,22 +5,34 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/file.h"
 #include "core/string.h"
+#include "core/utf.h"
 #include "patch/ups_writer.h"
 #include "tests/support/refusing_files.h"
 #include "tests/support/scratch.h"
+#include "tests/support/tree.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+
+#include <psapi.h>
+#else
+#include <sys/resource.h>
+#endif
 
 #if defined(__SANITIZE_ADDRESS__)
-// The allocator refuses blocks over 2 GiB and hands out null instead of stopping the
+// The allocator refuses blocks over 1 GiB and hands out null instead of stopping the
 // program, as an allocator without that much memory does.
 extern "C" const char* __asan_default_options() {
-    return "allocator_may_return_null=1:max_allocation_size_mb=2048";
+    return "allocator_may_return_null=1:max_allocation_size_mb=1024";
 }
 #endif
 
@@ -107,6 +119,53 @@ struct Job {
     }
 };
 
+// A UPS number: seven bits a byte, the last byte marked, each further byte counting
+// one more than its bits say.
+bytes upsNumber(uint64_t value) {
+    bytes encoded;
+    for (;;) {
+        uint8_t low = value & 0x7F;
+        value >>= 7;
+        if (value == 0) {
+            encoded.push_back(0x80 | low);
+            return encoded;
+        }
+        encoded.push_back(low);
+        value--;
+    }
+}
+
+// A patch of a header and nothing else: sizes A and B and twelve zero checksum bytes.
+bytes headerOnlyPatch(uint64_t sizeA, uint64_t sizeB) {
+    bytes patch = {'U', 'P', 'S', '1'};
+    for (uint64_t size : {sizeA, sizeB}) {
+        bytes number = upsNumber(size);
+        patch.insert(patch.end(), number.begin(), number.end());
+    }
+    patch.resize(patch.size() + 12, 0);
+    return patch;
+}
+
+// The most memory the process has held at once so far, in bytes.
+uint64_t peakMemory() {
+#if defined(_WIN32)
+    PROCESS_MEMORY_COUNTERS counters = {};
+    K32GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
+    return counters.PeakWorkingSetSize;
+#else
+    rusage usage = {};
+    getrusage(RUSAGE_SELF, &usage);
+    return uint64_t(usage.ru_maxrss) * 1024;
+#endif
+}
+
+#if defined(_WIN32)
+// Device names, which the system's full-path rule turns into "\\.\" paths.
+const char* const devices[] = {"NUL", "CON", "\\\\.\\NUL"};
+#else
+const char* const devices[] = {"/dev/null", "/dev/zero"};
+#endif
+
 class CurrentDirectory {
 public:
     explicit CurrentDirectory(const fs::path& directory) : previous(fs::current_path()) {
@@ -123,10 +182,9 @@ private:
 TEST(Patcher, StartsEmpty) {
     Patcher patcher;
     EXPECT_FALSE(patcher.quit);
-    EXPECT_STREQ(patcher.patchPath, "");
-    EXPECT_STREQ(patcher.romPath, "");
-    EXPECT_STREQ(patcher.backupPath, "");
-    EXPECT_EQ(sizeof patcher.romPath, 1024u);
+    EXPECT_STREQ(patcher.patchPath.data(), "");
+    EXPECT_STREQ(patcher.romPath.data(), "");
+    EXPECT_STREQ(patcher.backupPath.data(), "");
 }
 
 TEST(Patcher, DecodesTheArtworkIntoItsPictures) {
@@ -176,8 +234,8 @@ TEST(Patcher, PatchLiesBesideTheProgram) {
         Patcher patcher;
         const char* argv[] = {c.argument0.c_str()};
         patcher.resolvePaths(1, argv);
-        EXPECT_EQ(std::string(patcher.patchPath), c.patchPath);
-        EXPECT_STREQ(patcher.romPath, "");
+        EXPECT_EQ(std::string(patcher.patchPath.data()), c.patchPath);
+        EXPECT_STREQ(patcher.romPath.data(), "");
     }
 }
 
@@ -190,18 +248,26 @@ TEST(Patcher, RomPathFromTheFirstArgument) {
     const char* argv[] = {program.c_str(), relative.c_str(), "ignored", "also ignored"};
     Patcher patcher;
     patcher.resolvePaths(4, argv);
-    EXPECT_EQ(std::string(patcher.romPath), dir.path("roms") + separator + "Zarvona (J).gba");
-    EXPECT_EQ(std::string(patcher.patchPath), dir.path("tool") + separator + "zarvona.ups");
+    EXPECT_EQ(std::string(patcher.romPath.data()), dir.path("roms") + separator + "Zarvona (J).gba");
+    EXPECT_EQ(std::string(patcher.patchPath.data()), dir.path("tool") + separator + "zarvona.ups");
 }
 
-TEST(Patcher, ProgramPathTooLongToMakeAbsoluteGivesNoPatchPath) {
-    // Longer than any absolute path the file layer hands out: the patch is not looked
-    // for in some other directory instead.
-    std::string program = std::string(600, 'p') + separator + "patcher.exe";
+TEST(Patcher, ProgramPathsOfAnyLengthWindowsHandles) {
+    // Far beyond the classic limit of 260 units, the patch is found beside the program.
+    scratch_directory dir;
+    std::string folder = dir.path() + separator + std::string(600, 'p');
+    std::string program = folder + separator + "patcher.exe";
     const char* argv[] = {program.c_str()};
     Patcher patcher;
     patcher.resolvePaths(1, argv);
-    EXPECT_STREQ(patcher.patchPath, "");
+    EXPECT_EQ(std::string(patcher.patchPath.data()), folder + separator + "zarvona.ups");
+
+    // Longer than any path Windows handles: the patch is not looked for in some other
+    // directory instead.
+    std::string tooLong = std::string(40000, 'p') + separator + "patcher.exe";
+    const char* tooLongArgv[] = {tooLong.c_str()};
+    patcher.resolvePaths(1, tooLongArgv);
+    EXPECT_STREQ(patcher.patchPath.data(), "");
 }
 
 TEST(Patcher, RomPathRule) {
@@ -221,17 +287,22 @@ TEST(Patcher, RomPathRule) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.romPath);
-        strcpy(p.romPath, c.romPath.c_str());
+        p.romPath = c.romPath.c_str();
         EXPECT_EQ(p.romPathValid(), c.valid);
+    }
+    for (const char* device : devices) {
+        SCOPED_TRACE(device);
+        p.romPath = core::full_path(device);
+        EXPECT_FALSE(p.romPathValid());
     }
 }
 
 TEST(Patcher, ChooseBackup) {
     Job job;
     job.patcher.chooseBackup(true);
-    EXPECT_EQ(std::string(job.patcher.backupPath), job.dir.path("rom.gba") + ".original");
+    EXPECT_EQ(std::string(job.patcher.backupPath.data()), job.dir.path("rom.gba") + ".original");
     job.patcher.chooseBackup(false);
-    EXPECT_STREQ(job.patcher.backupPath, "");
+    EXPECT_STREQ(job.patcher.backupPath.data(), "");
 }
 
 TEST(Patcher, PatchesAndUnpatches) {
@@ -240,8 +311,7 @@ TEST(Patcher, PatchesAndUnpatches) {
     EXPECT_TRUE(job.run(false, &message));
     EXPECT_EQ(message, successMessage);
     EXPECT_EQ(job.dir.read("rom.gba"), job.images.patched);
-    EXPECT_FALSE(job.dir.exists("rom.gba.original"));
-    EXPECT_FALSE(job.dir.exists("rom.gba.partial"));
+    EXPECT_EQ(job.dir.names(), (std::vector<std::string>{"rom.gba", "zarvona.ups"}));
 
     // The same patch on the patched ROM gives back the original.
     EXPECT_TRUE(job.run(false, &message));
@@ -290,9 +360,11 @@ TEST(Patcher, EveryOutcome) {
             EXPECT_FALSE(job.run(backup, &message));
             EXPECT_EQ(message, c.message);
             EXPECT_EQ(job.dir.read("rom.gba"), c.rom);
-            EXPECT_FALSE(job.dir.exists("rom.gba.partial"));
-            // The backup is written before the patch is looked at, and kept.
-            EXPECT_EQ(job.dir.exists("rom.gba.original"), backup);
+            // The backup is written before the patch is looked at, and kept; nothing
+            // else is left.
+            std::vector<std::string> left = {"rom.gba", "zarvona.ups"};
+            if (backup) left.insert(left.begin() + 1, "rom.gba.original");
+            EXPECT_EQ(job.dir.names(), left);
             if (backup) {
                 EXPECT_EQ(job.dir.read("rom.gba.original"), c.rom);
             }
@@ -302,13 +374,12 @@ TEST(Patcher, EveryOutcome) {
 
 TEST(Patcher, PatchedImageTooLargeForMemory) {
 #if defined(__SANITIZE_ADDRESS__)
-    // A patch that turns a ROM of 16512 bytes into an image of 4 GiB - 1 bytes.
+    // A patch that turns a ROM of 16512 bytes into an image of 2 GiB - 1 bytes, which a
+    // file can hold but this allocator refuses.
     Job job;
     bytes rom = pattern_bytes(16512, 3);
     job.dir.write("rom.gba", rom);
-    bytes patch = {'U', 'P', 'S', '1', 0x00, 0x00, 0x80, 0x7F, 0x7E, 0x7E, 0x7E, 0x8E};
-    patch.resize(patch.size() + 12, 0);
-    job.dir.write("zarvona.ups", patch);
+    job.dir.write("zarvona.ups", headerOnlyPatch(16512, 0x7FFFFFFF));
     std::string message;
     EXPECT_FALSE(job.run(false, &message));
     EXPECT_EQ(message, "Not enough memory to patch the ROM.");
@@ -316,6 +387,33 @@ TEST(Patcher, PatchedImageTooLargeForMemory) {
 #else
     GTEST_SKIP() << "only the sanitizer build has an allocator that refuses large blocks";
 #endif
+}
+
+TEST(Patcher, HostileHeaderIsRefusedAtOnce) {
+    // A patch of a few bytes declaring an image of 2 GiB or more for this very ROM: no
+    // file could hold it, so it is a damaged patch, found before any memory is taken.
+    for (uint64_t declared : {0x80000000ull, 0xFFFFFFFFull}) {
+        for (bool backup : {false, true}) {
+            SCOPED_TRACE(testing::Message() << std::hex << declared << (backup ? " backup" : ""));
+            Job job;
+            bytes rom = pattern_bytes(16512, 4);
+            job.dir.write("rom.gba", rom);
+            bytes patch = headerOnlyPatch(16512, declared);
+            EXPECT_LE(patch.size(), 27u);
+            job.dir.write("zarvona.ups", patch);
+            uint64_t before = peakMemory();
+            auto start = std::chrono::steady_clock::now();
+            std::string message;
+            EXPECT_FALSE(job.run(backup, &message));
+            auto took = std::chrono::steady_clock::now() - start;
+            EXPECT_EQ(message, corruptedMessage);
+            // Taking the memory and clearing it took many seconds, and a gigabyte or more.
+            EXPECT_LT(took, std::chrono::seconds(2));
+            EXPECT_LT(peakMemory(), before + (64u << 20));
+            EXPECT_EQ(job.dir.read("rom.gba"), rom);
+            EXPECT_EQ(job.dir.exists("rom.gba.original"), backup);
+        }
+    }
 }
 
 TEST(Patcher, FilesThatDoNotRead) {
@@ -336,6 +434,35 @@ TEST(Patcher, FilesThatDoNotRead) {
         EXPECT_FALSE(job.run(true, &message));
         EXPECT_EQ(message, "Unable to read the ROM file.");
         EXPECT_FALSE(job.dir.exists("rom.gba.original"));
+    }
+}
+
+TEST(Patcher, RomPathsThatNameAFolderOrADeviceChangeNothing) {
+    Job job;
+    fs::create_directory(job.dir.native("folder.gba"));
+    std::vector<std::string> paths = {job.dir.path("folder.gba")};
+    for (const char* device : devices) paths.push_back(core::full_path(device).data());
+    for (const std::string& path : paths) {
+        for (bool backup : {false, true}) {
+            SCOPED_TRACE(path + (backup ? " backup" : ""));
+            job.patcher.romPath = path.c_str();
+            EXPECT_FALSE(job.patcher.romPathValid());
+            std::string message;
+            EXPECT_FALSE(job.run(backup, &message));
+            EXPECT_EQ(message, "Unable to read the ROM file.");
+            EXPECT_EQ(job.dir.names(), (std::vector<std::string>{"folder.gba", "rom.gba", "zarvona.ups"}));
+            EXPECT_TRUE(fs::is_empty(job.dir.native("folder.gba")));
+            EXPECT_EQ(job.dir.read("rom.gba"), job.images.original);
+#if !defined(_WIN32)
+            // Nothing was made beside the device either.
+            for (const auto& entry : fs::directory_iterator("/dev")) {
+                std::string name = entry.path().filename().string();
+                EXPECT_FALSE(name.find(".original") != std::string::npos ||
+                             name.find(".tmp") != std::string::npos)
+                    << name;
+            }
+#endif
+        }
     }
 }
 
@@ -363,17 +490,29 @@ TEST(Patcher, BackupThatCannotBeOpenedStopsEverything) {
     }
 }
 
-TEST(Patcher, BackupPathThatDoesNotFitStopsEverything) {
-    Job job;
-    // A ROM path the main window might set, one that leaves no room for ".original".
-    std::string longPath =
-        job.dir.path() + separator + std::string(pathSize - 5 - job.dir.path().size(), 'r');
-    ASSERT_LT(longPath.size(), pathSize);
-    strcpy(job.patcher.romPath, longPath.c_str());
-    std::string message;
-    EXPECT_FALSE(job.run(true, &message));
-    EXPECT_EQ(message, backupMessage);
-    EXPECT_STREQ(job.patcher.backupPath, "");
+TEST(Patcher, BackupThatCannotBeWrittenKeepsTheOlderBackup) {
+    // On a disk that holds the ROM and an older, different backup, with no room for a
+    // new backup beside them: the older backup, the ROM and nothing else stay.
+    tiny_disk disk;
+    if (!disk.unavailable().empty()) GTEST_SKIP() << disk.unavailable();
+    Images images(100000);
+    scratch_directory dir;
+    dir.write("zarvona.ups", images.patch);
+    const std::string rom = disk.path("rom.gba");
+    bytes older = pattern_bytes(90000, 77);
+    ASSERT_TRUE(writeFile(rom, images.original));
+    ASSERT_TRUE(writeFile(rom + ".original", older));
+
+    Patcher patcher;
+    patcher.patchPath = dir.path("zarvona.ups").c_str();
+    patcher.romPath = rom.c_str();
+    patcher.chooseBackup(true);
+    core::string message;
+    EXPECT_FALSE(patcher.applyPatch(message));
+    EXPECT_STREQ(message.data(), backupMessage);
+    EXPECT_EQ(readFile(rom), images.original);
+    EXPECT_EQ(readFile(rom + ".original"), older);
+    EXPECT_EQ(folder_names(disk.path()), (std::vector<std::string>{"rom.gba", "rom.gba.original"}));
 }
 
 TEST(Patcher, RomThatCannotBeWrittenIsLeftAlone) {
@@ -384,8 +523,8 @@ TEST(Patcher, RomThatCannotBeWrittenIsLeftAlone) {
     EXPECT_FALSE(job.run(true, &message));
     EXPECT_EQ(message, romWriteMessage);
     EXPECT_EQ(job.dir.read("rom.gba"), job.images.original);
-    EXPECT_FALSE(job.dir.exists("rom.gba.partial"));
     EXPECT_EQ(job.dir.read("rom.gba.original"), job.images.original);
+    EXPECT_EQ(job.dir.names(), (std::vector<std::string>{"rom.gba", "rom.gba.original", "zarvona.ups"}));
 }
 
 TEST(Patcher, RomInUseByAnotherProgramIsLeftAlone) {
@@ -396,17 +535,22 @@ TEST(Patcher, RomInUseByAnotherProgramIsLeftAlone) {
     EXPECT_FALSE(job.run(false, &message));
     EXPECT_EQ(message, romWriteMessage);
     EXPECT_EQ(job.dir.read("rom.gba"), job.images.original);
-    EXPECT_FALSE(job.dir.exists("rom.gba.partial"));
+    EXPECT_EQ(job.dir.names(), (std::vector<std::string>{"rom.gba", "zarvona.ups"}));
 }
 
 TEST(Patcher, PatchedImageThatCannotBeWrittenLeavesTheRom) {
-    // The new file beside the ROM cannot be made: a directory has its name.
+    // The new file beside the ROM cannot be made: the folder is full of the user's
+    // folders of every name the job would try.
     Job job;
-    fs::create_directory(job.dir.native("rom.gba.partial"));
+    uint32_t (*saved)() = core::temporary_name_number;
+    core::temporary_name_number = [] { return 0x7u; };
+    fs::create_directory(job.dir.native("rom.gba.00000007.tmp"));
     std::string message;
     EXPECT_FALSE(job.run(false, &message));
+    core::temporary_name_number = saved;
     EXPECT_EQ(message, romWriteMessage);
     EXPECT_EQ(job.dir.read("rom.gba"), job.images.original);
+    EXPECT_EQ(job.dir.names(), (std::vector<std::string>{"rom.gba", "rom.gba.00000007.tmp", "zarvona.ups"}));
 }
 
 TEST(Patcher, FullDiskWhileWritingThePatchedImage) {
@@ -420,14 +564,14 @@ TEST(Patcher, FullDiskWhileWritingThePatchedImage) {
     ASSERT_TRUE(writeFile(rom, images.original));
 
     Patcher patcher;
-    strcpy(patcher.patchPath, dir.path("zarvona.ups").c_str());
-    strcpy(patcher.romPath, rom.c_str());
+    patcher.patchPath = dir.path("zarvona.ups").c_str();
+    patcher.romPath = rom.c_str();
     patcher.chooseBackup(false);
     core::string message;
     EXPECT_FALSE(patcher.applyPatch(message));
     EXPECT_STREQ(message.data(), romWriteMessage);
     EXPECT_EQ(readFile(rom), images.original);
-    EXPECT_FALSE(core::file_exists(disk.path("rom.gba.partial").c_str()));
+    EXPECT_EQ(folder_names(disk.path()), std::vector<std::string>{"rom.gba"});
 
     // With the backup asked for, the backup is what runs out of space: no part of it
     // is left, and nothing else happens.
@@ -436,7 +580,97 @@ TEST(Patcher, FullDiskWhileWritingThePatchedImage) {
     EXPECT_STREQ(message.data(), backupMessage);
     EXPECT_EQ(readFile(rom), images.original);
     EXPECT_FALSE(core::file_exists(disk.path("rom.gba.original").c_str()));
-    EXPECT_FALSE(core::file_exists(disk.path("rom.gba.partial").c_str()));
+    EXPECT_EQ(folder_names(disk.path()), std::vector<std::string>{"rom.gba"});
+}
+
+TEST(Patcher, UserFilesWithTheNamesOfOldTemporaryFilesAreNeverTouched) {
+    // The names under which the job once wrote its new images, as the user's own files.
+    const std::vector<std::string> users = {"rom.gba.original.partial", "rom.gba.partial"};
+    struct Case {
+        const char* name;
+        bool onTinyDisk, backup, corruptPatch;
+        const char* message;
+    } cases[] = {
+        {"patched with backup", false, true, false, successMessage},
+        {"patched without backup", false, false, false, successMessage},
+        {"corrupted patch", false, true, true, corruptedMessage},
+        {"no room for the patched image", true, false, false, romWriteMessage},
+        {"no room for the backup", true, true, false, backupMessage},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scratch_directory dir;
+        std::unique_ptr<tiny_disk> disk;
+        if (c.onTinyDisk) {
+            disk.reset(new tiny_disk);
+            if (!disk->unavailable().empty()) GTEST_SKIP() << disk->unavailable();
+        }
+        // On the small disk the ROM takes more than half of it.
+        Images images(c.onTinyDisk ? tiny_disk::capacity * 9 / 16 : 100000);
+        bytes patch = images.patch;
+        if (c.corruptPatch) patch.at(patch.size() - 1) ^= 1;
+        dir.write("zarvona.ups", patch);
+        auto inFolder = [&](const std::string& name) {
+            return c.onTinyDisk ? disk->path(name) : dir.path(name);
+        };
+        ASSERT_TRUE(writeFile(inFolder("rom.gba"), images.original));
+        for (size_t i = 0; i < users.size(); i++)
+            ASSERT_TRUE(writeFile(inFolder(users[i]), pattern_bytes(500, 30 + i)));
+
+        Patcher patcher;
+        patcher.patchPath = dir.path("zarvona.ups").c_str();
+        patcher.romPath = inFolder("rom.gba").c_str();
+        patcher.chooseBackup(c.backup);
+        core::string message;
+        bool success = c.message == successMessage;
+        EXPECT_EQ(patcher.applyPatch(message), success);
+        EXPECT_STREQ(message.data(), c.message);
+        for (size_t i = 0; i < users.size(); i++)
+            EXPECT_EQ(readFile(inFolder(users[i])), pattern_bytes(500, 30 + i));
+        EXPECT_EQ(readFile(inFolder("rom.gba")), success ? images.patched : images.original);
+        std::vector<std::string> left = folder_names(inFolder(""));
+        std::vector<std::string> expected = {"rom.gba", "rom.gba.original.partial", "rom.gba.partial"};
+        if (c.backup && c.message != backupMessage) expected.insert(expected.begin() + 1, "rom.gba.original");
+        if (!c.onTinyDisk) expected.push_back("zarvona.ups");
+        EXPECT_EQ(left, expected);
+    }
+}
+
+TEST(Patcher, RomPathsBeyondTheClassicLimitPatchBothWays) {
+    // 258 units: the temporary names pass 260. 433: Japanese folder names.
+    for (uint32_t units : {258u, 433u}) {
+        for (bool backup : {true, false}) {
+            SCOPED_TRACE(testing::Message() << units << (backup ? " backup" : ""));
+            scratch_directory dir;
+            Images images;
+            dir.write("zarvona.ups", images.patch);
+            std::string rom = dir.long_path(units);
+            ASSERT_EQ(core::utf16_copy(rom.c_str()).length(), units);
+            ASSERT_TRUE(writeFile(rom, images.original));
+            std::string program = dir.path("patcher.exe");
+            const char* argv[] = {program.c_str(), rom.c_str()};
+            Patcher patcher;
+            patcher.resolvePaths(2, argv);
+            ASSERT_EQ(std::string(patcher.romPath.data()), rom);
+            ASSERT_TRUE(patcher.romPathValid());
+
+            // Forward, then the same patch gives the original back.
+            const bytes* results[] = {&images.patched, &images.original};
+            for (const bytes* result : results) {
+                const bytes& before = result == &images.patched ? images.original : images.patched;
+                patcher.chooseBackup(backup);
+                core::string message;
+                EXPECT_TRUE(patcher.applyPatch(message));
+                EXPECT_STREQ(message.data(), successMessage);
+                EXPECT_EQ(readFile(rom), *result);
+                if (backup) {
+                    EXPECT_EQ(readFile(rom + ".original"), before);
+                }
+            }
+            auto folder = fs::u8path(rom).parent_path().u8string();
+            EXPECT_EQ(folder_names(folder).size(), backup ? 2u : 1u);
+        }
+    }
 }
 
 TEST(Patcher, LongAndNonAsciiPaths) {
@@ -454,12 +688,12 @@ TEST(Patcher, LongAndNonAsciiPaths) {
     const char* argv[] = {program.c_str(), rom.c_str()};
     Patcher patcher;
     patcher.resolvePaths(2, argv);
-    EXPECT_EQ(std::string(patcher.romPath), rom);
-    EXPECT_EQ(std::string(patcher.patchPath), job.dir.path(folder) + separator + "zarvona.ups");
+    EXPECT_EQ(std::string(patcher.romPath.data()), rom);
+    EXPECT_EQ(std::string(patcher.patchPath.data()), job.dir.path(folder) + separator + "zarvona.ups");
     EXPECT_TRUE(patcher.romPathValid());
 
     patcher.chooseBackup(true);
-    EXPECT_EQ(std::string(patcher.backupPath), rom + ".original");
+    EXPECT_EQ(std::string(patcher.backupPath.data()), rom + ".original");
     core::string message;
     EXPECT_TRUE(patcher.applyPatch(message));
     EXPECT_STREQ(message.data(), successMessage);

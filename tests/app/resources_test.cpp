@@ -136,6 +136,26 @@ TEST(Resources, TheManifestNamesTheProgramAndVersion6OfTheCommonControls) {
     EXPECT_LT(second, xml.find("</dependentAssembly>"));
 }
 
+TEST(Resources, TheManifestDeclaresTheProgramAwareOfLongPaths) {
+    probe_file probe;
+    ASSERT_NE(probe.module, nullptr);
+    auto bytes = probe.resource(RT_MANIFEST, MAKEINTRESOURCEW(1));
+    std::string xml(bytes.begin(), bytes.end());
+    // Windows reads the setting inside application/windowsSettings of the v3 namespace.
+    auto application = elements(xml, "application");
+    ASSERT_EQ(application.size(), 1u);
+    EXPECT_EQ(application[0], (attributes{{"xmlns", "urn:schemas-microsoft-com:asm.v3"}}));
+    auto setting = elements(xml, "longPathAware");
+    ASSERT_EQ(setting.size(), 1u);
+    EXPECT_EQ(setting[0], (attributes{{"xmlns", "http://schemas.microsoft.com/SMI/2016/WindowsSettings"}}));
+    size_t at = xml.find("<longPathAware ");
+    size_t settings = xml.find("<windowsSettings>");
+    EXPECT_LT(xml.find("<application "), settings);
+    EXPECT_LT(settings, at);
+    EXPECT_LT(at, xml.find("</windowsSettings>"));
+    EXPECT_NE(xml.find(">true</longPathAware>", at), std::string::npos);
+}
+
 TEST(Resources, TheManifestIsTheOnlyOneAndInUsEnglish) {
     probe_file probe;
     ASSERT_NE(probe.module, nullptr);

@@ -2,19 +2,53 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/memory.h"
+#include "core/utf.h"
 #include "tests/support/refusing_files.h"
 #include "tests/support/scratch.h"
+#include "tests/support/tree.h"
 
 using core::file;
 using core::file_mode;
 
 namespace {
+
+// Numbers for temporary names, as a test lists them; the last one repeats.
+class scripted_numbers {
+public:
+    explicit scripted_numbers(std::vector<uint32_t> numbers) : saved(core::temporary_name_number) {
+        script = std::move(numbers);
+        taken = 0;
+        core::temporary_name_number = next;
+    }
+    ~scripted_numbers() { core::temporary_name_number = saved; }
+    scripted_numbers(const scripted_numbers&) = delete;
+    scripted_numbers& operator=(const scripted_numbers&) = delete;
+    static size_t calls() { return taken; }
+
+private:
+    static uint32_t next() {
+        uint32_t number = script[std::min(taken, script.size() - 1)];
+        taken++;
+        return number;
+    }
+    static inline std::vector<uint32_t> script;
+    static inline size_t taken = 0;
+    uint32_t (*saved)();
+};
+
+#if defined(_WIN32)
+const char* const devices[] = {"NUL", "CON", "\\\\.\\NUL", "nul"};
+#else
+const char* const devices[] = {"/dev/null", "/dev/zero", "/dev/full"};
+#endif
 
 std::vector<uint8_t> read_all(file& f, uint32_t count) {
     std::vector<uint8_t> bytes(count);
@@ -232,39 +266,50 @@ TEST(File, FullPathOfRelativeNames) {
     std::filesystem::current_path(dir.native());
     const std::string here = dir.path();
     const char separator = here.find('\\') != std::string::npos ? '\\' : '/';
-    char result[1000];
+    const std::string deep(600, 'd');
 
     struct Case {
-        const char* path;
+        std::string path;
         std::string expected;
     } cases[] = {
         {"zarvona.ups", here + separator + "zarvona.ups"},
         {"./roms/../rom.gba", here + separator + "rom.gba"},
         {"ROM_日本語.gba", here + separator + "ROM_日本語.gba"},
+        // Far beyond the classic limit of 260 units.
+        {deep + separator + "rom.gba", here + separator + deep + separator + "rom.gba"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
-        EXPECT_EQ(core::full_path(c.path, result, sizeof result), result);
-        EXPECT_EQ(std::string(result), c.expected);
+        EXPECT_EQ(std::string(core::full_path(c.path.c_str()).data()), c.expected);
     }
     std::filesystem::current_path(previous);
 }
 
-TEST(File, FullPathRefusesWhatDoesNotFit) {
-    char result[300];
-    // 300 characters cannot be made absolute within 258 UTF-16 units.
-    std::string longest(300, 'a');
-    strcpy(result, "untouched");
-    EXPECT_STREQ(core::full_path(longest.c_str(), result, sizeof result), "");
-
-    // The absolute form fits the platform but not the caller's buffer.
-    char small[4] = "abc";
-    EXPECT_STREQ(core::full_path("rom.gba", small, sizeof small), "");
-
-    // Size 0: nothing is written.
-    char none[2] = "x";
-    core::full_path("rom.gba", none, 0);
-    EXPECT_STREQ(none, "x");
+TEST(File, FullPathUpToTheLongestPathWindowsHandles) {
+    scratch_directory dir;
+    const std::string here = dir.path();
+    const char separator = here.find('\\') != std::string::npos ? '\\' : '/';
+    uint32_t base = core::utf16_copy(here.c_str()).length() + 1;
+    // Names of 200 units; the last one fills the path up to the given length.
+    auto path_of = [&](uint32_t units) {
+        std::string path = here + separator;
+        for (uint32_t left = units - base; left > 0;) {
+            uint32_t n = std::min(left, 200u);
+            path += std::string(n, 'n');
+            left -= n;
+            if (left > 0) {
+                path += separator;
+                left--;
+            }
+        }
+        return path;
+    };
+    std::string longest = path_of(core::longest_path_units);
+    EXPECT_EQ(std::string(core::full_path(longest.c_str()).data()), longest);
+    std::string beyond = path_of(core::longest_path_units + 1);
+    EXPECT_STREQ(core::full_path(beyond.c_str()).data(), "");
+    EXPECT_STREQ(core::full_path("").data(), "");
+    EXPECT_STREQ(core::full_path(nullptr).data(), "");
 }
 
 TEST(File, ReplaceFileSwapsInOneStep) {
@@ -311,12 +356,59 @@ TEST(File, RewriteFileReplacesTheWholeContent) {
         auto bytes = pattern_bytes(length, length + 2);
         EXPECT_TRUE(core::rewrite_file(path.c_str(), bytes.data(), length));
         EXPECT_EQ(dir.read("ROM_日本語.gba"), bytes);
-        EXPECT_FALSE(dir.exists("ROM_日本語.gba.partial"));
+        // The temporary file is gone: nothing is left beside the file.
+        EXPECT_EQ(dir.names(), std::vector<std::string>{"ROM_日本語.gba"});
     }
     // A missing file is made.
     auto bytes = pattern_bytes(10, 3);
     EXPECT_TRUE(core::rewrite_file(dir.path("new.gba").c_str(), bytes.data(), 10));
     EXPECT_EQ(dir.read("new.gba"), bytes);
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"ROM_日本語.gba", "new.gba"}));
+}
+
+TEST(File, RewriteFileUsesAFreshTemporaryName) {
+    scratch_directory dir;
+    const std::string path = dir.path("rom.gba");
+    auto bytes = pattern_bytes(5000, 12);
+    // The name the temporary file would get is taken, twice: a third one is tried.
+    const std::vector<uint8_t> users = {'m', 'i', 'n', 'e'};
+    dir.write("rom.gba.00abc123.tmp", users);
+    scripted_numbers numbers({0x00ABC123, 0x00ABC123, 0xFFFF0007});
+    dir.write("rom.gba", pattern_bytes(4000, 13));
+    EXPECT_TRUE(core::rewrite_file(path.c_str(), bytes.data(), 5000));
+    EXPECT_EQ(scripted_numbers::calls(), 3u);
+    EXPECT_EQ(dir.read("rom.gba"), bytes);
+    EXPECT_EQ(dir.read("rom.gba.00abc123.tmp"), users);
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"rom.gba", "rom.gba.00abc123.tmp"}));
+}
+
+TEST(File, RewriteFileNeverTouchesAnotherFile) {
+    // Files of the user's with the names that a temporary file might have had: a file
+    // of each name the program once used, and one with the very name it tries first.
+    const std::vector<std::string> users = {"rom.gba.00000001.tmp", "rom.gba.original.partial",
+                                            "rom.gba.partial"};
+    auto original = pattern_bytes(6000, 14);
+    auto bytes = pattern_bytes(7000, 15);
+    for (bool succeeds : {true, false}) {
+        SCOPED_TRACE(succeeds);
+        scratch_directory dir;
+        // To fail, the last step must: a folder has the name that the new file would get.
+        if (succeeds) {
+            dir.write("rom.gba", original);
+        } else {
+            std::filesystem::create_directory(dir.native("rom.gba"));
+            dir.write("rom.gba/inside", original);
+        }
+        for (size_t i = 0; i < users.size(); i++) dir.write(users[i], pattern_bytes(100 + i, 16));
+        scripted_numbers numbers({1, 1, 2});
+        EXPECT_EQ(core::rewrite_file(dir.path("rom.gba").c_str(), bytes.data(), 7000), succeeds);
+        EXPECT_EQ(scripted_numbers::calls(), 3u);
+        EXPECT_EQ(dir.read(succeeds ? "rom.gba" : "rom.gba/inside"), succeeds ? bytes : original);
+        for (size_t i = 0; i < users.size(); i++) EXPECT_EQ(dir.read(users[i]), pattern_bytes(100 + i, 16));
+        std::vector<std::string> expected = users;
+        expected.insert(expected.begin(), "rom.gba");
+        EXPECT_EQ(dir.names(), expected);
+    }
 }
 
 TEST(File, RewriteFileThatFailsLeavesTheFileAsItWas) {
@@ -324,19 +416,28 @@ TEST(File, RewriteFileThatFailsLeavesTheFileAsItWas) {
     auto original = pattern_bytes(6000, 4);
     auto bytes = pattern_bytes(7000, 5);
 
-    // The new file cannot be made: its name is taken by a directory.
-    dir.write("rom.gba", original);
-    std::filesystem::create_directory(dir.native("rom.gba.partial"));
-    EXPECT_FALSE(core::rewrite_file(dir.path("rom.gba").c_str(), bytes.data(), 7000));
-    EXPECT_EQ(dir.read("rom.gba"), original);
-    std::filesystem::remove(dir.native("rom.gba.partial"));
+    // No temporary file can be made: every name tried is taken by a folder.
+    {
+        dir.write("rom.gba", original);
+        std::filesystem::create_directory(dir.native("rom.gba.0000abcd.tmp"));
+        scripted_numbers numbers({0xABCD});
+        EXPECT_FALSE(core::rewrite_file(dir.path("rom.gba").c_str(), bytes.data(), 7000));
+        EXPECT_GT(scripted_numbers::calls(), 1u);
+        EXPECT_EQ(dir.read("rom.gba"), original);
+        EXPECT_TRUE(std::filesystem::is_directory(dir.native("rom.gba.0000abcd.tmp")));
+        std::filesystem::remove(dir.native("rom.gba.0000abcd.tmp"));
+    }
 
     // The new file cannot take the old one's place: a directory is in the way.
     std::filesystem::create_directory(dir.native("folder.gba"));
     dir.write("folder.gba/inside", original);
     EXPECT_FALSE(core::rewrite_file(dir.path("folder.gba").c_str(), bytes.data(), 7000));
     EXPECT_EQ(dir.read("folder.gba/inside"), original);
-    EXPECT_FALSE(dir.exists("folder.gba.partial"));
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"folder.gba", "rom.gba"}));
+
+    // The folder to write in is missing.
+    EXPECT_FALSE(core::rewrite_file(dir.path("missing/rom.gba").c_str(), bytes.data(), 7000));
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"folder.gba", "rom.gba"}));
 }
 
 TEST(File, RewriteFileOnAFullDisk) {
@@ -358,7 +459,7 @@ TEST(File, RewriteFileOnAFullDisk) {
     ASSERT_NE(block, nullptr);
     EXPECT_EQ(std::vector<uint8_t>(block, block + length), original);
     delete[] block;
-    EXPECT_FALSE(core::file_exists(disk.path("rom.gba.partial").c_str()));
+    EXPECT_EQ(folder_names(disk.path()), std::vector<std::string>{"rom.gba"});
 
     // A short file fits beside it and replaces it.
     auto small = pattern_bytes(1000, 8);
@@ -367,6 +468,117 @@ TEST(File, RewriteFileOnAFullDisk) {
     ASSERT_NE(block, nullptr);
     EXPECT_EQ(std::vector<uint8_t>(block, block + length), small);
     delete[] block;
+}
+
+TEST(File, CreateMakesOnlyNewFiles) {
+    scratch_directory dir;
+    const std::vector<uint8_t> kept = {9, 8, 7};
+    dir.write("taken.gba", kept);
+    dir.write("empty.gba", {});
+    std::filesystem::create_directory(dir.native("folder.gba"));
+
+    struct Case {
+        std::string path;
+        core::create_result result;
+    } cases[] = {
+        {dir.path("taken.gba"), core::create_result::name_taken},
+        {dir.path("empty.gba"), core::create_result::name_taken},
+        {dir.path("folder.gba"), core::create_result::name_taken},
+        {dir.path("missing/new.gba"), core::create_result::failed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        file f;
+        EXPECT_EQ(f.create(c.path.c_str()), c.result);
+        EXPECT_EQ(f.size(), 0xFFFFFFFFu);  // nothing open
+    }
+    EXPECT_EQ(dir.read("taken.gba"), kept);
+    EXPECT_EQ(dir.read("empty.gba"), std::vector<uint8_t>{});
+    EXPECT_TRUE(std::filesystem::is_empty(dir.native("folder.gba")));
+
+    // A new name: made empty, open for writing and reading back.
+    file f;
+    ASSERT_EQ(f.create(dir.path("new.gba").c_str()), core::create_result::created);
+    EXPECT_EQ(f.size(), 0u);
+    auto bytes = pattern_bytes(5000, 17);
+    f.write(bytes.data(), 5000);
+    EXPECT_EQ(f.size(), 5000u);
+    // Already open: refused, and the open file stays as it is.
+    EXPECT_EQ(f.create(dir.path("other.gba").c_str()), core::create_result::failed);
+    EXPECT_FALSE(dir.exists("other.gba"));
+    EXPECT_TRUE(f.close());
+    EXPECT_EQ(dir.read("new.gba"), bytes);
+    // And once it exists, the name is taken.
+    EXPECT_EQ(f.create(dir.path("new.gba").c_str()), core::create_result::name_taken);
+    EXPECT_EQ(dir.read("new.gba"), bytes);
+
+#if !defined(_WIN32)
+    // A link to nowhere is a taken name too: what it points to is not made.
+    std::filesystem::create_symlink(dir.native("nowhere.gba"), dir.native("link.gba"));
+    EXPECT_EQ(f.create(dir.path("link.gba").c_str()), core::create_result::name_taken);
+    EXPECT_FALSE(dir.exists("nowhere.gba"));
+#endif
+}
+
+TEST(File, DevicesAreNoFiles) {
+    for (const char* device : devices) {
+        SCOPED_TRACE(device);
+        EXPECT_FALSE(core::file_exists(device));
+        uint32_t untouched = 12345;
+        EXPECT_EQ(core::read_whole_file(device, &untouched), nullptr);
+        EXPECT_EQ(untouched, 12345u);
+        file f;
+        if (f.open(device, file_mode::read)) {
+            EXPECT_FALSE(f.on_disk());
+        }
+    }
+    scratch_directory dir;
+    dir.write("rom.gba", {1, 2});
+    file f;
+    EXPECT_FALSE(f.on_disk());
+    ASSERT_TRUE(f.open(dir.path("rom.gba").c_str(), file_mode::read));
+    EXPECT_TRUE(f.on_disk());
+    EXPECT_TRUE(f.close());
+    EXPECT_FALSE(f.on_disk());
+}
+
+TEST(File, PathsBeyondTheClassicLimit) {
+    // 258 units: with the temporary suffix the path passes 260. 400 and more: Japanese
+    // folder names of up to 60 characters each.
+    for (uint32_t units : {258u, 259u, 260u, 433u, 1000u}) {
+        SCOPED_TRACE(units);
+        scratch_directory dir;
+        std::string path = dir.long_path(units);
+        ASSERT_EQ(core::utf16_copy(path.c_str()).length(), units);
+        EXPECT_EQ(std::string(core::full_path(path.c_str()).data()), path);
+        EXPECT_FALSE(core::file_exists(path.c_str()));
+
+        auto first = pattern_bytes(9000, units);
+        auto second = pattern_bytes(7000, units + 1);
+        EXPECT_TRUE(core::rewrite_file(path.c_str(), first.data(), 9000));
+        EXPECT_TRUE(core::file_exists(path.c_str()));
+        EXPECT_TRUE(core::rewrite_file(path.c_str(), second.data(), 7000));
+        uint32_t length = 0;
+        std::unique_ptr<uint8_t[]> block(core::read_whole_file(path.c_str(), &length));
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(std::vector<uint8_t>(block.get(), block.get() + length), second);
+        // Nothing but the file is left in its folder.
+        auto folder = std::filesystem::u8path(path).parent_path().u8string();
+        EXPECT_EQ(folder_names(folder).size(), 1u);
+
+        file f;
+        std::string made = path + ".new";
+        ASSERT_EQ(f.create(made.c_str()), core::create_result::created);
+        f.write(first.data(), 9000);
+        EXPECT_TRUE(f.close());
+        EXPECT_TRUE(core::replace_file(made.c_str(), path.c_str()));
+        EXPECT_FALSE(core::file_exists(made.c_str()));
+        block.reset(core::read_whole_file(path.c_str(), &length));
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(std::vector<uint8_t>(block.get(), block.get() + length), first);
+        EXPECT_TRUE(core::remove_file(path.c_str()));
+        EXPECT_FALSE(core::file_exists(path.c_str()));
+    }
 }
 
 TEST(Memory, AllocateZeroed) {

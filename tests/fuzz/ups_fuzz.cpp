@@ -1,13 +1,15 @@
 // Feeds arbitrary patches to ups::describe and ups::apply. The input image is given the length of one of
 // the sizes the patch records, so that most runs get past the size test into the hunks;
-// outputs over a limit are not asked for, to keep each run small. Then the same bytes,
-// cut in two, go through ups_create and back in both directions.
+// outputs over a limit are not asked for, to keep each run small, except those no file
+// can hold, which must be refused before any memory is taken. Then the same bytes, cut
+// in two, go through ups_create and back in both directions.
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "core/file.h"
 #include "patch/ups.h"
 #include "patch/ups_writer.h"
 
@@ -36,12 +38,19 @@ bool recorded_sizes(const uint8_t* data, size_t size, uint32_t* a, uint32_t* b) 
     return true;
 }
 
-void apply_once(const uint8_t* patch, uint32_t patch_length, const std::vector<uint8_t>& input) {
+// An output longer than any file: what no patch may make the engine allocate.
+bool unwritable(uint32_t length) {
+    return length > core::largest_file_size;
+}
+
+void apply_once(const uint8_t* patch, uint32_t patch_length, const std::vector<uint8_t>& input,
+                bool huge_output) {
     patch::ups engine;
     uint8_t* output = nullptr;
     uint32_t output_length = 0;
     patch::ups_result result = engine.apply(patch, patch_length, input.data(),
                                             static_cast<uint32_t>(input.size()), &output, &output_length);
+    if (huge_output && result != patch::ups_result::patch_invalid) abort();
     if (result == patch::ups_result::patch_invalid || result == patch::ups_result::input_size_mismatch) {
         if (output || output_length) abort();  // nothing may be handed over
     }
@@ -95,15 +104,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // The last byte picks the direction; the input repeats the patch's bytes.
         uint32_t length = data[size - 1] & 1 ? b : a;
         uint32_t other = length == a ? b : a;
-        if (length <= largest_image && other <= largest_image) {
+        if (length <= largest_image && (other <= largest_image || unwritable(other))) {
             input.resize(length);
             for (uint32_t i = 0; i < length; i++) input[i] = data[i % size];
         }
     }
-    // Outputs over the limit are never asked for.
+    // Outputs over the limit are never asked for, unless no file could hold them.
     bool sized = input.size() == a || input.size() == b;
     uint32_t output_length = input.size() == a ? b : a;
-    if (!sized || output_length <= largest_image) apply_once(patch.data(), patch_length, input);
+    bool huge = sized && unwritable(output_length);
+    if (!sized || output_length <= largest_image || huge) apply_once(patch.data(), patch_length, input, huge);
     round_trip(data, size);
     return 0;
 }

@@ -10,10 +10,10 @@
 #include "tests/support/scratch.h"
 
 #if defined(__SANITIZE_ADDRESS__)
-// The allocator refuses blocks over 2 GiB and hands out null instead of stopping the
+// The allocator refuses blocks over 1 GiB and hands out null instead of stopping the
 // program, as an allocator without that much memory does.
 extern "C" const char* __asan_default_options() {
-    return "allocator_may_return_null=1:max_allocation_size_mb=2048";
+    return "allocator_may_return_null=1:max_allocation_size_mb=1024";
 }
 #endif
 
@@ -197,15 +197,38 @@ TEST(Ups, HunkBytesPastTheOutputAreDropped) {
 
 TEST(Ups, OutputThatCannotBeAllocated) {
 #if defined(__SANITIZE_ADDRESS__)
-    // Size B 0xFFFFFFFF: a block of 4 GiB - 1 bytes that the allocator refuses.
+    // Size B 0x7FFFFFFF: a block of 2 GiB - 1 bytes, as long as a file can be, which
+    // passes the size test and which the allocator refuses.
     bytes input = text("AB");
-    bytes patch = make_patch({0x82, 0x7F, 0x7E, 0x7E, 0x7E, 0x8E}, crc_of(input), 0);
+    bytes patch = make_patch({0x82, 0x7F, 0x7E, 0x7E, 0x7E, 0x86}, crc_of(input), 0);
     auto o = apply_patch(patch, input);
     EXPECT_EQ(o.result, ups_result::out_of_memory);
     EXPECT_FALSE(o.handed_over);
 #else
     GTEST_SKIP() << "only the sanitizer build has an allocator that refuses large blocks";
 #endif
+}
+
+TEST(Ups, OutputsNoFileCanHoldAreRefusedBeforeAnyMemoryIsTaken) {
+    // Sizes of 2 GiB and of 4 GiB - 1, declared for an input of the other recorded size,
+    // in either direction: the patch is damaged, and nothing is handed over.
+    const bytes two_gib = {0x00, 0x7F, 0x7E, 0x7E, 0x86};
+    const bytes largest = {0x7F, 0x7E, 0x7E, 0x7E, 0x8E};
+    bytes input = text("AB");
+    for (const bytes* huge : {&two_gib, &largest}) {
+        for (bool forward : {true, false}) {
+            SCOPED_TRACE(testing::Message() << (huge == &two_gib ? "2 GiB" : "4 GiB - 1")
+                                            << (forward ? " forward" : " reverse"));
+            bytes body;
+            if (!forward) body.insert(body.end(), huge->begin(), huge->end());
+            body.push_back(0x82);
+            if (forward) body.insert(body.end(), huge->begin(), huge->end());
+            bytes patch = make_patch(body, crc_of(input), crc_of(input));
+            auto o = apply_patch(patch, input);
+            EXPECT_EQ(o.result, ups_result::patch_invalid);
+            EXPECT_FALSE(o.handed_over);
+        }
+    }
 }
 
 TEST(Ups, PositionWrapsAndLongNumbersStayDefined) {

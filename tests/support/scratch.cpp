@@ -1,8 +1,12 @@
 #include "tests/support/scratch.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <random>
+
+#include "core/utf.h"
+#include "tests/support/tree.h"
 
 namespace fs = std::filesystem;
 
@@ -29,11 +33,7 @@ scratch_directory::scratch_directory() {
 }
 
 scratch_directory::~scratch_directory() {
-    std::error_code ignored;
-    fs::permissions(root, fs::perms::owner_all, fs::perm_options::add, ignored);
-    for (auto& entry : fs::recursive_directory_iterator(root, ignored))
-        fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
-    fs::remove_all(root, ignored);
+    remove_tree(path());
 }
 
 std::string scratch_directory::path(const std::string& name) const {
@@ -44,14 +44,48 @@ fs::path scratch_directory::native(const std::string& name) const {
     return name.empty() ? root : root / path_of(name);
 }
 
+std::string scratch_directory::long_path(uint32_t units) const {
+    static const char* const kana[] = {"\xE3\x82\xB2", "\xE3\x83\xBC", "\xE3\x83\xA0",
+                                       "\xE6\x97\xA5", "\xE6\x9C\xAC", "\xE8\xAA\x9E"};  // ゲ ー ム 日 本 語
+    const std::string separator(1, static_cast<char>(fs::path::preferred_separator));
+    std::string file = "\xE3\x82\xB2\xE3\x83\xBC\xE3\x83\xA0.gba";  // ゲーム.gba, 7 units
+    std::string whole = path();
+    // Units left for the folders, each with the separator before it; each folder name
+    // stays within 60 characters, 180 bytes.
+    int64_t budget = int64_t{units} - core::utf16_copy(whole.c_str()).length() - 1 - 7;
+    if (budget < 0) return "";
+    if (budget == 1) {
+        file = "x" + file;
+        budget = 0;
+    }
+    for (uint32_t folder = 0; budget > 0; folder++) {
+        int64_t chunk = std::min<int64_t>(budget, 61);
+        if (budget - chunk == 1) chunk--;
+        whole += separator;
+        for (int64_t i = 0; i < chunk - 1; i++) whole += kana[(folder + i) % 6];
+        fs::create_directory(path_of(whole));
+        budget -= chunk;
+    }
+    return whole + separator + file;
+}
+
+std::vector<std::string> scratch_directory::names() const {
+    return folder_names(path());
+}
+
 void scratch_directory::write(const std::string& name, const std::vector<uint8_t>& bytes) const {
     std::ofstream out(native(name), std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 std::vector<uint8_t> scratch_directory::read(const std::string& name) const {
-    std::ifstream in(native(name), std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    // In one piece: the tests read images of 32 MiB, many times over.
+    std::ifstream in(native(name), std::ios::binary | std::ios::ate);
+    std::streamoff size = in ? std::streamoff(in.tellg()) : 0;
+    std::vector<uint8_t> bytes(size > 0 ? size_t(size) : 0);
+    in.seekg(0);
+    if (!bytes.empty() && !in.read(reinterpret_cast<char*>(bytes.data()), size)) return {};
+    return bytes;
 }
 
 bool scratch_directory::exists(const std::string& name) const {

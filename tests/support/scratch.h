@@ -19,6 +19,13 @@ public:
     std::string path(const std::string& name = "") const;
     std::filesystem::path native(const std::string& name = "") const;
 
+    // A path inside the directory, of a file not made yet, whose absolute form is
+    // exactly `units` UTF-16 units long: Japanese folder names, made here, and a name
+    // ending in ".gba". Empty when the directory's own path leaves no room.
+    std::string long_path(uint32_t units) const;
+    // The names in the directory itself, sorted, in UTF-8.
+    std::vector<std::string> names() const;
+
     void write(const std::string& name, const std::vector<uint8_t>& bytes) const;
     std::vector<uint8_t> read(const std::string& name) const;
     bool exists(const std::string& name) const;

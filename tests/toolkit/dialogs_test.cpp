@@ -179,6 +179,28 @@ TEST_F(Dialogs, FileOpenReturnsTheChosenPathAsUtf8) {
     EXPECT_NE(std::string(result).find(folderName + "\\" + romName), std::string::npos);
 }
 
+TEST_F(Dialogs, TheLongestPathTheDialogTakesComesBackWhole) {
+    // A ROM whose path has 259 characters in Japanese folders, 700 bytes and more in
+    // UTF-8, opened from its folder. (Wine's own dialog fails on longer paths; Windows
+    // hands back up to the 32,767 characters the buffer has room for.)
+    std::string path = scratch.long_path(259);
+    ASSERT_FALSE(path.empty());
+    scratch.write(path, {4, 5, 6});
+    size_t separator = path.rfind('\\');
+    std::wstring name = wide(path.substr(separator + 1));
+    DialogDriver driver([&](HWND, DWORD) {
+        typeText(name.c_str());
+        tapKey(VK_RETURN);
+    });
+    std::string result(vexa::fileDialogResultSize, '#');
+    bool chosen = vexa::toolkit().fileOpen(nullptr, &result[0], uint32_t(result.size()),
+                                           path.substr(0, separator).c_str(), romFilter);
+    driver.finish();
+    EXPECT_TRUE(driver.closedByItself);
+    EXPECT_TRUE(chosen);
+    EXPECT_EQ(std::string(result.c_str()), path);
+}
+
 TEST_F(Dialogs, CancellingFileOpenGivesFalseAndTheEmptyText) {
     DialogDriver driver([](HWND, DWORD) { tapKey(VK_ESCAPE); });
     char result[64] = "left over";

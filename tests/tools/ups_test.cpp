@@ -3,14 +3,29 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <iostream>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/version.h"
 #include "patch/crc32.h"
 #include "tests/support/process.h"
 #include "tests/support/scratch.h"
+
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+#endif
 
 using bytes = std::vector<uint8_t>;
 
@@ -53,6 +68,9 @@ TEST(UpsTool, Help) {
         EXPECT_EQ(r.exit_code, 0);
         EXPECT_NE(r.out.find("zarvona-ups apply PATCH ROM [--backup]"), std::string::npos);
         EXPECT_NE(r.out.find("zarvona-ups create ORIGINAL MODIFIED PATCH"), std::string::npos);
+        // After a reverse run the backup holds the translated ROM: it is the ROM as it was.
+        EXPECT_NE(r.out.find("keeps the ROM as it was before this run as ROM.original"), std::string::npos);
+        EXPECT_EQ(r.out.find("unpatched ROM as"), std::string::npos);
         EXPECT_EQ(r.err, "");
     }
 }
@@ -206,6 +224,18 @@ TEST(UpsTool, NonAsciiPathsOnTheCommandLine) {
     EXPECT_EQ(applied.exit_code, 0) << applied.err;
     EXPECT_EQ(tool.dir.read("ゲーム/ROM ö.gba"), modified);
     EXPECT_EQ(tool.dir.read("ゲーム/ROM ö.gba.original"), original);
+
+    // A ROM path far beyond the classic limit of 260 characters, both ways.
+    std::string rom = tool.dir.long_path(433);
+    tool.dir.write(rom, original);
+    auto forward = tool.run({"apply", tool.dir.path("ゲーム/日本語.ups"), rom, "--backup"});
+    EXPECT_EQ(forward.exit_code, 0) << forward.err;
+    EXPECT_EQ(tool.dir.read(rom), modified);
+    EXPECT_EQ(tool.dir.read(rom + ".original"), original);
+    auto back = tool.run({"apply", tool.dir.path("ゲーム/日本語.ups"), rom});
+    EXPECT_EQ(back.exit_code, 0) << back.err;
+    EXPECT_EQ(tool.dir.read(rom), original);
+    EXPECT_EQ(tool.dir.read(rom + ".original"), original);
 }
 
 namespace {
@@ -405,3 +435,199 @@ TEST(UpsTool, InfoOnPatchesAndRoms) {
     EXPECT_EQ(tool.dir.read("original.gba"), original);
     EXPECT_EQ(tool.dir.read("fix.ups"), patch);
 }
+
+TEST(UpsTool, RomPathsThatNameAFolderOrADeviceChangeNothing) {
+    Tool tool;
+    tool.dir.write("original.gba", pattern_bytes(4000, 6));
+    tool.dir.write("modified.gba", pattern_bytes(4100, 7));
+    ASSERT_EQ(tool.run({"create", tool.dir.path("original.gba"), tool.dir.path("modified.gba"),
+                        tool.dir.path("fix.ups")})
+                  .exit_code,
+              0);
+    std::filesystem::create_directory(tool.dir.native("folder.gba"));
+#if defined(_WIN32)
+    const std::vector<std::string> roms = {tool.dir.path("folder.gba"), "NUL", "CON", "\\\\.\\NUL"};
+#else
+    const std::vector<std::string> roms = {tool.dir.path("folder.gba"), "/dev/null", "/dev/zero"};
+#endif
+    for (const std::string& rom : roms) {
+        SCOPED_TRACE(rom);
+        auto r = tool.run({"apply", tool.dir.path("fix.ups"), rom, "--backup"});
+        EXPECT_EQ(r.exit_code, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find("Not a ROM file that can be patched"), std::string::npos) << r.err;
+        // Besides the program's output, which the test keeps there under Windows.
+        std::vector<std::string> names = tool.dir.names();
+        names.erase(std::remove_if(
+                        names.begin(), names.end(),
+                        [](const std::string& name) { return name == "stdout.txt" || name == "stderr.txt"; }),
+                    names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"fix.ups", "folder.gba", "modified.gba", "original.gba"}));
+        EXPECT_TRUE(std::filesystem::is_empty(tool.dir.native("folder.gba")));
+#if !defined(_WIN32)
+        EXPECT_FALSE(std::filesystem::exists(rom + ".original"));
+#endif
+    }
+}
+
+#if !defined(_WIN32)
+
+namespace {
+
+// zarvona-ups started with its output thrown away, to be waited for or killed.
+class running_tool {
+public:
+    explicit running_tool(const std::vector<std::string>& arguments) {
+        std::vector<char*> argv = {const_cast<char*>(ZARVONA_UPS_TOOL)};
+        for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        for (int stream : {0, 1, 2})
+            posix_spawn_file_actions_addopen(&actions, stream, "/dev/null", stream ? O_WRONLY : O_RDONLY, 0);
+        if (posix_spawn(&child, ZARVONA_UPS_TOOL, &actions, nullptr, argv.data(), environ) != 0) child = -1;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~running_tool() {
+        if (child > 0) kill_now();
+    }
+
+    // Kills it with SIGKILL; true when the kill ended it, false when it had ended first.
+    bool kill_now() {
+        kill(child, SIGKILL);
+        return wait() == -SIGKILL;
+    }
+    // Waits for its end: the exit code, or minus the signal that ended it.
+    int wait() {
+        int status = 0;
+        pid_t ended = waitpid(child, &status, 0);
+        child = -1;
+        if (ended < 0) return -1000;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+    }
+    bool started() const { return child > 0; }
+
+private:
+    pid_t child = -1;
+};
+
+}  // namespace
+
+TEST(UpsTool, KilledAtAnyMomentLeavesTheRomAndTheBackupWhole) {
+    // As a power cut or the task manager would: at random moments of a patch job on a
+    // 32 MiB ROM with the backup on, half of the runs over an older backup.
+    Tool tool;
+    bytes original = pattern_bytes(32u << 20, 8);
+    bytes patched = original;
+    for (size_t i = 0; i < patched.size(); i += 4093) patched[i] ^= 0x3C;
+    bytes older = pattern_bytes(32u << 20, 9);
+    tool.dir.write("original.gba", original);
+    tool.dir.write("patched.gba", patched);
+    ASSERT_EQ(tool.run({"create", tool.dir.path("original.gba"), tool.dir.path("patched.gba"),
+                        tool.dir.path("fix.ups")})
+                  .exit_code,
+              0);
+    std::filesystem::remove(tool.dir.native("patched.gba"));
+    std::filesystem::remove(tool.dir.native("original.gba"));
+    const std::vector<std::string> apply = {"apply", tool.dir.path("fix.ups"), tool.dir.path("rom.gba"),
+                                            "--backup"};
+    auto reset = [&](bool withOlder) {
+        for (const std::string& name : tool.dir.names())
+            if (name != "fix.ups") std::filesystem::remove(tool.dir.native(name));
+        tool.dir.write("rom.gba", original);
+        if (withOlder) tool.dir.write("rom.gba.original", older);
+    };
+
+    // How long a whole run takes here; the kills fall anywhere within it.
+    reset(false);
+    auto start = std::chrono::steady_clock::now();
+    {
+        running_tool whole(apply);
+        ASSERT_TRUE(whole.started());
+        ASSERT_EQ(whole.wait(), 0);
+    }
+    auto duration =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+    ASSERT_EQ(tool.dir.read("rom.gba"), patched);
+    ASSERT_EQ(tool.dir.read("rom.gba.original"), original);
+
+    std::random_device seed;
+    unsigned used = seed();
+    std::mt19937 random(used);
+    // A little past the end too, so that some runs end before the kill.
+    std::uniform_int_distribution<int64_t> moment(0, duration.count() * 23 / 20);
+    constexpr int runs = 30;
+    int killed = 0, romPatched = 0, backupNew = 0, backupOld = 0, temporariesLeft = 0;
+    for (int run = 0; run < runs; run++) {
+        bool withOlder = run % 2 == 1;
+        std::chrono::microseconds delay(moment(random));
+        SCOPED_TRACE(testing::Message() << "seed " << used << ", run " << run << ", killed after "
+                                        << delay.count() << " us of " << duration.count());
+        reset(withOlder);
+        {
+            running_tool job(apply);
+            ASSERT_TRUE(job.started());
+            // The delay is the moment of the kill, which the test draws at random.
+            std::this_thread::sleep_for(delay);
+            if (job.kill_now()) killed++;
+        }
+        bytes rom = tool.dir.read("rom.gba");
+        ASSERT_TRUE(rom == original || rom == patched) << "the ROM is damaged";
+        if (rom == patched) romPatched++;
+        if (tool.dir.exists("rom.gba.original")) {
+            bytes backup = tool.dir.read("rom.gba.original");
+            ASSERT_TRUE(backup == original || (withOlder && backup == older)) << "the backup is damaged";
+            if (backup == original) backupNew++;
+            if (backup == older) backupOld++;
+        } else {
+            ASSERT_FALSE(withOlder) << "the older backup is gone";
+        }
+        // A patched ROM comes only after its backup.
+        if (rom == patched) {
+            ASSERT_EQ(tool.dir.read("rom.gba.original"), original);
+        }
+        for (const std::string& name : tool.dir.names())
+            if (name.size() > 4 && name.compare(name.size() - 4, 4, ".tmp") == 0) temporariesLeft++;
+    }
+    std::cout << "a whole run " << duration.count() / 1000 << " ms; runs " << runs
+              << ", killed while running " << killed << ", ROM patched " << romPatched << ", new backup "
+              << backupNew << ", older backup kept " << backupOld << ", temporary files left by kills "
+              << temporariesLeft << " (seed " << used << ")\n";
+    EXPECT_GT(killed, 0);
+}
+
+TEST(UpsTool, HostileHeaderTakesNoMemory) {
+    // 24 bytes that declare an image of 4 GiB - 1, then of 2 GiB, for a ROM of 16512
+    // bytes. GNU time measures the peak: a process started from this one would count
+    // this one's memory as its own, one that time starts does not.
+    Tool tool;
+    tool.dir.write("rom.gba", pattern_bytes(16512, 10));
+    for (bytes size : {bytes{0x7F, 0x7E, 0x7E, 0x7E, 0x8E}, bytes{0x00, 0x7F, 0x7E, 0x7E, 0x86}}) {
+        // The signature, size A 16512, size B, and twelve zero checksum bytes.
+        const uint8_t head[] = {'U', 'P', 'S', '1', 0x00, 0x00, 0x80};
+        bytes patch(sizeof head + size.size() + 12, 0);
+        std::copy(head, head + sizeof head, patch.begin());
+        std::copy(size.begin(), size.end(), patch.begin() + sizeof head);
+        tool.dir.write("hostile.ups", patch);
+        auto r = run_process("/usr/bin/time",
+                             {"-f", "%M", "-o", tool.dir.path("peak.txt"), ZARVONA_UPS_TOOL, "apply",
+                              tool.dir.path("hostile.ups"), tool.dir.path("rom.gba"), "--backup"},
+                             tool.dir.path());
+        EXPECT_EQ(r.exit_code, 1);
+        EXPECT_EQ(r.err, corruptedMessage);
+        // The last line; time says first that the program failed.
+        bytes report = tool.dir.read("peak.txt");
+        std::string text(report.begin(), report.end());
+        while (!text.empty() && text.back() == '\n') text.pop_back();
+        long kib = std::strtol(text.c_str() + text.find_last_of('\n') + 1, nullptr, 10);
+        ASSERT_GT(kib, 0) << text;
+        std::cout << "peak memory " << kib << " KiB\n";
+        // Under the sanitizers a small program takes some tens of MiB; the image would
+        // have taken 2 GiB or more.
+        EXPECT_LT(kib, 256 * 1024);
+        EXPECT_EQ(tool.dir.read("rom.gba"), pattern_bytes(16512, 10));
+        EXPECT_EQ(tool.dir.read("rom.gba.original"), pattern_bytes(16512, 10));
+    }
+}
+
+#endif

@@ -6,6 +6,9 @@
 #include <objbase.h>
 #include <shlobj.h>
 
+#include <memory>
+#include <new>
+
 #include "core/string.h"
 #include "core/utf.h"
 #include "toolkit/dialog_text.h"
@@ -15,8 +18,10 @@ namespace libvexa {
 
 namespace {
 
-// The dialogs' path buffer, in UTF-16 units with the terminator.
-constexpr uint32_t dialogPathUnits = 260;
+// The file dialogs' path buffer, in UTF-16 units with the terminator: the longest
+// path Windows handles. The folder dialog's calls write MAX_PATH units at most.
+constexpr uint32_t filePathUnits = 32767 + 1;
+constexpr uint32_t folderPathUnits = MAX_PATH;
 
 // Stores the dialog's path in result when the user chose one and it fits whole;
 // otherwise the empty text. Returns whether the path was stored.
@@ -41,14 +46,18 @@ bool showFileDialog(FileDialog kind, HWND owner, char* result, uint32_t resultSi
         if (unit[i] == L'\t') unit[i] = 0;
     }
     core::utf16_copy folder(vexa::fileDialogFolder(start).data());
-    wchar_t path[dialogPathUnits] = {};
+    std::unique_ptr<wchar_t[]> path(new (std::nothrow) wchar_t[filePathUnits]());
+    if (!path) {
+        result[0] = 0;
+        return false;
+    }
 
     OPENFILENAMEW dialog = {};
     dialog.lStructSize = sizeof dialog;
     dialog.hwndOwner = owner;
     dialog.lpstrFilter = wideFilter;
-    dialog.lpstrFile = path;
-    dialog.nMaxFile = dialogPathUnits;
+    dialog.lpstrFile = path.get();
+    dialog.nMaxFile = filePathUnits;
     dialog.lpstrInitialDir = folder;
     dialog.lpstrDefExt = L"";
     dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY;
@@ -56,7 +65,7 @@ bool showFileDialog(FileDialog kind, HWND owner, char* result, uint32_t resultSi
     // before it names one that exists, which the caller is about to overwrite.
     dialog.Flags |= kind == FileDialog::open ? OFN_FILEMUSTEXIST : OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT;
     bool chosen = (kind == FileDialog::open ? GetOpenFileNameW(&dialog) : GetSaveFileNameW(&dialog)) != 0;
-    return storeResult(chosen, path, result, resultSize);
+    return storeResult(chosen, path.get(), result, resultSize);
 }
 
 }  // namespace
@@ -76,7 +85,7 @@ bool pToolkit::folderSelect(HWND owner, char* result, uint32_t resultSize) {
     // The dialog of the new style is made of COM objects, which need the thread's
     // apartment; a thread that has one already keeps it.
     HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    wchar_t path[dialogPathUnits] = {};
+    wchar_t path[folderPathUnits] = {};
     BROWSEINFOW dialog = {};
     dialog.hwndOwner = owner;
     dialog.pszDisplayName = path;

@@ -22,9 +22,9 @@ const char usage[] =
     "Usage:\n"
     "  zarvona-ups apply PATCH ROM [--backup]\n"
     "      Applies PATCH to ROM and rewrites ROM with the result; with --backup, first\n"
-    "      keeps the unpatched ROM as ROM.original. Applied to a ROM it has already\n"
-    "      patched, a patch gives back the unpatched ROM. Exits with 0 only when ROM\n"
-    "      was rewritten.\n"
+    "      keeps the ROM as it was before this run as ROM.original. Applied to a ROM\n"
+    "      it has already patched, a patch gives back the unpatched ROM. Exits with 0\n"
+    "      only when ROM was rewritten.\n"
     "  zarvona-ups create ORIGINAL MODIFIED PATCH\n"
     "      Writes PATCH, which turns ORIGINAL into MODIFIED and MODIFIED back into\n"
     "      ORIGINAL.\n"
@@ -69,9 +69,9 @@ int apply(int argc, const char* const* argv) {
     if (count < 2) return usageError("apply takes a patch and a ROM");
 
     Patcher patcher;
-    core::full_path(paths[0], patcher.patchPath, pathSize);
-    core::full_path(paths[1], patcher.romPath, pathSize);
-    if (!patcher.patchPath[0] || !core::file_exists(patcher.patchPath)) {
+    patcher.patchPath = core::full_path(paths[0]);
+    patcher.romPath = core::full_path(paths[1]);
+    if (!core::file_exists(patcher.patchPath.data())) {
         return failure("Patch file not found", paths[0]);
     }
     if (!patcher.romPathValid()) return failure("Not a ROM file that can be patched", paths[1]);
