@@ -228,26 +228,31 @@ bool create_temporary(const char* target, file& f, string& name) {
     return false;
 }
 
-// Puts the finished temporary file in place of target; false when it could not, and
-// target is then as it was.
-using placement = bool (*)(const char* temporary, const char* target);
+// Gives the finished temporary file the target's name; created when it did. On any
+// other result target is as it was.
+using placement = create_result (*)(const char* temporary, const char* target);
 
 // The safe write: the content goes to a new temporary file beside path, must reach the
 // disk and read back equal, and only then is put in place by place. On failure the
 // temporary file, which this made, is deleted; nothing else is touched.
-bool write_beside(const char* path, const uint8_t* data, uint32_t length, placement place) {
+create_result write_beside(const char* path, const uint8_t* data, uint32_t length, placement place) {
     string temporary;
-    bool done = false;
+    bool written = false;
     {
         file f;
-        if (!create_temporary(path, f, temporary)) return false;
+        if (!create_temporary(path, f, temporary)) return create_result::failed;
         f.write(data, length);
-        done = f.size() == length;
-        if (!f.close()) done = false;
+        written = f.size() == length;
+        if (!f.close()) written = false;
     }
-    done = done && file_holds(temporary.data(), data, length) && place(temporary.data(), path);
-    if (!done) remove_file(temporary.data());
-    return done;
+    create_result result = create_result::failed;
+    if (written && file_holds(temporary.data(), data, length)) result = place(temporary.data(), path);
+    if (result != create_result::created) remove_file(temporary.data());
+    return result;
+}
+
+create_result replace(const char* temporary, const char* target) {
+    return replace_file(temporary, target) ? create_result::created : create_result::failed;
 }
 
 }  // namespace
@@ -255,7 +260,11 @@ bool write_beside(const char* path, const uint8_t* data, uint32_t length, placem
 uint32_t (*temporary_name_number)() = fresh_number;
 
 bool rewrite_file(const char* path, const uint8_t* data, uint32_t length) {
-    return write_beside(path, data, length, replace_file);
+    return write_beside(path, data, length, replace) == create_result::created;
+}
+
+create_result write_new_file(const char* path, const uint8_t* data, uint32_t length) {
+    return write_beside(path, data, length, move_to_new_name);
 }
 
 }  // namespace core

@@ -5,8 +5,8 @@
 #include "core/file.h"
 
 // The platform layer under file.h: C streams on UTF-8 paths. Implemented once for
-// Windows and once for POSIX systems, which also implement full_path, replace_file and
-// remove_file of file.h.
+// Windows and once for POSIX systems, which also implement full_path, replace_file,
+// move_to_new_name, path_taken and remove_file of file.h.
 
 namespace core {
 

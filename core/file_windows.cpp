@@ -103,6 +103,21 @@ bool replace_file(const char* source, const char* target) {
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
+create_result move_to_new_name(const char* source, const char* target) {
+    // Without MOVEFILE_REPLACE_EXISTING the move is refused whenever the target exists.
+    if (MoveFileExW(native_path(source), native_path(target), MOVEFILE_WRITE_THROUGH)) {
+        return create_result::created;
+    }
+    return path_taken(target) ? create_result::name_taken : create_result::failed;
+}
+
+bool path_taken(const char* path) {
+    // The attributes of a link itself, not of where it leads: a dangling link has them too.
+    if (GetFileAttributesW(native_path(path)) != INVALID_FILE_ATTRIBUTES) return true;
+    DWORD error = GetLastError();
+    return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
+}
+
 bool remove_file(const char* path) {
     return DeleteFileW(native_path(path)) != 0;
 }
