@@ -212,14 +212,29 @@ uint32_t fresh_number() {
 // Names tried before giving up: all of them taken means something else is wrong.
 constexpr int temporary_attempts = 100;
 
+// The most bytes a file's own name may have: 255 on the usual POSIX file systems, and
+// never fewer UTF-16 units than bytes under Windows, whose limit is 255 units.
+constexpr uint32_t longest_name_bytes = 255;
+
 // Makes a new temporary file beside target and opens it in f; its name goes to name.
 bool create_temporary(const char* target, file& f, string& name) {
     static const char digits[] = "0123456789abcdef";
+    char suffix[] = ".00000000.tmp";
+    const uint32_t suffix_length = sizeof suffix - 1;
+    // The target's own name, cut on a character's start when the suffix would make it
+    // longer than a name may be; the hex digits keep the shorter names apart.
+    string stem(target);
+    uint32_t name_start = static_cast<uint32_t>(file_name_part(target) - target);
+    uint32_t end = stem.length();
+    if (end - name_start > longest_name_bytes - suffix_length) {
+        end = name_start + longest_name_bytes - suffix_length;
+        while (end > name_start && (static_cast<uint8_t>(stem[end]) & 0xC0) == 0x80) end--;
+        stem[end] = 0;
+    }
     for (int attempt = 0; attempt < temporary_attempts; attempt++) {
         uint32_t number = temporary_name_number();
-        char suffix[] = ".00000000.tmp";
         for (int i = 8; i > 0; i--, number >>= 4) suffix[i] = digits[number & 0xF];
-        name.assign(target);
+        name.assign(stem);
         name.append(suffix);
         create_result result = f.create(name.data());
         if (result == create_result::created) return true;

@@ -127,9 +127,10 @@ uint8_t* read_whole_file(const char* path, uint32_t* length);
 // then as it was and the temporary file is gone.
 //
 // The temporary file's name is path followed by "." eight lower-case hex digits and
-// ".tmp" ("rom.gba" -> "rom.gba.3f09a1c2.tmp"). It is in the same folder, so that the
-// final move stays on one volume, and is made only where no file of that name exists;
-// a name that is taken is left alone and another one tried.
+// ".tmp" ("rom.gba" -> "rom.gba.3f09a1c2.tmp"); a file name that would grow past 255
+// bytes that way is cut short before them. It is in the same folder, so that the final
+// move stays on one volume, and is made only where no file of that name exists; a name
+// that is taken is left alone and another one tried.
 bool rewrite_file(const char* path, const uint8_t* data, uint32_t length);
 
 // Makes a new file at path with exactly the given content, written as rewrite_file

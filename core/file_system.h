@@ -25,4 +25,7 @@ bool commit_stream(FILE* stream);
 // True when the open stream is a file on a disk, not a device.
 bool stream_on_disk(FILE* stream);
 
+// Where the file's own name starts in path: after its last separator, or path itself.
+const char* file_name_part(const char* path);
+
 }  // namespace core

@@ -92,6 +92,14 @@ bool stream_on_disk(FILE* stream) {
     return handle != INVALID_HANDLE_VALUE && GetFileType(handle) == FILE_TYPE_DISK;
 }
 
+const char* file_name_part(const char* path) {
+    const char* name = path;
+    for (const char* p = path; *p; p++) {
+        if (*p == '\\' || *p == '/') name = p + 1;
+    }
+    return name;
+}
+
 string full_path(const char* path) {
     DWORD length = 0;
     std::unique_ptr<wchar_t[]> full = absolute_wide(utf16_copy(path), &length);

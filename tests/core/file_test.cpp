@@ -653,6 +653,24 @@ TEST(File, WriteNewFileOnAFullDisk) {
     EXPECT_EQ(folder_names(disk.path()), std::vector<std::string>{"rom.gba"});
 }
 
+TEST(File, FileNamesOfTheLongestLengthAreWrittenToo) {
+    // A name of 255 bytes, the most a POSIX file system takes (and so Wine on one), leaves
+    // no room for the temporary file's suffix: its temporary file has a shorter name.
+    const std::vector<std::string> names = {std::string(251, 'W') + ".gba", std::string(243, 'a') + ".gba",
+                                            "\xE3\x83\xAD" + std::string(248, 'w') + ".gba"};
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        scratch_directory dir;
+        auto first = pattern_bytes(9000, 25), second = pattern_bytes(7000, 26);
+        EXPECT_EQ(core::write_new_file(dir.path(name).c_str(), first.data(), 9000),
+                  core::create_result::created);
+        EXPECT_EQ(dir.read(name), first);
+        EXPECT_TRUE(core::rewrite_file(dir.path(name).c_str(), second.data(), 7000));
+        EXPECT_EQ(dir.read(name), second);
+        EXPECT_EQ(dir.names(), std::vector<std::string>{name});
+    }
+}
+
 TEST(File, CreateMakesOnlyNewFiles) {
     scratch_directory dir;
     const std::vector<uint8_t> kept = {9, 8, 7};
