@@ -1,6 +1,7 @@
 #include "app/patcher.h"
 
 #include "app/artwork.h"
+#include "tests/app/archive_messages.h"
 
 #include <gtest/gtest.h>
 
@@ -51,33 +52,6 @@ const char wrongRomMessage[] =
     "Error: this is not the original ZARVONA ROM file.\nPlease make sure you have the original, unmodified\n"
     "Japanese ZARVONA ROM, and run this program again.\nThe ZARVONA ROM is 32MB in size, and cannot be\n"
     "patched while inside a .zip file.";
-
-// The messages of a ROM inside a .zip archive; {file} stands for the ROM's file name.
-const char archiveSuccessMessage[] =
-    "Boing! Patching successful!\nThe patched ROM was saved beside the .zip file as\n{file}\n"
-    "The .zip file was not changed.\nPlease press OK to exit.";
-const char fileExistsMessage[] =
-    "Error: a file named\n{file}\nalready exists beside the .zip file.\n"
-    "Nothing was written. Move or rename that file\nand run this program again.";
-const char noRomMessage[] =
-    "Error: this .zip file holds no Game Boy Advance\nROM (no file ending in .gba).\n"
-    "Please choose the .zip file that holds the\nJapanese ZARVONA ROM, or the ROM itself.";
-const char severalRomsMessage[] =
-    "Error: this .zip file holds more than one Game\nBoy Advance ROM (files ending in .gba).\n"
-    "Please unpack the Japanese ZARVONA ROM from it\nand choose that file.";
-const char damagedMessage[] =
-    "Error: this .zip file is damaged.\nPlease download it again, or unpack the ROM\n"
-    "with another program and choose that file.";
-const char unsupportedMessage[] =
-    "Error: this program cannot unpack the ROM from\nthis .zip file (it may be encrypted, split into\n"
-    "parts, or made in an unusual way).\nPlease unpack the ROM with another program\nand choose that file.";
-
-std::string naming(const char* message, const std::string& file) {
-    std::string text = message;
-    size_t at = text.find("{file}");
-    if (at != std::string::npos) text.replace(at, 6, file);
-    return text;
-}
 
 #if defined(_WIN32)
 const char separator = '\\';
@@ -898,41 +872,42 @@ TEST(Patcher, ArchivesThatHoldNoUsableRomChangeNothing) {
          [](const Images& i) {
              return zip_made{i.original, {}, {}, 0};
          },
-         damagedMessage},
-        {"an empty file", [](const Images&) { return zip_made{}; }, damagedMessage},
+         damagedArchiveMessage},
+        {"an empty file", [](const Images&) { return zip_made{}; }, damagedArchiveMessage},
         {"the central directory cut short",
          damaged(romArchive,
                  [](zip_made& z) {
                      z.bytes.erase(z.bytes.begin() + long(z.central[0]) + 10, z.bytes.begin() + long(z.end));
                  }),
-         damagedMessage},
+         damagedArchiveMessage},
         {"a changed byte of the ROM",
-         damaged(stored, [](zip_made& z) { z.bytes[z.local[1] + 30 + 19 + 500] ^= 1; }), damagedMessage},
+         damaged(stored, [](zip_made& z) { z.bytes[z.local[1] + 30 + 19 + 500] ^= 1; }),
+         damagedArchiveMessage},
         {"a local header that disagrees",
-         damaged(romArchive, [](zip_made& z) { z.bytes[z.local[0] + 22] ^= 1; }), damagedMessage},
+         damaged(romArchive, [](zip_made& z) { z.bytes[z.local[0] + 22] ^= 1; }), damagedArchiveMessage},
         {"encrypted",
          damaged(romArchive,
                  [](zip_made& z) {
                      put16(z.bytes, z.local[0] + 6, 1);
                      put16(z.bytes, z.central[0] + 8, 1);
                  }),
-         unsupportedMessage},
+         unsupportedArchiveMessage},
         {"zip64", damaged(romArchive, [](zip_made& z) { put32(z.bytes, z.central[0] + 24, 0xFFFFFFFF); }),
-         unsupportedMessage},
+         unsupportedArchiveMessage},
         {"bzip2", damaged(romArchive, [](zip_made& z) { put16(z.bytes, z.central[0] + 10, 12); }),
-         unsupportedMessage},
+         unsupportedArchiveMessage},
         {"one part of several",
          damaged(romArchive,
                  [](zip_made& z) {
                      put16(z.bytes, z.end + 4, 1);
                      put16(z.bytes, z.end + 6, 1);
                  }),
-         unsupportedMessage},
-        {"a name leading out of the folder", named("../" + romName), unsupportedMessage},
+         unsupportedArchiveMessage},
+        {"a name leading out of the folder", named("../" + romName), unsupportedArchiveMessage},
         {"a name leading out through Windows' separators", named("a/b\\..\\..\\" + romName),
-         unsupportedMessage},
-        {"a device's name", named("roms/CON.gba"), unsupportedMessage},
-        {"a drive", named("C:" + romName), unsupportedMessage},
+         unsupportedArchiveMessage},
+        {"a device's name", named("roms/CON.gba"), unsupportedArchiveMessage},
+        {"a drive", named("C:" + romName), unsupportedArchiveMessage},
         {"a ROM the patch was not made for",
          [](const Images&) { return make_zip({zip_file(romName, pattern_bytes(100000, 99))}); },
          wrongRomMessage},

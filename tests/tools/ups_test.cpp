@@ -14,6 +14,7 @@
 
 #include "app/version.h"
 #include "patch/crc32.h"
+#include "tests/app/archive_messages.h"
 #include "tests/support/process.h"
 #include "tests/support/scratch.h"
 #include "tests/support/tree.h"
@@ -256,15 +257,17 @@ TEST(UpsTool, ApplyToARomInsideAnArchive) {
     bytes archive =
         make_zip({zip_file("readme.txt", pattern_bytes(200, 12)), zip_file("roms/" + rom, original)}).bytes;
     tool.dir.write("ゲーム/ゼルヴォナ.zip", archive);
-    const std::string written = tool.dir.path("ゲーム/" + rom);
+#if defined(_WIN32)
+    const std::string written = tool.dir.path("ゲーム") + "\\" + rom;
+#else
+    const std::string written = tool.dir.path("ゲーム") + "/" + rom;
+#endif
 
     // --backup makes no copy of an archive: the archive is one.
     auto applied =
         tool.run({"apply", tool.dir.path("fix.ups"), tool.dir.path("ゲーム/ゼルヴォナ.zip"), "--backup"});
     EXPECT_EQ(applied.exit_code, 0) << applied.err;
-    EXPECT_EQ(applied.out,
-              "Boing! Patching successful!\nThe patched ROM was saved beside the .zip file as\n" + rom +
-                  "\nThe .zip file was not changed.\nPlease press OK to exit.\n" + written + "\n");
+    EXPECT_EQ(applied.out, naming(archiveSuccessMessage, rom) + "\n" + written + "\n");
     EXPECT_EQ(applied.err, "");
     EXPECT_EQ(tool.dir.read("ゲーム/" + rom), modified);
     EXPECT_EQ(tool.dir.read("ゲーム/ゼルヴォナ.zip"), archive);
@@ -274,10 +277,7 @@ TEST(UpsTool, ApplyToARomInsideAnArchive) {
     auto again = tool.run({"apply", tool.dir.path("fix.ups"), tool.dir.path("ゲーム/ゼルヴォナ.zip")});
     EXPECT_EQ(again.exit_code, 1);
     EXPECT_EQ(again.out, "");
-    EXPECT_EQ(again.err,
-              "Error: a file named\n" + rom +
-                  "\nalready exists beside the .zip file.\nNothing was written. Move or rename that "
-                  "file\nand run this program again.\n");
+    EXPECT_EQ(again.err, naming(fileExistsMessage, rom) + "\n");
     EXPECT_EQ(tool.dir.read("ゲーム/" + rom), modified);
 
     // An archive of the patched ROM gives the original, in upper case too.
@@ -292,7 +292,7 @@ TEST(UpsTool, ApplyToARomInsideAnArchive) {
     auto two = tool.run({"apply", tool.dir.path("fix.ups"), tool.dir.path("two.zip")});
     EXPECT_EQ(two.exit_code, 1);
     EXPECT_EQ(two.out, "");
-    EXPECT_EQ(two.err.rfind("Error: this .zip file holds more than one Game\n", 0), 0u) << two.err;
+    EXPECT_EQ(two.err, std::string(severalRomsMessage) + "\n");
     EXPECT_FALSE(tool.dir.exists("a.gba"));
     EXPECT_FALSE(tool.dir.exists("b.gba"));
 }
