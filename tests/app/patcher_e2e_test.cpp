@@ -1003,20 +1003,23 @@ void expect_message_fits(HWND field) {
     EXPECT_EQ(SendMessageW(field, EM_POSFROMCHAR, 0, 0), first) << "the field scrolls sideways";
 }
 
-// The patcher started on a path, Apply clicked once, and the message it then shows: the
-// exact text, the icon, every line in view, and a screenshot when photo names one; OK
-// ends it with 0.
+// The patcher started on a path, with the backup box ticked as it comes, Apply clicked
+// once, and the message it then shows in place of the main window: the exact text, the
+// icon, every line in view; OK ends it with 0. The windows are photographed under the
+// names given.
 void apply_once(const folder& here, const std::string& argument, const std::string& expected, icon kind,
-                const std::string& photo) {
+                const std::string& photo, const std::string& main_photo = "") {
     patcher app(here, {argument});
     main_window main = app.wait_main();
     ASSERT_TRUE(main.complete());
     EXPECT_EQ(main.rom(), absolute(argument));
     EXPECT_TRUE(main.backup_ticked());
     ASSERT_TRUE(wait_until([&] { return main.apply_enabled() && main.focus() == main.apply; }));
+    if (!main_photo.empty()) shot(main.window, main_photo);
     ASSERT_TRUE(click(main.apply));
     message_window message = app.wait_message(job_timeout);
     ASSERT_TRUE(message.complete());
+    EXPECT_FALSE(app.main_shown());
     EXPECT_EQ(message.message(), as_shown(expected));
     picture shown(kind == icon::success ? iconSuccessText : iconFailureText, iconSize, iconSize,
                   ArtworkLayout::bgra);
@@ -1032,30 +1035,12 @@ void apply_once(const folder& here, const std::string& argument, const std::stri
 
 TEST_F(ArchiveProgram, ZippedRomAsArgumentIsPatchedInOneClick) {
     // As Explorer starts it when the archive is dropped on the program's icon.
-    patcher app(here, {archive_path});
-    main_window main = app.wait_main();
-    ASSERT_TRUE(main.complete());
-    EXPECT_EQ(main.rom(), absolute(archive_path));
-    EXPECT_TRUE(main.backup_ticked());
-    ASSERT_TRUE(wait_until([&] { return main.apply_enabled() && main.focus() == main.apply; }));
-    shot(main.window, "main_zip_ready");
-    ASSERT_TRUE(click(main.apply));
-
-    message_window message = app.wait_message(job_timeout);
-    ASSERT_TRUE(message.complete());
-    EXPECT_EQ(message.message(), as_shown(naming(archiveSuccessMessage, rom_name)));
-    EXPECT_FALSE(app.main_shown());
-    picture tick(iconSuccessText, iconSize, iconSize, ArtworkLayout::bgra);
-    expect_canvas_shows(message.icon, tick.pixels.get(), iconSize, iconSize);
-    expect_caption_icon(message.window, icon::success);
-    shot(message.window, "message_zip_success");
-    expect_message_fits(message.text);
+    ASSERT_NO_FATAL_FAILURE(apply_once(here, archive_path, naming(archiveSuccessMessage, rom_name),
+                                       icon::success, "message_zip_success", "main_zip_ready"));
     // Beside the archive, under the ROM's name: the translated image. The backup box was
     // ticked, but the archive, unchanged, is the backup.
     EXPECT_EQ(read_file(here.path(rom_name)), rom.patched);
     expect_folder({rom_name});
-    ASSERT_TRUE(click(message.ok));
-    EXPECT_EQ(app.exit_code(), 0);
 }
 
 TEST_F(ArchiveProgram, ShortNameOfTheArchiveAsExplorerMayPassIt) {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <random>
 #include <string>
 #include <thread>
@@ -14,6 +15,7 @@
 
 #include "app/version.h"
 #include "patch/crc32.h"
+#include "patch/ups_writer.h"
 #include "tests/app/archive_messages.h"
 #include "tests/support/process.h"
 #include "tests/support/scratch.h"
@@ -246,12 +248,11 @@ TEST(UpsTool, ApplyToARomInsideAnArchive) {
     bytes original = pattern_bytes(30000, 11), modified = original;
     for (size_t i = 3; i < modified.size(); i += 97) modified[i] ^= 0x21;
     modified.resize(31000, 0x44);
-    tool.dir.write("original.gba", original);
-    tool.dir.write("modified.gba", modified);
-    ASSERT_EQ(tool.run({"create", tool.dir.path("original.gba"), tool.dir.path("modified.gba"),
-                        tool.dir.path("fix.ups")})
-                  .exit_code,
-              0);
+    uint32_t length = 0;
+    std::unique_ptr<uint8_t[]> made(patch::ups_create(original.data(), uint32_t(original.size()),
+                                                      modified.data(), uint32_t(modified.size()), &length));
+    ASSERT_NE(made, nullptr);
+    tool.dir.write("fix.ups", bytes(made.get(), made.get() + length));
     const std::string rom = "ZARVONA (Japan).gba";
     std::filesystem::create_directories(tool.dir.native("ゲーム"));
     bytes archive =
