@@ -18,6 +18,7 @@
 #include "core/string.h"
 #include "core/utf.h"
 #include "patch/ups_writer.h"
+#include "tests/support/appearing_file.h"
 #include "tests/support/refusing_files.h"
 #include "tests/support/scratch.h"
 #include "tests/support/tree.h"
@@ -981,32 +982,18 @@ TEST(Patcher, AnArchiveWithAFileOfTheRomsNameBesideItChangesNothing) {
     }
 }
 
-namespace {
-
-// Another program's file that appears at a path after the job looked there: made when
-// the job draws the number of its temporary file's name, right before it writes.
-struct AppearingFile {
-    static inline std::string path;
-    static inline bytes content;
-    static uint32_t number() {
-        if (!fs::exists(fs::u8path(path))) writeFile(path, content);
-        return 0x1234ABCD;
-    }
-};
-
-}  // namespace
-
 TEST(Patcher, AFileThatAppearsBesideTheArchiveDuringTheJobIsLeftAlone) {
     ArchiveJob job(romArchive);
-    AppearingFile::path = job.at(romName);
-    AppearingFile::content = pattern_bytes(700, 32);
-    uint32_t (*saved)() = core::temporary_name_number;
-    core::temporary_name_number = AppearingFile::number;
+    const bytes theirs = pattern_bytes(700, 32);
     std::string message;
-    EXPECT_FALSE(job.run(false, &message));
-    core::temporary_name_number = saved;
+    {
+        // Free when the job looked, taken before its last step.
+        appearing_file other(job.at(romName), theirs);
+        EXPECT_FALSE(job.run(false, &message));
+        EXPECT_TRUE(appearing_file::appeared());
+    }
     EXPECT_EQ(message, naming(fileExistsMessage, romName));
-    EXPECT_EQ(readFile(job.at(romName)), AppearingFile::content);
+    EXPECT_EQ(readFile(job.at(romName)), theirs);
     job.expectLeft({romName});
 }
 

@@ -12,6 +12,7 @@
 
 #include "core/memory.h"
 #include "core/utf.h"
+#include "tests/support/appearing_file.h"
 #include "tests/support/refusing_files.h"
 #include "tests/support/scratch.h"
 #include "tests/support/tree.h"
@@ -65,38 +66,6 @@ void write_file(const std::string& path, file_mode mode, const std::vector<uint8
     bool good = f.close();
     if (closed) *closed = good;
 }
-
-// Another program's file that appears at a name while a write is under way: made when
-// the write draws the number of its temporary file's name, after any test a caller made
-// before the write and before the write's last step.
-class appearing_file {
-public:
-    appearing_file(std::string path, std::vector<uint8_t> bytes) : saved(core::temporary_name_number) {
-        where = std::move(path);
-        content = std::move(bytes);
-        made = false;
-        core::temporary_name_number = next;
-    }
-    ~appearing_file() { core::temporary_name_number = saved; }
-    appearing_file(const appearing_file&) = delete;
-    appearing_file& operator=(const appearing_file&) = delete;
-    static bool appeared() { return made; }
-
-private:
-    static uint32_t next() {
-        if (!made) {
-            file f;
-            made = f.open(where.c_str(), file_mode::write);
-            f.write(content.data(), static_cast<uint32_t>(content.size()));
-            made = f.close() && made;
-        }
-        return 0x5EED;
-    }
-    static inline std::string where;
-    static inline std::vector<uint8_t> content;
-    static inline bool made = false;
-    uint32_t (*saved)();
-};
 
 }  // namespace
 
