@@ -6,6 +6,9 @@
 
 #include <windows.h>
 
+#include <cstring>
+#include <new>
+
 #include "tests/support/gui.h"
 #include "toolkit/toolkit.h"
 #include "toolkit/window.h"
@@ -57,9 +60,9 @@ TEST_F(Radiobox, OnlyTheFirstOfTheGroupIsCheckedAfterCreation) {
     // BS_RADIOBUTTON, not BS_AUTORADIOBUTTON: Windows leaves the state to the toolkit.
     EXPECT_EQ(static_cast<DWORD>(GetWindowLongW(b.p.hwnd, GWL_STYLE)), 0x50010004u);
     EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(c.p.hwnd, WM_GETFONT, 0, 0)), vexa::toolkit().p->font);
-    ASSERT_EQ(b.p.group.size(), 3u);
-    EXPECT_EQ(b.p.group[0], &a);
-    EXPECT_EQ(b.p.group[2], &c);
+    ASSERT_EQ(b.p.members.size(), 3u);
+    EXPECT_EQ(b.p.members[0], a.p.id);
+    EXPECT_EQ(b.p.members[2], c.p.id);
     wchar_t text[32] = {};
     GetWindowTextW(b.p.hwnd, text, 32);
     EXPECT_STREQ(text, L"Japan");
@@ -137,7 +140,7 @@ TEST_F(Radiobox, EachBoxKeepsItsOwnCopyOfTheGroup) {
     group.append(&c);
     b.setChecked();
     EXPECT_EQ(states(), (std::vector<bool>{false, true, false}));
-    EXPECT_EQ(b.p.group.size(), 3u);
+    EXPECT_EQ(b.p.members.size(), 3u);
 }
 
 TEST_F(Radiobox, MembersNotCreatedYetAreLeftAlone) {
@@ -157,7 +160,7 @@ TEST_F(Radiobox, ABoxWithAnEmptyGroupStartsUncheckedAndIsCheckedByAClick) {
     core::array<vexa::Radiobox*> empty;
     a.create(empty, 0, 120, 20, "alone");
     window.attach(a, 10, 10);
-    EXPECT_EQ(a.p.group.size(), 0u);
+    EXPECT_EQ(a.p.members.size(), 0u);
     EXPECT_FALSE(a.checked());
     a.onPress = logA.slot();
     show();
@@ -165,7 +168,7 @@ TEST_F(Radiobox, ABoxWithAnEmptyGroupStartsUncheckedAndIsCheckedByAClick) {
     ASSERT_TRUE(pumpUntil([&] { return logA.events.size() == 1; }));
     EXPECT_TRUE(a.checked());
     EXPECT_EQ(logA.params(), (std::vector<uint32_t>{1}));
-    EXPECT_EQ(a.p.group.size(), 0u);  // reading the group did not grow it
+    EXPECT_EQ(a.p.members.size(), 0u);  // reading the group did not grow it
 }
 
 TEST_F(Radiobox, ABoxItsGroupDoesNotListIsCheckedByAClick) {
@@ -184,4 +187,42 @@ TEST_F(Radiobox, ABoxItsGroupDoesNotListIsCheckedByAClick) {
     ASSERT_TRUE(pumpUntil([&] { return logC.events.size() == 1; }));
     EXPECT_EQ(states(), (std::vector<bool>{false, false, true}));
     EXPECT_EQ(logC.params(), (std::vector<uint32_t>{1}));
+}
+
+TEST_F(Radiobox, AMemberDestroyedEarlyIsLeftOutOfItsGroup) {
+    // The middle box lives in storage of its own, scribbled over once it is destroyed
+    // as a freed block may be: following a pointer to it then crashes.
+    alignas(vexa::Radiobox) unsigned char storage[sizeof(vexa::Radiobox)];
+    auto* middle = new (storage) vexa::Radiobox;
+    core::array<vexa::Radiobox*> members;
+    members.append(&a);
+    members.append(middle);
+    members.append(&c);
+    a.create(members, 0, 120, 20, "first");
+    middle->create(members, 0, 120, 20, "destroyed early");
+    c.create(members, 0, 120, 20, "last");
+    window.attach(a, 10, 10);
+    window.attach(*middle, 10, 40);
+    window.attach(c, 10, 70);
+    a.onPress = logA.slot();
+    c.onPress = logC.slot();
+    HWND orphan = middle->p.hwnd;
+    middle->~Radiobox();
+    memset(storage, 0xA5, sizeof storage);
+
+    show();
+    click(c.p.hwnd);
+    ASSERT_TRUE(pumpUntil([&] { return logC.events.size() == 1; }));
+    EXPECT_FALSE(a.checked());
+    EXPECT_TRUE(c.checked());
+    a.setChecked();
+    EXPECT_TRUE(a.checked());
+    EXPECT_FALSE(c.checked());
+    // The orphaned control stays on the window and reaches nothing; the click after
+    // it shows that it was handled.
+    click(orphan);
+    click(c.p.hwnd);
+    ASSERT_TRUE(pumpUntil([&] { return logC.events.size() == 2; }));
+    EXPECT_EQ(logA.events.size(), 0u);
+    EXPECT_EQ(logC.params(), (std::vector<uint32_t>{1, 1}));
 }
