@@ -90,6 +90,33 @@ std::vector<uint8_t> iconPixels(HICON icon, int width, int height) {
     return pixels;
 }
 
+bool iconAlive(HICON icon) {
+    ICONINFO info = {};
+    if (!GetIconInfo(icon, &info)) return false;
+    DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+    return true;
+}
+
+HICON shownIcon(HWND hwnd, WPARAM which) {
+    return reinterpret_cast<HICON>(SendMessageW(hwnd, WM_GETICON, which, 0));
+}
+
+// Watches the WM_SETICON messages that reach one window: how many arrived, and at
+// how many the icon the window showed until then was already destroyed.
+HWND watchedWindow = nullptr;
+int iconsSet = 0, destroyedIconsShown = 0;
+
+LRESULT CALLBACK watchIcons(int code, WPARAM wParam, LPARAM lParam) {
+    auto* message = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    if (code == HC_ACTION && message->hwnd == watchedWindow && message->message == WM_SETICON) {
+        iconsSet++;
+        HICON shown = shownIcon(message->hwnd, message->wParam);
+        if (shown && !iconAlive(shown)) destroyedIconsShown++;
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
 class Window : public testing::Test {
 protected:
     static void SetUpTestSuite() { vexa::toolkit().init(); }
@@ -437,6 +464,71 @@ TEST_F(Window, SetIconGivesTheWindowBothIconsAndReplacesTheOldOne) {
     EXPECT_EQ(colour.bmHeight, 20);
     DeleteObject(info.hbmColor);
     DeleteObject(info.hbmMask);
+}
+
+TEST_F(Window, ANewIconIsSetBeforeTheOldOneIsDestroyed) {
+    vexa::Window window;
+    window.create(0, 200, 100, "icon swap");
+    std::vector<uint32_t> pixels(32 * 32, 0xFF2060C0);
+    window.setIcon(32, 32, pixels.data());
+    HICON first = window.p.hicon;
+    watchedWindow = window.p.hwnd;
+    HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, watchIcons, nullptr, GetCurrentThreadId());
+    window.setIcon(16, 16, pixels.data());
+    UnhookWindowsHookEx(hook);
+    EXPECT_EQ(iconsSet, 2);
+    EXPECT_EQ(destroyedIconsShown, 0);
+    EXPECT_EQ(shownIcon(window.p.hwnd, ICON_BIG), window.p.hicon);
+    EXPECT_FALSE(iconAlive(first));  // released once replaced
+}
+
+TEST_F(Window, APictureThatMakesNoIconLeavesTheWindowWithoutOne) {
+    std::vector<uint32_t> pixels(32 * 32, 0xFF2060C0);
+    struct Case {
+        uint32_t width, height;
+        const uint32_t* pixels;
+    };
+    const Case cases[] = {
+        {32, 32, nullptr},
+        {0, 32, pixels.data()},
+        {32, 0, pixels.data()},
+        {0x10000, 0x10000, pixels.data()},  // 16 GiB of pixels: refused before any is read
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        vexa::Window window;
+        window.create(0, 200, 100, "no icon");
+        window.setIcon(32, 32, pixels.data());
+        HICON old = window.p.hicon;
+        ASSERT_TRUE(iconAlive(old));
+        window.setIcon(c.width, c.height, c.pixels);
+        EXPECT_EQ(window.p.hicon, nullptr);
+        EXPECT_EQ(shownIcon(window.p.hwnd, ICON_SMALL), nullptr);
+        EXPECT_EQ(shownIcon(window.p.hwnd, ICON_BIG), nullptr);
+        EXPECT_FALSE(iconAlive(old));
+    }
+}
+
+TEST_F(Window, ADestroyedWindowObjectLeavesTheIconToTheNativeWindowThatShowsIt) {
+    std::vector<uint32_t> pixels(32 * 32, 0xFF2060C0);
+    auto* window = new vexa::Window;
+    window->create(0, 200, 100, "outlives its object");
+    window->setIcon(32, 32, pixels.data());
+    HWND hwnd = window->p.hwnd;
+    HICON icon = window->p.hicon;
+    delete window;
+    ASSERT_TRUE(IsWindow(hwnd));
+    EXPECT_EQ(shownIcon(hwnd, ICON_BIG), icon);
+    EXPECT_TRUE(iconAlive(icon));
+
+    // Without a native window left to show it, the icon goes with the object.
+    window = new vexa::Window;
+    window->create(0, 200, 100, "gone first");
+    window->setIcon(32, 32, pixels.data());
+    icon = window->p.hicon;
+    DestroyWindow(window->p.hwnd);
+    delete window;
+    EXPECT_FALSE(iconAlive(icon));
 }
 
 TEST_F(Window, IconColoursArePremultipliedOnlyBeforeWindowsXp) {
