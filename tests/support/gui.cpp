@@ -4,6 +4,7 @@
 
 #include "tests/support/png.h"
 #include "toolkit/toolkit.h"
+#include "toolkit/widget.h"
 #include "toolkit/windows/form_control.h"
 
 void pumpFor(DWORD milliseconds) {
@@ -111,6 +112,13 @@ POINT positionInParent(HWND control) {
     POINT corner = {rect.left, rect.top};
     ScreenToClient(GetParent(control), &corner);
     return corner;
+}
+
+void spendIdentifiersUntil(uint32_t next) {
+    while (true) {
+        vexa::Widget spent;
+        if (spent.p.id + 1 >= next) return;
+    }
 }
 
 void TestButton::create(const char* text, uint32_t width, uint32_t height) {

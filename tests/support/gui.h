@@ -55,6 +55,10 @@ RECT clientRectOnScreen(HWND hwnd);
 // A control's position inside its parent's client area.
 POINT positionInParent(HWND control);
 
+// Constructs and destroys plain widgets until the next widget constructed gets the
+// identifier next, as a long-running program spends them; next must lie ahead.
+void spendIdentifiersUntil(uint32_t next);
+
 // A push button made the way every control kind makes its native window, for
 // tests that need controls before the control kinds exist.
 class TestButton : public vexa::FormControl {

@@ -60,8 +60,8 @@ TEST_F(Button, CreateMakesAVisiblePushButtonUnderTheHiddenParent) {
     EXPECT_EQ(rect.right, 100);
     EXPECT_EQ(rect.bottom, 25);
     EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(hwnd, WM_GETFONT, 0, 0)), vexa::toolkit().p->font);
-    // The window procedure finds a focused push button through its user data.
-    EXPECT_EQ(libvexa::userData(hwnd), &button.p);
+    // The window procedure finds the button from its window, through the registry.
+    EXPECT_EQ(vexa::toolkit().p->owner(hwnd), &button);
 
     button.setText("Apply patch!");
     EXPECT_EQ(textOf(hwnd), L"Apply patch!");
@@ -187,4 +187,75 @@ TEST_F(Button, APressMayDestroyTheButton) {
     click(hwnd);  // the native button stays, and reaches nothing
     pumpFor(200);
     EXPECT_TRUE(IsWindow(hwnd));
+}
+
+TEST_F(Button, OnlyTheButtonClickedIsPressedThoughItsIdentifierSharesTheLow16Bits) {
+    // A long-running program has made so many widgets that a new one's identifier
+    // no longer fits the 16 bits of WM_COMMAND's wParam.
+    vexa::Button old;
+    old.create(0, 120, 30, "Old");
+    spendIdentifiersUntil(old.p.id + 0x10000);
+    vexa::Button fresh;
+    fresh.create(0, 120, 30, "Fresh");
+    ASSERT_EQ(fresh.p.id, old.p.id + 0x10000);
+    ASSERT_EQ(GetDlgCtrlID(fresh.p.hwnd), static_cast<int>(fresh.p.id));
+    window.attach(old, 20, 20);
+    window.attach(fresh, 20, 80);
+    EventLog oldLog, freshLog;
+    old.onPress = oldLog.slot();
+    fresh.onPress = freshLog.slot();
+    show();
+
+    click(fresh.p.hwnd);
+    ASSERT_TRUE(pumpUntil([&] { return freshLog.events.size() == 1; }));
+    click(old.p.hwnd);
+    ASSERT_TRUE(pumpUntil([&] { return oldLog.events.size() == 1; }));
+    EXPECT_EQ(freshLog.events.size(), 1u);
+    EXPECT_EQ(freshLog.events[0].widget, &fresh);
+    EXPECT_EQ(oldLog.events[0].widget, &old);
+
+    // Enter cannot name the fresh button in the 16 bits the dialog manager passes
+    // on, so it presses nothing rather than the old one; Space presses it.
+    fresh.focus();
+    ASSERT_TRUE(pumpUntil([&] { return GetFocus() == fresh.p.hwnd; }));
+    tapKey(VK_RETURN);
+    tapKey(VK_SPACE);
+    ASSERT_TRUE(pumpUntil([&] { return freshLog.events.size() == 2; }));
+    EXPECT_EQ(oldLog.events.size(), 1u);
+}
+
+TEST_F(Button, EnterLeavesTheChildWindowsOfAnotherLibraryAlone) {
+    vexa::Button button;
+    button.create(0, 100, 25, "Apply patch!");
+    window.attach(button, 10, 10);
+    EventLog log;
+    button.onPress = log.slot();
+    // Push buttons of another library inside the toolkit window: one keeps a value
+    // of its own in its user data, the other carries the toolkit button's identifier.
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    DWORD style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
+    HWND theirs = CreateWindowExW(0, L"BUTTON", L"Theirs", style, 10, 50, 100, 25, window.p.hwnd,
+                                  reinterpret_cast<HMENU>(7), instance, nullptr);
+    HWND twin = CreateWindowExW(0, L"BUTTON", L"Same id", style, 10, 90, 100, 25, window.p.hwnd,
+                                reinterpret_cast<HMENU>(uintptr_t(button.p.id)), instance, nullptr);
+    SetWindowLongPtrW(theirs, GWLP_USERDATA, 0x10);
+    // The Tab order: the toolkit button, theirs, the twin.
+    SetWindowPos(theirs, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE);
+    SetWindowPos(twin, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE);
+    show();
+
+    SetFocus(theirs);
+    ASSERT_TRUE(pumpUntil([&] { return GetFocus() == theirs; }));
+    tapKey(VK_RETURN);
+    tapKey(VK_TAB);
+    ASSERT_TRUE(pumpUntil([&] { return GetFocus() == twin; }));
+    tapKey(VK_RETURN);
+    tapKey(VK_TAB);
+    // Keys arrive in order: once the focus is back on the toolkit button, both
+    // Enter keys have been handled.
+    ASSERT_TRUE(pumpUntil([&] { return GetFocus() == button.p.hwnd; }));
+    EXPECT_TRUE(log.events.empty());
+    tapKey(VK_RETURN);
+    ASSERT_TRUE(pumpUntil([&] { return log.events.size() == 1; }));
+    EXPECT_EQ(log.events[0].widget, &button);
 }

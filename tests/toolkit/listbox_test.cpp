@@ -233,6 +233,27 @@ TEST_F(Listbox, SetSelectionSelectsAndFocusesTheRowAndRaisesChange) {
     EXPECT_TRUE(activations.events.empty());
 }
 
+TEST_F(Listbox, ChangesReachTheListThatSentThemThoughIdentifiersShareTheLow16Bits) {
+    list.create(0, 180, 100, nullptr, "a\nb");
+    list.onChange = changes.slot();
+    // A long-running program has made so many widgets that a new list's identifier
+    // no longer fits the 16 bits of WM_NOTIFY's wParam.
+    spendIdentifiersUntil(list.p.id + 0x10000);
+    vexa::Listbox fresh;
+    fresh.create(0, 180, 100, nullptr, "c\nd");
+    ASSERT_EQ(fresh.p.id, list.p.id + 0x10000);
+    EventLog freshChanges;
+    fresh.onChange = freshChanges.slot();
+    window.attach(list, 10, 10);
+    window.attach(fresh, 200, 10);
+    // The list sends its notification while the selection changes.
+    fresh.setSelection(1);
+    EXPECT_EQ(freshChanges.params(), (std::vector<uint32_t>{1}));
+    list.setSelection(0);
+    EXPECT_EQ(changes.params(), (std::vector<uint32_t>{0}));
+    EXPECT_EQ(freshChanges.events.size(), 1u);
+}
+
 TEST_F(Listbox, AUserClickSelectsARowAndADoubleClickActivatesIt) {
     showFive();
     POINT second = rowCentre(list, 1);

@@ -247,14 +247,24 @@ TEST_F(Toolkit, TabMovesTheFocusToAControlAndRaisesNoPress) {
     EXPECT_TRUE(recorder.events.empty());
 }
 
-TEST_F(Toolkit, AnEmptyInputSlotIsNotCalled) {
+TEST_F(Toolkit, AnEmptyInputSlotIsNotCalledAndASlotBoundLaterGetsTheNextKey) {
     vexa::Window window;
     window.create(0, 200, 100, "silent");
     window.focus();
     ASSERT_TRUE(pumpUntil([&] { return GetFocus() == window.p.hwnd; }));
-    tapKey('C');
-    pumpFor(100);  // nothing to observe but the absence of a crash: the slot is empty
-    EXPECT_FALSE(window.onInput.bound());
+    keyDown('C');
+    // The thread's key state changes as the key message is taken from the queue, so
+    // the press has been handled, with the slot empty, once C reads as down.
+    ASSERT_TRUE(pumpUntil([] { return (GetKeyState('C') & 0x8000) != 0; }));
+    Recorder recorder;
+    window.onInput = recorder.slot();
+    keyUp('C');
+    tapKey('D');
+    ASSERT_TRUE(pumpUntil([&] { return recorder.events.size() == 3; }));
+    // The press of C reached nobody and was not kept for later.
+    EXPECT_EQ(recorder.events[0].param, 0x27u);
+    EXPECT_EQ(recorder.events[1].param, 0x10028u);
+    EXPECT_EQ(recorder.events[2].param, 0x28u);
 }
 
 TEST_F(Toolkit, TheMenuLoopRaisesMenuEnter) {
