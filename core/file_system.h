@@ -16,6 +16,14 @@ FILE* open_stream(const char* path, const char* mode);
 // Flushes the stream and waits until its data is on the disk. False on failure.
 bool commit_stream(FILE* stream);
 
+// The two calls through which the block cache of file.h moves its blocks, fread and
+// fwrite; a test puts counting ones in their place and back again.
+struct block_calls {
+    size_t (*read)(void* destination, size_t size, size_t count, FILE* stream);
+    size_t (*write)(const void* source, size_t size, size_t count, FILE* stream);
+};
+extern block_calls block_io;
+
 // Room for an absolute path of up to 258 UTF-16 units and its terminator.
 constexpr unsigned absolute_path_units = 259;
 
