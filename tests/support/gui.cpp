@@ -81,6 +81,20 @@ Screenshot captureScreen() {
     return shot;
 }
 
+uint32_t screenPixel(int x, int y) {
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 1, 1);
+    HGDIOBJ previous = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, 1, 1, screen, x, y, SRCCOPY);
+    COLORREF colour = GetPixel(memory, 0, 0);
+    SelectObject(memory, previous);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return uint32_t(GetRValue(colour)) << 16 | uint32_t(GetGValue(colour)) << 8 | GetBValue(colour);
+}
+
 std::string saveArtifact(const Screenshot& shot, const char* name) {
     std::string directory = ZARVONA_ARTIFACTS_DIR;
     CreateDirectoryA(directory.c_str(), nullptr);
@@ -112,6 +126,34 @@ POINT positionInParent(HWND control) {
     POINT corner = {rect.left, rect.top};
     ScreenToClient(GetParent(control), &corner);
     return corner;
+}
+
+bool showInFront(vexa::Window& window) {
+    window.setVisible(true);
+    return pumpUntil([&] { return window.focused() && window.visible(); });
+}
+
+bool clickHandled(HWND button) {
+    return GetFocus() == button && GetCapture() != button &&
+           (SendMessageW(button, BM_GETSTATE, 0, 0) & BST_PUSHED) == 0;
+}
+
+namespace {
+
+BOOL CALLBACK findUnpainted(HWND hwnd, LPARAM found) {
+    if (!GetUpdateRect(hwnd, nullptr, FALSE)) return TRUE;
+    *reinterpret_cast<bool*>(found) = true;
+    return FALSE;
+}
+
+}  // namespace
+
+bool pumpUntilPainted(HWND hwnd) {
+    return pumpUntil([&] {
+        bool unpainted = GetUpdateRect(hwnd, nullptr, FALSE) != 0;
+        if (!unpainted) EnumChildWindows(hwnd, findUnpainted, reinterpret_cast<LPARAM>(&unpainted));
+        return !unpainted;
+    });
 }
 
 void spendIdentifiersUntil(uint32_t next) {

@@ -30,10 +30,7 @@ class Button : public testing::Test {
 protected:
     static void SetUpTestSuite() { vexa::toolkit().init(); }
     void SetUp() override { window.create(vexa::Window::Centered, 300, 200, "buttons"); }
-    void show() {
-        window.setVisible(true);
-        pumpFor(100);
-    }
+    void show() { ASSERT_TRUE(showInFront(window)); }
     vexa::Window window;
 };
 
@@ -81,8 +78,7 @@ TEST_F(Button, AClickRaisesPress) {
     button.onPress = log.slot();
     show();
     click(button.p.hwnd);
-    ASSERT_TRUE(pumpUntil([&] { return !log.events.empty(); }));
-    pumpFor(100);
+    ASSERT_TRUE(pumpUntil([&] { return !log.events.empty() && clickHandled(button.p.hwnd); }));
     ASSERT_EQ(log.events.size(), 1u);
     EXPECT_EQ(log.events[0].type, vexa::EventType::Press);
     EXPECT_EQ(log.events[0].param, 0u);
@@ -99,14 +95,12 @@ TEST_F(Button, AButtonWithoutOnPressCanBeClicked) {
     other.onPress = log.slot();
     show();
     click(silent.p.hwnd);
-    ASSERT_TRUE(pumpUntil([&] { return GetFocus() == silent.p.hwnd; }));  // the click arrived
-    pumpFor(100);
+    ASSERT_TRUE(pumpUntil([&] { return clickHandled(silent.p.hwnd); }));
     EXPECT_TRUE(log.events.empty());
     // Bound later, the same button reports exactly its own next click.
     silent.onPress = log.slot();
     click(silent.p.hwnd);
-    ASSERT_TRUE(pumpUntil([&] { return log.events.size() == 1; }));
-    pumpFor(100);
+    ASSERT_TRUE(pumpUntil([&] { return log.events.size() == 1 && clickHandled(silent.p.hwnd); }));
     ASSERT_EQ(log.events.size(), 1u);
     EXPECT_EQ(log.events[0].widget, &silent);
 }
@@ -135,7 +129,6 @@ TEST_F(Button, SpaceAndEnterPressTheFocusedButton) {
     ASSERT_TRUE(pumpUntil([&] { return GetFocus() == browse.p.hwnd; }));
     tapKey(VK_RETURN);
     ASSERT_TRUE(pumpUntil([&] { return browseLog.events.size() == 1; }));
-    pumpFor(100);
     EXPECT_EQ(applyLog.events.size(), 2u);
     EXPECT_EQ(browseLog.events[0].widget, &browse);
 }
@@ -153,7 +146,10 @@ TEST_F(Button, EnterPressesNoButtonWhileAFieldHasTheFocus) {
     field.focus();
     ASSERT_TRUE(pumpUntil([&] { return GetFocus() == field.p.hwnd; }));
     tapKey(VK_RETURN);
-    pumpFor(200);
+    // Keys arrive in order: once the field shows the character typed after Enter,
+    // Enter was handled.
+    typeText(L"!");
+    ASSERT_TRUE(pumpUntil([&] { return textOf(field.p.hwnd).find(L'!') != std::wstring::npos; }));
     EXPECT_TRUE(log.events.empty());
     // The same key on the button presses it.
     button.focus();
@@ -185,7 +181,7 @@ TEST_F(Button, APressMayDestroyTheButton) {
     EXPECT_EQ(vexa::toolkit().p->lookup(id), nullptr);
     EXPECT_EQ(libvexa::userData(hwnd), nullptr);
     click(hwnd);  // the native button stays, and reaches nothing
-    pumpFor(200);
+    EXPECT_TRUE(pumpUntil([&] { return clickHandled(hwnd); }));
     EXPECT_TRUE(IsWindow(hwnd));
 }
 

@@ -27,10 +27,7 @@ protected:
         box.create(0, 195, 18, "Make a backup copy");
         window.attach(box, 5, 158);
     }
-    void show() {
-        window.setVisible(true);
-        pumpFor(100);
-    }
+    void show() { ASSERT_TRUE(showInFront(window)); }
     vexa::Window window;
     vexa::Checkbox box;
 };
@@ -71,7 +68,6 @@ TEST_F(Checkbox, SetCheckedChangesTheStateAndRaisesNothing) {
     box.setChecked(true);
     box.setChecked(false);
     EXPECT_FALSE(box.checked());
-    pumpFor(50);
     EXPECT_TRUE(log.events.empty());
 }
 

@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include <atomic>
 #include <cstring>
 #include <functional>
@@ -65,6 +67,20 @@ std::wstring classOf(HWND hwnd) {
     return name;
 }
 
+std::wstring textOf(HWND hwnd) {
+    wchar_t text[1024] = {};
+    GetWindowTextW(hwnd, text, 1024);
+    return text;
+}
+
+// Types text as a user does into the field that has the focus in thread, and waits
+// until the field holds it; false when it did not in time.
+bool typeInto(DWORD thread, const std::wstring& text) {
+    HWND field = focusOf(thread);
+    typeText(text.c_str());
+    return waitFor([&] { return textOf(field) == text; });
+}
+
 // The entries of the dialog's file type list.
 std::vector<std::wstring> fileTypes(HWND dialog) {
     HWND list = GetDlgItem(dialog, 0x470);  // cmb1, the file type list of the system's dialog
@@ -102,7 +118,6 @@ private:
         if (!waitFor([&] { return (dialog = findDialog(thread)) != nullptr; }, appearWithin)) return;
         shown = true;
         waitFor([&] { return IsChild(dialog, focusOf(thread)); });
-        Sleep(200);  // the dialog fills its lists after it shows
         steps(dialog, thread);
         closedByItself = waitFor([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }, 5000);
         if (!closedByItself) PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
@@ -153,12 +168,12 @@ protected:
 TEST_F(Dialogs, FileOpenReturnsTheChosenPathAsUtf8) {
     std::vector<std::wstring> types;
     std::wstring typedInto;
+    bool typedName = false;
     DialogDriver driver([&](HWND dialog, DWORD thread) {
         types = fileTypes(dialog);
         typedInto = classOf(focusOf(thread));
         // Only the name: the dialog opened in the start folder.
-        typeText(romNameWide.c_str());
-        Sleep(300);
+        typedName = typeInto(thread, romNameWide);
         saveArtifact(captureScreen(), "file_open_dialog");
         tapKey(VK_RETURN);
     });
@@ -171,6 +186,7 @@ TEST_F(Dialogs, FileOpenReturnsTheChosenPathAsUtf8) {
     ASSERT_TRUE(driver.shown);
     EXPECT_TRUE(driver.closedByItself);
     EXPECT_EQ(typedInto, L"Edit");
+    EXPECT_TRUE(typedName);
     EXPECT_EQ(types, (std::vector<std::wstring>{L"Gameboy Advance ROMs (*.gba)", L"All Files (*.*)"}));
     EXPECT_TRUE(chosen);
     ASSERT_NE(memchr(result, 0, sizeof result), nullptr);
@@ -192,8 +208,9 @@ TEST_F(Dialogs, CancellingFileOpenGivesFalseAndTheEmptyText) {
 
 TEST_F(Dialogs, AFullPathCanBeTypedAndAPathThatDoesNotFitIsRefused) {
     std::wstring typed = wide(romPath);
-    auto typePath = [&](HWND, DWORD) {
-        typeText(typed.c_str());
+    int typings = 0;
+    auto typePath = [&](HWND, DWORD thread) {
+        if (typeInto(thread, typed)) typings++;
         tapKey(VK_RETURN);
     };
     // Exactly the room the path needs: chosen.
@@ -218,6 +235,7 @@ TEST_F(Dialogs, AFullPathCanBeTypedAndAPathThatDoesNotFitIsRefused) {
     }
     EXPECT_EQ(shortBuffer[0], '\0');
     EXPECT_EQ(shortBuffer.substr(romPath.size()), "########");
+    EXPECT_EQ(typings, 2);
 }
 
 TEST_F(Dialogs, AFilterWithoutTabsOffersNoFileTypes) {
@@ -236,8 +254,7 @@ TEST_F(Dialogs, AFilterWithoutTabsOffersNoFileTypes) {
 TEST_F(Dialogs, TheDialogBelongsToItsOwnerWindow) {
     vexa::Window owner;
     owner.create(vexa::Window::Centered, 300, 150, "owner");
-    owner.setVisible(true);
-    pumpFor(100);
+    ASSERT_TRUE(showInFront(owner));
     HWND ownerOfDialog = nullptr;
     DialogDriver driver([&](HWND dialog, DWORD) {
         ownerOfDialog = GetWindow(dialog, GW_OWNER);
@@ -251,9 +268,10 @@ TEST_F(Dialogs, TheDialogBelongsToItsOwnerWindow) {
 
 TEST_F(Dialogs, FileSaveTakesANewNameAndAsksBeforeAnExistingOne) {
     const std::wstring newName = L"neu \x00E4.gba";
+    int typings = 0;
     {
-        DialogDriver driver([&](HWND, DWORD) {
-            typeText(newName.c_str());
+        DialogDriver driver([&](HWND, DWORD thread) {
+            if (typeInto(thread, newName)) typings++;
             tapKey(VK_RETURN);
         });
         char result[1024];
@@ -273,7 +291,7 @@ TEST_F(Dialogs, FileSaveTakesANewNameAndAsksBeforeAnExistingOne) {
     bool asked = false;
     {
         DialogDriver driver([&](HWND dialog, DWORD thread) {
-            typeText(romNameWide.c_str());
+            if (typeInto(thread, romNameWide)) typings++;
             tapKey(VK_RETURN);
             HWND prompt = nullptr;
             asked = waitFor([&] { return (prompt = findDialog(thread, dialog)) != nullptr; }, 5000);
@@ -295,7 +313,7 @@ TEST_F(Dialogs, FileSaveTakesANewNameAndAsksBeforeAnExistingOne) {
     // "Yes" takes it.
     {
         DialogDriver driver([&](HWND dialog, DWORD thread) {
-            typeText(romNameWide.c_str());
+            if (typeInto(thread, romNameWide)) typings++;
             tapKey(VK_RETURN);
             HWND prompt = nullptr;
             if (!waitFor([&] { return (prompt = findDialog(thread, dialog)) != nullptr; }, 5000)) return;
@@ -308,6 +326,7 @@ TEST_F(Dialogs, FileSaveTakesANewNameAndAsksBeforeAnExistingOne) {
         driver.finish();
         EXPECT_EQ(longPath(wide(result)), longPath(wide(romPath)));
     }
+    EXPECT_EQ(typings, 3);
 }
 
 TEST_F(Dialogs, FolderSelectReturnsAFolderOrNothing) {
@@ -320,12 +339,18 @@ TEST_F(Dialogs, FolderSelectReturnsAFolderOrNothing) {
         EXPECT_STREQ(result, "");
     }
     {
-        // Confirmed at once: the folder the dialog selects first.
-        DialogDriver driver([](HWND dialog, DWORD) { PostMessageW(dialog, WM_COMMAND, IDOK, 0); });
+        // Confirmed as soon as the dialog has selected its first folder.
+        bool selected = false;
+        DialogDriver driver([&](HWND dialog, DWORD) {
+            HWND tree = FindWindowExW(dialog, nullptr, WC_TREEVIEWW, nullptr);
+            selected = waitFor([&] { return SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0) != 0; });
+            PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+        });
         char result[1024] = "left over";
         bool chosen = vexa::toolkit().folderSelect(nullptr, result, sizeof result, nullptr);
         driver.finish();
         EXPECT_TRUE(driver.closedByItself);
+        EXPECT_TRUE(selected);
         EXPECT_TRUE(chosen);
         DWORD attributes = GetFileAttributesW(wide(result).c_str());
         EXPECT_NE(attributes, INVALID_FILE_ATTRIBUTES) << result;

@@ -38,10 +38,7 @@ protected:
         b.onPress = logB.slot();
         c.onPress = logC.slot();
     }
-    void show() {
-        window.setVisible(true);
-        pumpFor(100);
-    }
+    void show() { ASSERT_TRUE(showInFront(window)); }
     std::vector<bool> states() { return {a.checked(), b.checked(), c.checked()}; }
     size_t eventCount() { return logA.events.size() + logB.events.size() + logC.events.size(); }
 
@@ -66,7 +63,6 @@ TEST_F(Radiobox, OnlyTheFirstOfTheGroupIsCheckedAfterCreation) {
     wchar_t text[32] = {};
     GetWindowTextW(b.p.hwnd, text, 32);
     EXPECT_STREQ(text, L"Japan");
-    pumpFor(50);
     EXPECT_EQ(eventCount(), 0u);
 }
 
@@ -85,8 +81,7 @@ TEST_F(Radiobox, ClickingTheCheckedBoxRaisesNothing) {
     createGroup();
     show();
     click(a.p.hwnd);
-    ASSERT_TRUE(pumpUntil([&] { return GetFocus() == a.p.hwnd; }));  // the click arrived
-    pumpFor(200);
+    ASSERT_TRUE(pumpUntil([&] { return clickHandled(a.p.hwnd); }));
     EXPECT_EQ(eventCount(), 0u);
     EXPECT_EQ(states(), (std::vector<bool>{true, false, false}));
 }
@@ -96,7 +91,6 @@ TEST_F(Radiobox, ClickingAnotherBoxChecksItAndUnchecksTheRest) {
     show();
     click(c.p.hwnd);
     ASSERT_TRUE(pumpUntil([&] { return logC.events.size() == 1; }));
-    pumpFor(100);
     EXPECT_EQ(states(), (std::vector<bool>{false, false, true}));
     EXPECT_EQ(logC.events[0].type, vexa::EventType::Press);
     EXPECT_EQ(logC.events[0].param, 1u);
@@ -105,7 +99,6 @@ TEST_F(Radiobox, ClickingAnotherBoxChecksItAndUnchecksTheRest) {
 
     click(b.p.hwnd);
     ASSERT_TRUE(pumpUntil([&] { return logB.events.size() == 1; }));
-    pumpFor(100);
     EXPECT_EQ(states(), (std::vector<bool>{false, true, false}));
     EXPECT_EQ(logB.params(), (std::vector<uint32_t>{1}));
     EXPECT_EQ(eventCount(), 2u);
@@ -129,7 +122,6 @@ TEST_F(Radiobox, SetCheckedChecksOneAndRaisesNothing) {
     EXPECT_EQ(states(), (std::vector<bool>{false, false, true}));
     a.setChecked();
     EXPECT_EQ(states(), (std::vector<bool>{true, false, false}));
-    pumpFor(50);
     EXPECT_EQ(eventCount(), 0u);
 }
 

@@ -139,7 +139,7 @@ TEST_F(Toolkit, TheScreenSizeIsThePrimaryScreens) {
 }
 
 TEST_F(Toolkit, PendingAndRunReturnFalseAtOnceOnAnEmptyQueue) {
-    pumpFor(50);
+    ASSERT_TRUE(pumpUntil([] { return !vexa::toolkit().pending(); }));
     DWORD start = GetTickCount();
     EXPECT_FALSE(vexa::toolkit().pending());
     EXPECT_FALSE(vexa::toolkit().run());
@@ -147,7 +147,6 @@ TEST_F(Toolkit, PendingAndRunReturnFalseAtOnceOnAnEmptyQueue) {
 }
 
 TEST_F(Toolkit, RunTakesOneMessageAtATime) {
-    pumpFor(50);
     vexa::Window window;
     window.create(0, 100, 100, "queue");
     std::vector<UINT> seen;
@@ -163,7 +162,7 @@ TEST_F(Toolkit, RunTakesOneMessageAtATime) {
             return CallNextHookEx(nullptr, code, wParam, lParam);
         },
         nullptr, GetCurrentThreadId());
-    pumpFor(50);
+    ASSERT_TRUE(pumpUntil([] { return !vexa::toolkit().pending(); }));
     PostMessageW(window.p.hwnd, WM_APP + 1, 0, 0);
     PostMessageW(window.p.hwnd, WM_APP + 2, 0, 0);
     EXPECT_TRUE(vexa::toolkit().pending());
@@ -242,8 +241,9 @@ TEST_F(Toolkit, TabMovesTheFocusToAControlAndRaisesNoPress) {
     ASSERT_TRUE(pumpUntil([&] { return GetFocus() == window.p.hwnd; }));
     tapKey(VK_TAB);
     ASSERT_TRUE(pumpUntil([&] { return GetFocus() == button.p.hwnd; }));
-    // IsDialogMessageW on the window took the key: neither press nor release reached it.
-    pumpFor(50);
+    // IsDialogMessageW on the window took the key: neither press nor release reached
+    // it. The thread's key state shows the release once it has been handled.
+    ASSERT_TRUE(pumpUntil([] { return (GetKeyState(VK_TAB) & 0x8000) == 0; }));
     EXPECT_TRUE(recorder.events.empty());
 }
 

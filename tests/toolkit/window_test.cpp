@@ -167,8 +167,7 @@ TEST_F(Window, TheMeasuringTwinIsAHiddenCopyWithoutUserData) {
     GetClientRect(twin, &client);
     EXPECT_EQ(widthOf(windowRect(twin)), 410);  // measured at the requested size as outer size
     EXPECT_LT(client.right, 410);
-    window.setVisible(true);
-    pumpFor(50);
+    ASSERT_TRUE(showInFront(window));
     EXPECT_FALSE(IsWindowVisible(twin));
 }
 
@@ -355,13 +354,17 @@ TEST_F(Window, OpacityMakesTheWindowLayeredUntilItIsOpaqueAgain) {
 TEST_F(Window, ACloseRequestWithAnEmptyOnCloseIsIgnored) {
     vexa::Window window;
     window.create(vexa::Window::Centered, 200, 100, "stays");
+    Recorder keys;
+    window.onInput = keys.slot();
     window.focus();
     ASSERT_TRUE(pumpUntil([&] { return GetFocus() == window.p.hwnd; }));
-    // Alt+F4, as a user closes a window from the keyboard.
+    // Alt+F4, as a user closes a window from the keyboard. The close request it posts
+    // comes before the key typed after it, whose release (A, 0x25) ends the keys.
     keyDown(VK_MENU);
     tapKey(VK_F4);
     keyUp(VK_MENU);
-    pumpFor(200);
+    tapKey('A');
+    ASSERT_TRUE(pumpUntil([&] { return !keys.events.empty() && keys.events.back().param == 0x25; }));
     EXPECT_TRUE(IsWindow(window.p.hwnd));
     EXPECT_TRUE(window.visible());
     EXPECT_EQ(SendMessageW(window.p.hwnd, WM_CLOSE, 0, 0), 1);
@@ -409,8 +412,7 @@ TEST_F(Window, MinimizeKeepsTheWindowVisibleAndRaisesNothing) {
     window.onClose = recorder.slot();
     window.setVisible(true);
     window.minimize();
-    pumpFor(50);
-    EXPECT_TRUE(IsIconic(window.p.hwnd));
+    ASSERT_TRUE(pumpUntil([&] { return IsIconic(window.p.hwnd) != 0; }));
     EXPECT_TRUE(window.visible());
     EXPECT_TRUE(recorder.events.empty());
     window.status.setVisible(true);
@@ -565,15 +567,15 @@ TEST_F(Window, TheBackgroundColourFillsTheClientArea) {
     plain.setVisible(true);
     coloured.setVisible(true);
     coloured.move(300, 300);
-    pumpFor(300);
-    Screenshot shot = captureScreen();
     RECT plainClient = clientRectOnScreen(plain.p.hwnd);
     RECT colouredClient = clientRectOnScreen(coloured.p.hwnd);
     COLORREF face = GetSysColor(COLOR_BTNFACE);
     uint32_t faceRgb = GetRValue(face) << 16 | GetGValue(face) << 8 | GetBValue(face);
-    EXPECT_EQ(shot.at(plainClient.left + 60, plainClient.top + 40), faceRgb);
-    EXPECT_EQ(shot.at(colouredClient.left + 60, colouredClient.top + 40), 0x3090E0u);
-    EXPECT_EQ(shot.at(colouredClient.left + 1, colouredClient.bottom - 2), 0x3090E0u);
+    EXPECT_TRUE(pumpUntil([&] {
+        return screenPixel(plainClient.left + 60, plainClient.top + 40) == faceRgb &&
+               screenPixel(colouredClient.left + 60, colouredClient.top + 40) == 0x3090E0 &&
+               screenPixel(colouredClient.left + 1, colouredClient.bottom - 2) == 0x3090E0;
+    }));
 }
 
 TEST_F(Window, AttachedControlsTakeTheirPlacesAndTheTabOrder) {
@@ -718,13 +720,14 @@ TEST_F(Window, Screenshot) {
     TestButton button;
     button.create("Apply patch!", 200, 40);
     window.attach(button, 205, 158);
-    window.setVisible(true);
-    pumpFor(500);
-    Screenshot shot = captureScreen();
-    std::string path = saveArtifact(shot, "window");
-    EXPECT_FALSE(path.empty());
-    RECT client = clientRectOnScreen(window.p.hwnd);
-    EXPECT_EQ(shot.at(client.left + 20, client.top + 20), 0xF0E8D0u);
+    ASSERT_TRUE(showInFront(window));
+    ASSERT_TRUE(pumpUntilPainted(window.p.hwnd));
     // The status bar sits below the requested client area in the system's colours.
-    EXPECT_NE(shot.at(client.left + 20, client.top + 205 + 5), 0xF0E8D0u);
+    RECT client = clientRectOnScreen(window.p.hwnd);
+    EXPECT_TRUE(pumpUntil([&] {
+        return screenPixel(client.left + 20, client.top + 20) == 0xF0E8D0 &&
+               screenPixel(client.left + 20, client.top + 205 + 5) != 0xF0E8D0;
+    }));
+    std::string path = saveArtifact(captureScreen(), "window");
+    EXPECT_FALSE(path.empty());
 }
