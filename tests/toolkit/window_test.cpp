@@ -450,15 +450,15 @@ TEST_F(Window, SetIconGivesTheWindowBothIconsAndReplacesTheOldOne) {
     window.setIcon(32, 32, pixels.data());
     HICON first = window.p.hicon;
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(reinterpret_cast<HICON>(SendMessageW(window.p.hwnd, WM_GETICON, ICON_SMALL, 0)), first);
-    EXPECT_EQ(reinterpret_cast<HICON>(SendMessageW(window.p.hwnd, WM_GETICON, ICON_BIG, 0)), first);
+    EXPECT_EQ(shownIcon(window.p.hwnd, ICON_SMALL), first);
+    EXPECT_EQ(shownIcon(window.p.hwnd, ICON_BIG), first);
 
     window.setIcon(20, 20, pixels.data());  // rows of the mask no whole word wide
     HICON second = window.p.hicon;
     ASSERT_NE(second, nullptr);
-    EXPECT_EQ(reinterpret_cast<HICON>(SendMessageW(window.p.hwnd, WM_GETICON, ICON_BIG, 0)), second);
+    EXPECT_EQ(shownIcon(window.p.hwnd, ICON_BIG), second);
+    EXPECT_FALSE(iconAlive(first));  // destroyed
     ICONINFO info = {};
-    EXPECT_FALSE(GetIconInfo(first, &info));  // destroyed
     ASSERT_TRUE(GetIconInfo(second, &info));
     BITMAP colour = {};
     GetObjectW(info.hbmColor, sizeof colour, &colour);
