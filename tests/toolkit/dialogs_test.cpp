@@ -44,8 +44,10 @@ HWND findDialog(DWORD thread, HWND skip = nullptr) {
     return search.found;
 }
 
+// Waits from the driving thread; the time is generous, as a busy machine may take many
+// seconds to show a dialog or type into it.
 template <typename Condition>
-bool waitFor(Condition done, DWORD milliseconds = 10000) {
+bool waitFor(Condition done, DWORD milliseconds = 30000) {
     DWORD start = GetTickCount();
     while (!done()) {
         if (GetTickCount() - start > milliseconds) return false;
@@ -98,10 +100,11 @@ std::vector<std::wstring> fileTypes(HWND dialog) {
 
 // Drives the dialog that the test thread is about to show, from a thread of its own:
 // waits for it and for the focus inside it, runs steps, then waits for it to close.
-// A dialog still open after that is cancelled, so a failing test never hangs.
+// A dialog still open after that is cancelled, with any box it opened on top (a
+// message about a name it refused), so a failing test never hangs.
 class DialogDriver {
 public:
-    explicit DialogDriver(std::function<void(HWND dialog, DWORD thread)> steps, DWORD appearWithin = 10000)
+    explicit DialogDriver(std::function<void(HWND dialog, DWORD thread)> steps, DWORD appearWithin = 30000)
         : thread(GetCurrentThreadId()), appearWithin(appearWithin), worker([this, steps] { drive(steps); }) {}
     ~DialogDriver() { finish(); }
 
@@ -119,8 +122,13 @@ private:
         shown = true;
         waitFor([&] { return IsChild(dialog, focusOf(thread)); });
         steps(dialog, thread);
-        closedByItself = waitFor([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }, 5000);
-        if (!closedByItself) PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+        closedByItself = waitFor([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); });
+        if (closedByItself) return;
+        for (HWND box; (box = findDialog(thread, dialog)) != nullptr;) {
+            PostMessageW(box, WM_COMMAND, IDCANCEL, 0);
+            if (!waitFor([&] { return !IsWindowVisible(box); })) break;
+        }
+        PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
     }
 
     DWORD thread;
@@ -175,7 +183,7 @@ TEST_F(Dialogs, FileOpenReturnsTheChosenPathAsUtf8) {
         // Only the name: the dialog opened in the start folder.
         typedName = typeInto(thread, romNameWide);
         saveArtifact(captureScreen(), "file_open_dialog");
-        tapKey(VK_RETURN);
+        tapKey(typedName ? VK_RETURN : VK_ESCAPE);
     });
     char result[1024];
     memset(result, '#', sizeof result);
@@ -210,8 +218,9 @@ TEST_F(Dialogs, AFullPathCanBeTypedAndAPathThatDoesNotFitIsRefused) {
     std::wstring typed = wide(romPath);
     int typings = 0;
     auto typePath = [&](HWND, DWORD thread) {
-        if (typeInto(thread, typed)) typings++;
-        tapKey(VK_RETURN);
+        bool typedPath = typeInto(thread, typed);
+        typings += typedPath;
+        tapKey(typedPath ? VK_RETURN : VK_ESCAPE);
     };
     // Exactly the room the path needs: chosen.
     std::string fits(romPath.size() + 1, '#');
@@ -271,8 +280,9 @@ TEST_F(Dialogs, FileSaveTakesANewNameAndAsksBeforeAnExistingOne) {
     int typings = 0;
     {
         DialogDriver driver([&](HWND, DWORD thread) {
-            if (typeInto(thread, newName)) typings++;
-            tapKey(VK_RETURN);
+            bool typed = typeInto(thread, newName);
+            typings += typed;
+            tapKey(typed ? VK_RETURN : VK_ESCAPE);
         });
         char result[1024];
         EXPECT_TRUE(vexa::toolkit().fileSave(nullptr, result, sizeof result, scratch.path(folderName).c_str(),
@@ -291,14 +301,15 @@ TEST_F(Dialogs, FileSaveTakesANewNameAndAsksBeforeAnExistingOne) {
     bool asked = false;
     {
         DialogDriver driver([&](HWND dialog, DWORD thread) {
-            if (typeInto(thread, romNameWide)) typings++;
+            if (!typeInto(thread, romNameWide)) return tapKey(VK_ESCAPE);
+            typings++;
             tapKey(VK_RETURN);
             HWND prompt = nullptr;
-            asked = waitFor([&] { return (prompt = findDialog(thread, dialog)) != nullptr; }, 5000);
+            asked = waitFor([&] { return (prompt = findDialog(thread, dialog)) != nullptr; });
             if (!asked) return;
-            waitFor([&] { return IsChild(prompt, focusOf(thread)); }, 3000);
+            waitFor([&] { return IsChild(prompt, focusOf(thread)); });
             PostMessageW(prompt, WM_COMMAND, IDNO, 0);
-            waitFor([&] { return !IsWindow(prompt); }, 3000);
+            waitFor([&] { return !IsWindow(prompt); });
             tapKey(VK_ESCAPE);
         });
         char result[1024];
@@ -313,11 +324,12 @@ TEST_F(Dialogs, FileSaveTakesANewNameAndAsksBeforeAnExistingOne) {
     // "Yes" takes it.
     {
         DialogDriver driver([&](HWND dialog, DWORD thread) {
-            if (typeInto(thread, romNameWide)) typings++;
+            if (!typeInto(thread, romNameWide)) return tapKey(VK_ESCAPE);
+            typings++;
             tapKey(VK_RETURN);
             HWND prompt = nullptr;
-            if (!waitFor([&] { return (prompt = findDialog(thread, dialog)) != nullptr; }, 5000)) return;
-            waitFor([&] { return IsChild(prompt, focusOf(thread)); }, 3000);
+            if (!waitFor([&] { return (prompt = findDialog(thread, dialog)) != nullptr; })) return;
+            waitFor([&] { return IsChild(prompt, focusOf(thread)); });
             tapKey(VK_RETURN);  // Yes is the default answer
         });
         char result[1024];
