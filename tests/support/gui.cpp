@@ -42,7 +42,8 @@ void tapKey(WORD virtualKey) {
     keyUp(virtualKey);
 }
 
-void typeText(const wchar_t* text) {
+bool typeText(const wchar_t* text) {
+    bool sent = true;
     for (; *text; text++) {
         INPUT input[2] = {};
         for (INPUT& stroke : input) {
@@ -51,8 +52,9 @@ void typeText(const wchar_t* text) {
             stroke.ki.dwFlags = KEYEVENTF_UNICODE;
         }
         input[1].ki.dwFlags |= KEYEVENTF_KEYUP;
-        SendInput(2, input, sizeof input[0]);
+        sent = SendInput(2, input, sizeof input[0]) == 2 && sent;
     }
+    return sent;
 }
 
 Screenshot captureScreen() {

@@ -36,8 +36,9 @@ bool pumpUntil(Condition done, DWORD milliseconds = 10000) {
 void keyDown(WORD virtualKey);
 void keyUp(WORD virtualKey);
 void tapKey(WORD virtualKey);
-// Types the characters of text as real key strokes, whatever the keyboard layout.
-void typeText(const wchar_t* text);
+// Types the characters of text as real key strokes, whatever the keyboard layout;
+// false when the system did not take every stroke.
+bool typeText(const wchar_t* text);
 
 // A snapshot of the whole screen, pixels as 0x00RRGGBB, rows from the top.
 struct Screenshot {

@@ -75,12 +75,50 @@ std::wstring textOf(HWND hwnd) {
     return text;
 }
 
-// Types text as a user does into the field that has the focus in thread, and waits
-// until the field holds it; false when it did not in time.
-bool typeInto(DWORD thread, const std::wstring& text) {
-    HWND field = focusOf(thread);
-    typeText(text.c_str());
-    return waitFor([&] { return textOf(field) == text; });
+// The edit in which the system's file dialog takes the file name: cmb13 itself, the
+// edit inside that combo box (or inside the combo box of a ComboBoxEx), or the older
+// dialog's edt1.
+HWND fileNameField(HWND dialog) {
+    HWND combo = GetDlgItem(dialog, 0x47C);
+    if (combo) {
+        if (classOf(combo) == L"Edit") return combo;
+        if (HWND inner = FindWindowExW(combo, nullptr, L"Edit", nullptr)) return inner;
+        HWND box = FindWindowExW(combo, nullptr, L"ComboBox", nullptr);
+        if (HWND inner = box ? FindWindowExW(box, nullptr, L"Edit", nullptr) : nullptr) return inner;
+    }
+    return GetDlgItem(dialog, 0x480);
+}
+
+// What kept the running test's typing from arriving, for its failure message.
+std::wstring typingTrouble;
+
+// Types text as a user does into the file name field of dialog, in thread, and waits
+// until the field holds it. Keys go to the window in front, so they go out only once
+// the dialog is in front with the focus in the field; when the field still does not
+// hold the text after the generous wait, they go out again, twice at the most.
+bool typeInto(HWND dialog, DWORD thread, const std::wstring& text) {
+    HWND field = fileNameField(dialog);
+    if (!field) {
+        typingTrouble += L"the dialog has no file name field\n";
+        return false;
+    }
+    for (int attempt = 0; attempt < 3; attempt++) {
+        if (GetForegroundWindow() != dialog) SetForegroundWindow(dialog);
+        if (focusOf(thread) != field) click(field);
+        bool ready = waitFor([&] { return GetForegroundWindow() == dialog && focusOf(thread) == field; });
+        bool sent = false;
+        if (ready) {
+            SendMessageW(field, EM_SETSEL, 0, -1);  // the text typed replaces what the field holds
+            sent = typeText(text.c_str());
+            if (waitFor([&] { return textOf(field) == text; })) return true;
+        }
+        HWND focus = focusOf(thread);
+        typingTrouble += L"dialog in front: " + std::to_wstring(GetForegroundWindow() == dialog) +
+                         L", focus on " + classOf(focus) + L" " + std::to_wstring(GetDlgCtrlID(focus)) +
+                         L" (the field: " + std::to_wstring(focus == field) + L"), keys sent: " +
+                         std::to_wstring(sent) + L", field holds \"" + textOf(field) + L"\"\n";
+    }
+    return false;
 }
 
 // The entries of the dialog's file type list.
@@ -158,6 +196,7 @@ class Dialogs : public testing::Test {
 protected:
     static void SetUpTestSuite() { vexa::toolkit().init(); }
     void SetUp() override {
+        typingTrouble.clear();
         // A folder and a ROM whose names need more bytes in UTF-8 than units in UTF-16.
         CreateDirectoryW(wide(scratch.path(folderName)).c_str(), nullptr);
         scratch.write(folderName + "\\" + romName, {1, 2, 3});
@@ -181,7 +220,7 @@ TEST_F(Dialogs, FileOpenReturnsTheChosenPathAsUtf8) {
         types = fileTypes(dialog);
         typedInto = classOf(focusOf(thread));
         // Only the name: the dialog opened in the start folder.
-        typedName = typeInto(thread, romNameWide);
+        typedName = typeInto(dialog, thread, romNameWide);
         saveArtifact(captureScreen(), "file_open_dialog");
         tapKey(typedName ? VK_RETURN : VK_ESCAPE);
     });
@@ -194,7 +233,7 @@ TEST_F(Dialogs, FileOpenReturnsTheChosenPathAsUtf8) {
     ASSERT_TRUE(driver.shown);
     EXPECT_TRUE(driver.closedByItself);
     EXPECT_EQ(typedInto, L"Edit");
-    EXPECT_TRUE(typedName);
+    EXPECT_TRUE(typedName) << typingTrouble;
     EXPECT_EQ(types, (std::vector<std::wstring>{L"Gameboy Advance ROMs (*.gba)", L"All Files (*.*)"}));
     EXPECT_TRUE(chosen);
     ASSERT_NE(memchr(result, 0, sizeof result), nullptr);
@@ -217,8 +256,8 @@ TEST_F(Dialogs, CancellingFileOpenGivesFalseAndTheEmptyText) {
 TEST_F(Dialogs, AFullPathCanBeTypedAndAPathThatDoesNotFitIsRefused) {
     std::wstring typed = wide(romPath);
     int typings = 0;
-    auto typePath = [&](HWND, DWORD thread) {
-        bool typedPath = typeInto(thread, typed);
+    auto typePath = [&](HWND dialog, DWORD thread) {
+        bool typedPath = typeInto(dialog, thread, typed);
         typings += typedPath;
         tapKey(typedPath ? VK_RETURN : VK_ESCAPE);
     };
@@ -244,7 +283,7 @@ TEST_F(Dialogs, AFullPathCanBeTypedAndAPathThatDoesNotFitIsRefused) {
     }
     EXPECT_EQ(shortBuffer[0], '\0');
     EXPECT_EQ(shortBuffer.substr(romPath.size()), "########");
-    EXPECT_EQ(typings, 2);
+    EXPECT_EQ(typings, 2) << typingTrouble;
 }
 
 TEST_F(Dialogs, AFilterWithoutTabsOffersNoFileTypes) {
@@ -279,8 +318,8 @@ TEST_F(Dialogs, FileSaveTakesANewNameAndAsksBeforeAnExistingOne) {
     const std::wstring newName = L"neu \x00E4.gba";
     int typings = 0;
     {
-        DialogDriver driver([&](HWND, DWORD thread) {
-            bool typed = typeInto(thread, newName);
+        DialogDriver driver([&](HWND dialog, DWORD thread) {
+            bool typed = typeInto(dialog, thread, newName);
             typings += typed;
             tapKey(typed ? VK_RETURN : VK_ESCAPE);
         });
@@ -301,7 +340,7 @@ TEST_F(Dialogs, FileSaveTakesANewNameAndAsksBeforeAnExistingOne) {
     bool asked = false;
     {
         DialogDriver driver([&](HWND dialog, DWORD thread) {
-            if (!typeInto(thread, romNameWide)) return tapKey(VK_ESCAPE);
+            if (!typeInto(dialog, thread, romNameWide)) return tapKey(VK_ESCAPE);
             typings++;
             tapKey(VK_RETURN);
             HWND prompt = nullptr;
@@ -324,7 +363,7 @@ TEST_F(Dialogs, FileSaveTakesANewNameAndAsksBeforeAnExistingOne) {
     // "Yes" takes it.
     {
         DialogDriver driver([&](HWND dialog, DWORD thread) {
-            if (!typeInto(thread, romNameWide)) return tapKey(VK_ESCAPE);
+            if (!typeInto(dialog, thread, romNameWide)) return tapKey(VK_ESCAPE);
             typings++;
             tapKey(VK_RETURN);
             HWND prompt = nullptr;
@@ -338,7 +377,7 @@ TEST_F(Dialogs, FileSaveTakesANewNameAndAsksBeforeAnExistingOne) {
         driver.finish();
         EXPECT_EQ(longPath(wide(result)), longPath(wide(romPath)));
     }
-    EXPECT_EQ(typings, 3);
+    EXPECT_EQ(typings, 3) << typingTrouble;
 }
 
 TEST_F(Dialogs, FolderSelectReturnsAFolderOrNothing) {
