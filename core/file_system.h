@@ -25,4 +25,12 @@ bool commit_stream(FILE* stream);
 // True when the open stream is a file on a disk, not a device.
 bool stream_on_disk(FILE* stream);
 
+// The two calls through which the block cache of file.h moves its blocks, fread and
+// fwrite; a test puts counting ones in their place and back again.
+struct block_calls {
+    size_t (*read)(void* destination, size_t size, size_t count, FILE* stream);
+    size_t (*write)(const void* source, size_t size, size_t count, FILE* stream);
+};
+extern block_calls block_io;
+
 }  // namespace core
