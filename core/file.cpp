@@ -8,6 +8,8 @@
 
 namespace core {
 
+block_calls block_io = {fread, fwrite};
+
 namespace {
 constexpr uint32_t page_size = 4096;
 constexpr uint32_t page_mask = page_size - 1;
@@ -142,14 +144,14 @@ void file::page_load() {
     page_offset = block;
     if (fseek(stream, page_offset, SEEK_SET) != 0) stream_failed = true;
     uint32_t length = page_length();
-    if (length != 0 && fread(page, 1, length, stream) != length) stream_failed = true;
+    if (length != 0 && block_io.read(page, 1, length, stream) != length) stream_failed = true;
 }
 
 void file::page_flush() {
     if (!stream || mode == file_mode::read || page_offset < 0 || !page_dirty) return;
     if (fseek(stream, page_offset, SEEK_SET) != 0) stream_failed = true;
     uint32_t length = page_length();
-    if (length != 0 && fwrite(page, 1, length, stream) != length) stream_failed = true;
+    if (length != 0 && block_io.write(page, 1, length, stream) != length) stream_failed = true;
     page_offset = -1;
     page_dirty = false;
 }

@@ -28,4 +28,12 @@ bool stream_on_disk(FILE* stream);
 // Where the file's own name starts in path: after its last separator, or path itself.
 const char* file_name_part(const char* path);
 
+// The two calls through which the block cache of file.h moves its blocks, fread and
+// fwrite; a test puts counting ones in their place and back again.
+struct block_calls {
+    size_t (*read)(void* destination, size_t size, size_t count, FILE* stream);
+    size_t (*write)(const void* source, size_t size, size_t count, FILE* stream);
+};
+extern block_calls block_io;
+
 }  // namespace core

@@ -21,15 +21,15 @@ public:
 
     // Makes the native radio button as Button::create makes a button. group lists the
     // boxes that belong together, this one among them, in the application's order; it
-    // is copied, so later changes to it do not reach this box. The boxes listed must
-    // live as long as this one. The first box of the list is checked when it is
+    // is copied, so later changes to it do not reach this box, and a member destroyed
+    // before this one drops out of it. The first box of the list is checked when it is
     // created; every other box starts unchecked, as does one created with an empty group.
     void create(const core::array<Radiobox*>& group, uint32_t flags, uint32_t width, uint32_t height,
                 const char* text);
     void setText(const char* text);
     bool checked();
     // Checks this box and unchecks the others of its own copy of the group that exist
-    // already; raises nothing.
+    // (created, not destroyed yet); raises nothing.
     void setChecked();
 
     Callback onPress;

@@ -43,7 +43,8 @@ public:
     void minimize();
     void setTitle(const char* text);
     // Makes the window's icon from width × height pixels of 4 bytes each in memory
-    // order blue, green, red, alpha; the pixels are copied.
+    // order blue, green, red, alpha; the pixels are copied. Without pixels, or when
+    // the icon cannot be made, the window shows no icon of its own.
     void setIcon(uint32_t width, uint32_t height, const uint32_t* pixels);
     // Replaces the background colour; the next erase uses it.
     void setBackgroundColor(uint8_t red, uint8_t green, uint8_t blue);

@@ -39,6 +39,8 @@ struct mixed : other, base {
     uintptr_t own(event e) { return 300 + e.param + static_cast<uintptr_t>(calls); }
 };
 
+struct layered : other, derived {};
+
 }  // namespace
 
 TEST(Callback, EmptyIsNotBound) {
@@ -87,4 +89,22 @@ TEST(Callback, MembersOfASecondBaseGetTheirAdjustedObject) {
     handler h = core::make_callback(&mixed::plain, &object);  // inherited from base
     h(event{0, 3});
     EXPECT_EQ(object.calls, 11);
+}
+
+TEST(Callback, AMemberPointerThatAdjustsThisReachesItsBase) {
+    // Members of the second base taken as members of the derived class: the member
+    // pointers themselves carry the offset of that base inside the object.
+    mixed object;
+    ASSERT_NE(static_cast<void*>(static_cast<base*>(&object)), static_cast<void*>(&object));
+    object.calls = 10;
+    uintptr_t (mixed::*plain)(event) = &mixed::plain;
+    handler h = core::make_callback(plain, &object);
+    EXPECT_EQ(h(event{2, 3}), 3u);
+    EXPECT_EQ(object.calls, 11);
+    EXPECT_EQ(object.last.type, 2);
+
+    // A virtual member taken the same way still reaches the override.
+    layered overriding;
+    uintptr_t (layered::*handle)(event) = &base::handle;
+    EXPECT_EQ(core::make_callback(handle, &overriding)(event{0, 4}), 204u);
 }

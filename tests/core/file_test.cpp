@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/file_system.h"
 #include "core/memory.h"
 #include "core/utf.h"
 #include "tests/support/appearing_file.h"
@@ -195,6 +196,121 @@ TEST(File, ModesDecideWhatReadsAndWritesDo) {
         EXPECT_TRUE(f.close());
     }
     EXPECT_EQ(dir.read("rom.gba").size(), 0u);
+}
+
+namespace {
+
+// The length of every block the file layer read and wrote, in order.
+std::vector<size_t> block_reads, block_writes;
+
+size_t counted_read(void* destination, size_t size, size_t count, FILE* stream) {
+    block_reads.push_back(size * count);
+    return fread(destination, size, count, stream);
+}
+
+size_t counted_write(const void* source, size_t size, size_t count, FILE* stream) {
+    block_writes.push_back(size * count);
+    return fwrite(source, size, count, stream);
+}
+
+// Counts the block calls while it lives.
+struct counting_block_calls {
+    counting_block_calls() : real(core::block_io) {
+        block_reads.clear();
+        block_writes.clear();
+        core::block_io = {counted_read, counted_write};
+    }
+    ~counting_block_calls() { core::block_io = real; }
+    core::block_calls real;
+};
+
+void read_bytes(file& f, uint32_t count, uint32_t step) {
+    for (uint32_t done = 0; done < count; done += step) read_all(f, std::min(step, count - done));
+}
+
+void write_bytes(file& f, uint32_t count, uint32_t step) {
+    std::vector<uint8_t> bytes(step, 0x5A);
+    for (uint32_t done = 0; done < count; done += step) f.write(bytes.data(), std::min(step, count - done));
+}
+
+}  // namespace
+
+TEST(File, TheBlockCacheMovesEachBlockInOneCall) {
+    struct Case {
+        const char* what;
+        uint32_t existing;  // length of the file before, when the mode keeps it
+        file_mode mode;
+        std::function<void(file&)> use;
+        std::vector<size_t> reads, writes;
+    };
+    const Case cases[] = {
+        {"reading 10000 bytes one by one",
+         10000,
+         file_mode::read,
+         [](file& f) { read_bytes(f, 10000, 1); },
+         {4096, 4096, 1808},
+         {}},
+        {"reading 10000 bytes in pieces of 1000",
+         10000,
+         file_mode::read,
+         [](file& f) { read_bytes(f, 10000, 1000); },
+         {4096, 4096, 1808},
+         {}},
+        // Every block of a new file starts at its end: nothing to read.
+        {"writing 10000 bytes one by one",
+         0,
+         file_mode::write,
+         [](file& f) { write_bytes(f, 10000, 1); },
+         {},
+         {4096, 4096, 1808}},
+        {"writing two blocks in one call",
+         0,
+         file_mode::write_read,
+         [](file& f) { write_bytes(f, 8192, 8192); },
+         {},
+         {4096, 4096}},
+        {"writing on at the end of a whole block",
+         4096,
+         file_mode::read_write,
+         [](file& f) {
+             read_bytes(f, 4096, 4096);
+             write_bytes(f, 10, 1);
+         },
+         {4096},
+         {10}},
+        {"writing on inside the last block",
+         5000,
+         file_mode::read_write,
+         [](file& f) {
+             read_bytes(f, 5000, 100);
+             write_bytes(f, 3000, 100);
+         },
+         {4096, 904},
+         {3904}},
+        {"changing the head, then reading on",
+         10000,
+         file_mode::read_write,
+         [](file& f) {
+             write_bytes(f, 10, 1);
+             read_bytes(f, 5000, 1);
+         },
+         {4096, 4096},
+         {4096}},
+    };
+    scratch_directory dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.existing) dir.write("data.bin", pattern_bytes(c.existing));
+        {
+            counting_block_calls counting;
+            file f;
+            ASSERT_TRUE(f.open(dir.path("data.bin").c_str(), c.mode));
+            c.use(f);
+            EXPECT_TRUE(f.close());
+        }
+        EXPECT_EQ(block_reads, c.reads);
+        EXPECT_EQ(block_writes, c.writes);
+    }
 }
 
 TEST(File, OpenFailures) {

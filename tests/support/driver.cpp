@@ -258,7 +258,7 @@ bool bring_to_front(HWND top) {
     if (!IsWindow(top)) return false;
     if (GetForegroundWindow() == top) return true;
     SetForegroundWindow(top);
-    return wait_until([&] { return GetForegroundWindow() == top; }, milliseconds(5000));
+    return wait_until([&] { return GetForegroundWindow() == top; });
 }
 
 bool click(HWND window) {
@@ -370,10 +370,13 @@ bool click_close_box(HWND top) {
 
 HWND wait_file_dialog(const process& program, milliseconds timeout) {
     HWND found = nullptr;
+    // Shown, and done with making itself: its thread answers messages again and has put
+    // the keyboard focus inside it.
     wait_until(
         [&] {
             for (HWND window : top_level_windows(program.id()))
-                if (class_of(window) == "#32770" && IsWindowVisible(window) && file_name_field(window))
+                if (class_of(window) == "#32770" && IsWindowVisible(window) && file_name_field(window) &&
+                    IsChild(window, focused_window(window)))
                     return (found = window) != nullptr;
             return false;
         },
@@ -384,16 +387,29 @@ HWND wait_file_dialog(const process& program, milliseconds timeout) {
 bool choose_file(HWND dialog, const std::string& path) {
     HWND field = file_name_field(dialog);
     if (!field) return false;
-    // A dialog that is still filling itself in (listing the folder, probing drives) can
-    // take the focus back or reset the field after the path was typed: then type it again.
+    // On a busy machine the keys take seconds to arrive, so every wait below takes the
+    // driver's whole time rather than ending early in a new attempt. The path is typed
+    // again only when the dialog took the focus away from the field or the field shows
+    // what typing cannot lead to (the dialog filled it in). Keys are handled in order,
+    // so a new attempt selects and replaces whatever the earlier keys left.
     for (int attempt = 0; attempt < 3; attempt++) {
         if (!click(field)) return false;
-        if (!wait_until([&] { return focused_window(dialog) == field; }, milliseconds(5000))) continue;
+        if (!wait_until([&] { return focused_window(dialog) == field; })) continue;
         // Select whatever the field holds, so that the typed path replaces it.
+        std::string before = text_of(field);
         if (!press_key(dialog, VK_END) || !press_key(dialog, VK_HOME, true) || !type_text(dialog, path))
             return false;
-        if (wait_until([&] { return text_of(field) == path; }, milliseconds(3000)))
-            return press_key(dialog, VK_RETURN) && closed(dialog);
+        // While the keys arrive, the field holds what it held, then longer and longer
+        // beginnings of the path.
+        std::string shown;
+        wait_until([&] {
+            shown = text_of(field);
+            return shown == path || (shown != before && path.compare(0, shown.size(), shown) != 0);
+        });
+        if (shown != path) continue;
+        if (!press_key(dialog, VK_RETURN)) return false;
+        if (closed(dialog)) return true;
+        if (text_of(field) == path) return false;  // refused, not disturbed
     }
     return false;
 }

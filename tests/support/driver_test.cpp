@@ -258,28 +258,32 @@ TEST(Driver, TellsTwoWindowsOfTheSameTitleApartByVisibility) {
 TEST(Driver, SavesScreenshotsOfAWindowAndOfTheScreen) {
     fixture app;
     ASSERT_NE(app.window, nullptr);
-    screen_image shown;
-    std::string path = save_screenshot(app.window, "driver_fixture_window", &shown);
-    ASSERT_FALSE(path.empty());
-    EXPECT_EQ(path, artifacts_directory() + "/driver_fixture_window.png");
     RECT frame = {};
     GetWindowRect(app.window, &frame);
-    ASSERT_EQ(shown.width, static_cast<uint32_t>(frame.right - frame.left));
-    ASSERT_EQ(shown.height, static_cast<uint32_t>(frame.bottom - frame.top));
-
-    // The picture is what the screen shows: the window's face colour beside the check
-    // box, something else on the caption and inside the read-only text.
     POINT client = {0, 0};
     ClientToScreen(app.window, &client);
     uint32_t x = static_cast<uint32_t>(client.x - frame.left),
              y = static_cast<uint32_t>(client.y - frame.top);
     COLORREF face = GetSysColor(COLOR_BTNFACE);
     uint32_t face_rgb = uint32_t{GetRValue(face)} << 16 | uint32_t{GetGValue(face)} << 8 | GetBValue(face);
-    EXPECT_EQ(shown.colour(x + 300, y + 50), face_rgb);
-    EXPECT_NE(shown.colour(x + 200, y / 2), face_rgb);
-    bool text_drawn = false;
-    for (uint32_t dx = 10; dx < 200; dx++) text_drawn |= shown.colour(x + dx, y + 120) < 0x404040;
-    EXPECT_TRUE(text_drawn);
+    // The window as the screen shows it once it is drawn: its face colour beside the
+    // check box, something else on the caption, and the read-only text.
+    auto drawn = [&](const screen_image& image) {
+        bool text_drawn = false;
+        for (uint32_t dx = 10; dx < 200; dx++) text_drawn |= image.colour(x + dx, y + 120) < 0x404040;
+        return image.colour(x + 300, y + 50) == face_rgb && image.colour(x + 200, y / 2) != face_rgb &&
+               text_drawn;
+    };
+    ASSERT_TRUE(wait_until([&] { return drawn(capture_screen(frame)); }));
+
+    screen_image shown;
+    std::string path = save_screenshot(app.window, "driver_fixture_window", &shown);
+    ASSERT_FALSE(path.empty());
+    EXPECT_EQ(path, artifacts_directory() + "/driver_fixture_window.png");
+    ASSERT_EQ(shown.width, static_cast<uint32_t>(frame.right - frame.left));
+    ASSERT_EQ(shown.height, static_cast<uint32_t>(frame.bottom - frame.top));
+    // The picture is what the screen shows.
+    EXPECT_TRUE(drawn(shown));
 
     screen_image screen;
     ASSERT_FALSE(save_screenshot(nullptr, "driver_screen", &screen).empty());

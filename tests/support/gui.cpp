@@ -4,6 +4,7 @@
 
 #include "tests/support/png.h"
 #include "toolkit/toolkit.h"
+#include "toolkit/widget.h"
 #include "toolkit/windows/form_control.h"
 
 void pumpFor(DWORD milliseconds) {
@@ -41,7 +42,8 @@ void tapKey(WORD virtualKey) {
     keyUp(virtualKey);
 }
 
-void typeText(const wchar_t* text) {
+bool typeText(const wchar_t* text) {
+    bool sent = true;
     for (; *text; text++) {
         INPUT input[2] = {};
         for (INPUT& stroke : input) {
@@ -50,8 +52,9 @@ void typeText(const wchar_t* text) {
             stroke.ki.dwFlags = KEYEVENTF_UNICODE;
         }
         input[1].ki.dwFlags |= KEYEVENTF_KEYUP;
-        SendInput(2, input, sizeof input[0]);
+        sent = SendInput(2, input, sizeof input[0]) == 2 && sent;
     }
+    return sent;
 }
 
 Screenshot captureScreen() {
@@ -78,6 +81,20 @@ Screenshot captureScreen() {
     DeleteDC(memory);
     ReleaseDC(nullptr, screen);
     return shot;
+}
+
+uint32_t screenPixel(int x, int y) {
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 1, 1);
+    HGDIOBJ previous = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, 1, 1, screen, x, y, SRCCOPY);
+    COLORREF colour = GetPixel(memory, 0, 0);
+    SelectObject(memory, previous);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return uint32_t(GetRValue(colour)) << 16 | uint32_t(GetGValue(colour)) << 8 | GetBValue(colour);
 }
 
 std::string saveArtifact(const Screenshot& shot, const char* name) {
@@ -111,6 +128,41 @@ POINT positionInParent(HWND control) {
     POINT corner = {rect.left, rect.top};
     ScreenToClient(GetParent(control), &corner);
     return corner;
+}
+
+bool showInFront(vexa::Window& window) {
+    window.setVisible(true);
+    return pumpUntil([&] { return window.focused() && window.visible(); });
+}
+
+bool clickHandled(HWND button) {
+    return GetFocus() == button && GetCapture() != button &&
+           (SendMessageW(button, BM_GETSTATE, 0, 0) & BST_PUSHED) == 0;
+}
+
+namespace {
+
+BOOL CALLBACK findUnpainted(HWND hwnd, LPARAM found) {
+    if (!GetUpdateRect(hwnd, nullptr, FALSE)) return TRUE;
+    *reinterpret_cast<bool*>(found) = true;
+    return FALSE;
+}
+
+}  // namespace
+
+bool pumpUntilPainted(HWND hwnd) {
+    return pumpUntil([&] {
+        bool unpainted = GetUpdateRect(hwnd, nullptr, FALSE) != 0;
+        if (!unpainted) EnumChildWindows(hwnd, findUnpainted, reinterpret_cast<LPARAM>(&unpainted));
+        return !unpainted;
+    });
+}
+
+void spendIdentifiersUntil(uint32_t next) {
+    while (true) {
+        vexa::Widget spent;
+        if (spent.p.id + 1 >= next) return;
+    }
 }
 
 void TestButton::create(const char* text, uint32_t width, uint32_t height) {

@@ -13,14 +13,17 @@
 #include "tests/support/mouse.h"
 #include "toolkit/event.h"
 #include "toolkit/form_control.h"
+#include "toolkit/window.h"
 
 // Runs the toolkit's loop (pending, run) for the given time, as the application's
-// main loop does: drain, then idle briefly.
+// main loop does: drain, then idle briefly. Only for letting time pass: a test waits
+// for what it checks with pumpUntil.
 void pumpFor(DWORD milliseconds);
 
-// Runs the loop until done() holds or the time is up; true when it held.
+// Runs the loop until done() holds or the time is up; true when it held. The time is
+// generous: a busy machine may take seconds to show a window.
 template <typename Condition>
-bool pumpUntil(Condition done, DWORD milliseconds = 3000) {
+bool pumpUntil(Condition done, DWORD milliseconds = 10000) {
     DWORD start = GetTickCount();
     while (!done()) {
         if (GetTickCount() - start > milliseconds) return false;
@@ -33,8 +36,9 @@ bool pumpUntil(Condition done, DWORD milliseconds = 3000) {
 void keyDown(WORD virtualKey);
 void keyUp(WORD virtualKey);
 void tapKey(WORD virtualKey);
-// Types the characters of text as real key strokes, whatever the keyboard layout.
-void typeText(const wchar_t* text);
+// Types the characters of text as real key strokes, whatever the keyboard layout;
+// false when the system did not take every stroke.
+bool typeText(const wchar_t* text);
 
 // A snapshot of the whole screen, pixels as 0x00RRGGBB, rows from the top.
 struct Screenshot {
@@ -43,6 +47,8 @@ struct Screenshot {
     uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
 };
 Screenshot captureScreen();
+// The colour the screen shows at one point, as 0x00RRGGBB.
+uint32_t screenPixel(int x, int y);
 
 // Writes the picture as a PNG into the build's artifacts folder and returns its
 // path; empty when it could not be written.
@@ -54,6 +60,21 @@ RECT clientRectOnScreen(HWND hwnd);
 
 // A control's position inside its parent's client area.
 POINT positionInParent(HWND control);
+
+// Shows window and runs the loop until it is the foreground window; false when it
+// did not become so in time.
+bool showInFront(vexa::Window& window);
+
+// Whether a click on a button (push, check or radio) has been handled to its end: the
+// button has the focus and is neither drawn pushed nor holding the mouse any more.
+bool clickHandled(HWND button);
+
+// Runs the loop until every paint that hwnd and its children are due for is done.
+bool pumpUntilPainted(HWND hwnd);
+
+// Constructs and destroys plain widgets until the next widget constructed gets the
+// identifier next, as a long-running program spends them; next must lie ahead.
+void spendIdentifiersUntil(uint32_t next);
 
 // A push button made the way every control kind makes its native window, for
 // tests that need controls before the control kinds exist.

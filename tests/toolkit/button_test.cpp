@@ -30,10 +30,7 @@ class Button : public testing::Test {
 protected:
     static void SetUpTestSuite() { vexa::toolkit().init(); }
     void SetUp() override { window.create(vexa::Window::Centered, 300, 200, "buttons"); }
-    void show() {
-        window.setVisible(true);
-        pumpFor(100);
-    }
+    void show() { ASSERT_TRUE(showInFront(window)); }
     vexa::Window window;
 };
 
@@ -60,8 +57,8 @@ TEST_F(Button, CreateMakesAVisiblePushButtonUnderTheHiddenParent) {
     EXPECT_EQ(rect.right, 100);
     EXPECT_EQ(rect.bottom, 25);
     EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(hwnd, WM_GETFONT, 0, 0)), vexa::toolkit().p->font);
-    // The window procedure finds a focused push button through its user data.
-    EXPECT_EQ(libvexa::userData(hwnd), &button.p);
+    // The window procedure finds the button from its window, through the registry.
+    EXPECT_EQ(vexa::toolkit().p->owner(hwnd), &button);
 
     button.setText("Apply patch!");
     EXPECT_EQ(textOf(hwnd), L"Apply patch!");
@@ -81,8 +78,7 @@ TEST_F(Button, AClickRaisesPress) {
     button.onPress = log.slot();
     show();
     click(button.p.hwnd);
-    ASSERT_TRUE(pumpUntil([&] { return !log.events.empty(); }));
-    pumpFor(100);
+    ASSERT_TRUE(pumpUntil([&] { return !log.events.empty() && clickHandled(button.p.hwnd); }));
     ASSERT_EQ(log.events.size(), 1u);
     EXPECT_EQ(log.events[0].type, vexa::EventType::Press);
     EXPECT_EQ(log.events[0].param, 0u);
@@ -99,14 +95,12 @@ TEST_F(Button, AButtonWithoutOnPressCanBeClicked) {
     other.onPress = log.slot();
     show();
     click(silent.p.hwnd);
-    ASSERT_TRUE(pumpUntil([&] { return GetFocus() == silent.p.hwnd; }));  // the click arrived
-    pumpFor(100);
+    ASSERT_TRUE(pumpUntil([&] { return clickHandled(silent.p.hwnd); }));
     EXPECT_TRUE(log.events.empty());
     // Bound later, the same button reports exactly its own next click.
     silent.onPress = log.slot();
     click(silent.p.hwnd);
-    ASSERT_TRUE(pumpUntil([&] { return log.events.size() == 1; }));
-    pumpFor(100);
+    ASSERT_TRUE(pumpUntil([&] { return log.events.size() == 1 && clickHandled(silent.p.hwnd); }));
     ASSERT_EQ(log.events.size(), 1u);
     EXPECT_EQ(log.events[0].widget, &silent);
 }
@@ -135,7 +129,6 @@ TEST_F(Button, SpaceAndEnterPressTheFocusedButton) {
     ASSERT_TRUE(pumpUntil([&] { return GetFocus() == browse.p.hwnd; }));
     tapKey(VK_RETURN);
     ASSERT_TRUE(pumpUntil([&] { return browseLog.events.size() == 1; }));
-    pumpFor(100);
     EXPECT_EQ(applyLog.events.size(), 2u);
     EXPECT_EQ(browseLog.events[0].widget, &browse);
 }
@@ -153,7 +146,10 @@ TEST_F(Button, EnterPressesNoButtonWhileAFieldHasTheFocus) {
     field.focus();
     ASSERT_TRUE(pumpUntil([&] { return GetFocus() == field.p.hwnd; }));
     tapKey(VK_RETURN);
-    pumpFor(200);
+    // Keys arrive in order: once the field shows the character typed after Enter,
+    // Enter was handled.
+    typeText(L"!");
+    ASSERT_TRUE(pumpUntil([&] { return textOf(field.p.hwnd).find(L'!') != std::wstring::npos; }));
     EXPECT_TRUE(log.events.empty());
     // The same key on the button presses it.
     button.focus();
@@ -185,6 +181,77 @@ TEST_F(Button, APressMayDestroyTheButton) {
     EXPECT_EQ(vexa::toolkit().p->lookup(id), nullptr);
     EXPECT_EQ(libvexa::userData(hwnd), nullptr);
     click(hwnd);  // the native button stays, and reaches nothing
-    pumpFor(200);
+    EXPECT_TRUE(pumpUntil([&] { return clickHandled(hwnd); }));
     EXPECT_TRUE(IsWindow(hwnd));
+}
+
+TEST_F(Button, OnlyTheButtonClickedIsPressedThoughItsIdentifierSharesTheLow16Bits) {
+    // A long-running program has made so many widgets that a new one's identifier
+    // no longer fits the 16 bits of WM_COMMAND's wParam.
+    vexa::Button old;
+    old.create(0, 120, 30, "Old");
+    spendIdentifiersUntil(old.p.id + 0x10000);
+    vexa::Button fresh;
+    fresh.create(0, 120, 30, "Fresh");
+    ASSERT_EQ(fresh.p.id, old.p.id + 0x10000);
+    ASSERT_EQ(GetDlgCtrlID(fresh.p.hwnd), static_cast<int>(fresh.p.id));
+    window.attach(old, 20, 20);
+    window.attach(fresh, 20, 80);
+    EventLog oldLog, freshLog;
+    old.onPress = oldLog.slot();
+    fresh.onPress = freshLog.slot();
+    show();
+
+    click(fresh.p.hwnd);
+    ASSERT_TRUE(pumpUntil([&] { return freshLog.events.size() == 1; }));
+    click(old.p.hwnd);
+    ASSERT_TRUE(pumpUntil([&] { return oldLog.events.size() == 1; }));
+    EXPECT_EQ(freshLog.events.size(), 1u);
+    EXPECT_EQ(freshLog.events[0].widget, &fresh);
+    EXPECT_EQ(oldLog.events[0].widget, &old);
+
+    // Enter cannot name the fresh button in the 16 bits the dialog manager passes
+    // on, so it presses nothing rather than the old one; Space presses it.
+    fresh.focus();
+    ASSERT_TRUE(pumpUntil([&] { return GetFocus() == fresh.p.hwnd; }));
+    tapKey(VK_RETURN);
+    tapKey(VK_SPACE);
+    ASSERT_TRUE(pumpUntil([&] { return freshLog.events.size() == 2; }));
+    EXPECT_EQ(oldLog.events.size(), 1u);
+}
+
+TEST_F(Button, EnterLeavesTheChildWindowsOfAnotherLibraryAlone) {
+    vexa::Button button;
+    button.create(0, 100, 25, "Apply patch!");
+    window.attach(button, 10, 10);
+    EventLog log;
+    button.onPress = log.slot();
+    // Push buttons of another library inside the toolkit window: one keeps a value
+    // of its own in its user data, the other carries the toolkit button's identifier.
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    DWORD style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
+    HWND theirs = CreateWindowExW(0, L"BUTTON", L"Theirs", style, 10, 50, 100, 25, window.p.hwnd,
+                                  reinterpret_cast<HMENU>(7), instance, nullptr);
+    HWND twin = CreateWindowExW(0, L"BUTTON", L"Same id", style, 10, 90, 100, 25, window.p.hwnd,
+                                reinterpret_cast<HMENU>(uintptr_t(button.p.id)), instance, nullptr);
+    SetWindowLongPtrW(theirs, GWLP_USERDATA, 0x10);
+    // The Tab order: the toolkit button, theirs, the twin.
+    SetWindowPos(theirs, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE);
+    SetWindowPos(twin, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE);
+    show();
+
+    SetFocus(theirs);
+    ASSERT_TRUE(pumpUntil([&] { return GetFocus() == theirs; }));
+    tapKey(VK_RETURN);
+    tapKey(VK_TAB);
+    ASSERT_TRUE(pumpUntil([&] { return GetFocus() == twin; }));
+    tapKey(VK_RETURN);
+    tapKey(VK_TAB);
+    // Keys arrive in order: once the focus is back on the toolkit button, both
+    // Enter keys have been handled.
+    ASSERT_TRUE(pumpUntil([&] { return GetFocus() == button.p.hwnd; }));
+    EXPECT_TRUE(log.events.empty());
+    tapKey(VK_RETURN);
+    ASSERT_TRUE(pumpUntil([&] { return log.events.size() == 1; }));
+    EXPECT_EQ(log.events[0].widget, &button);
 }

@@ -25,10 +25,7 @@ class Canvas : public testing::Test {
 protected:
     static void SetUpTestSuite() { vexa::toolkit().init(); }
     void SetUp() override { window.create(vexa::Window::Centered, 410, 205, "canvas"); }
-    void show() {
-        window.setVisible(true);
-        pumpFor(200);
-    }
+    void show() { ASSERT_TRUE(showInFront(window)); }
     vexa::Window window;
 };
 
@@ -85,10 +82,13 @@ TEST_F(Canvas, PixelsWrittenShowAfterRedraw) {
     pixels[99 * 400 + 399] = 0xFF0000FF;  // blue, bottom right
     pixels[50 * 400 + 200] = 0xFFFFFFFF;  // white, in the middle
     canvas.redraw();
-    pumpFor(200);
+    RECT at = clientRectOnScreen(canvas.p.hwnd);
+    ASSERT_TRUE(pumpUntil([&] {
+        return screenPixel(at.left, at.top) == 0xFF0000 &&
+               screenPixel(at.left + 399, at.top + 99) == 0x0000FF;
+    }));
     Screenshot shot = captureScreen();
     saveArtifact(shot, "canvas_pixels");
-    RECT at = clientRectOnScreen(canvas.p.hwnd);
     EXPECT_EQ(shot.at(at.left, at.top), 0xFF0000u);
     EXPECT_EQ(shot.at(at.left + 1, at.top), 0x00FF00u);
     EXPECT_EQ(shot.at(at.left + 2, at.top), 0u);
@@ -107,11 +107,11 @@ TEST_F(Canvas, APaintMessageShowsWhatTheBufferHoldsThen) {
     std::fill(canvas.buffer(), canvas.buffer() + 64 * 64, 0xFF3060C0u);
     // Without redraw: shown by the next paint the system asks for, here on uncovering.
     RedrawWindow(window.p.hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
-    pumpFor(200);
-    Screenshot shot = captureScreen();
     RECT at = clientRectOnScreen(canvas.p.hwnd);
-    EXPECT_EQ(shot.at(at.left + 10, at.top + 10), 0x3060C0u);
-    EXPECT_EQ(shot.at(at.left + 63, at.top + 63), 0x3060C0u);
+    EXPECT_TRUE(pumpUntil([&] {
+        return screenPixel(at.left + 10, at.top + 10) == 0x3060C0 &&
+               screenPixel(at.left + 63, at.top + 63) == 0x3060C0;
+    }));
 }
 
 TEST_F(Canvas, SetSizeGivesANewBlackBuffer) {
@@ -121,7 +121,8 @@ TEST_F(Canvas, SetSizeGivesANewBlackBuffer) {
     show();
     std::fill(canvas.buffer(), canvas.buffer() + 40000, 0xFFFF0000u);
     canvas.redraw();
-    pumpFor(100);
+    RECT at = clientRectOnScreen(canvas.p.hwnd);
+    ASSERT_TRUE(pumpUntil([&] { return screenPixel(at.left + 40, at.top + 10) == 0xFF0000; }));
 
     canvas.setSize(32, 32);
     ASSERT_NE(canvas.buffer(), nullptr);
@@ -138,12 +139,11 @@ TEST_F(Canvas, SetSizeGivesANewBlackBuffer) {
     EXPECT_EQ(position.y, 5);
 
     canvas.redraw();
-    pumpFor(200);
-    Screenshot shot = captureScreen();
-    RECT at = clientRectOnScreen(canvas.p.hwnd);
-    EXPECT_EQ(shot.at(at.left, at.top), 0u);
-    EXPECT_EQ(shot.at(at.left + 31, at.top + 31), 0u);
-    EXPECT_NE(shot.at(at.left + 40, at.top + 10), 0xFF0000u);  // the old picture is gone
+    // The new picture is black, and the old one is gone beside it.
+    EXPECT_TRUE(pumpUntil([&] {
+        return screenPixel(at.left, at.top) == 0 && screenPixel(at.left + 31, at.top + 31) == 0 &&
+               screenPixel(at.left + 40, at.top + 10) != 0xFF0000;
+    }));
 }
 
 TEST_F(Canvas, ClicksRaiseInputForTheLeftAndRightButtons) {
@@ -157,16 +157,17 @@ TEST_F(Canvas, ClicksRaiseInputForTheLeftAndRightButtons) {
     ASSERT_TRUE(pumpUntil([&] { return log.events.size() == 2; }));
     click(canvas.p.hwnd, true);
     ASSERT_TRUE(pumpUntil([&] { return log.events.size() == 4; }));
-    pumpFor(100);
     EXPECT_EQ(log.params(), (std::vector<uint32_t>{0x1006C, 0x6C, 0x1006D, 0x6D}));
     EXPECT_EQ(log.events[0].type, vexa::EventType::Input);
     EXPECT_EQ(log.events[3].widget, &canvas);
 
-    // A click on the window beside the canvas is no canvas input.
+    // A click on the window beside the canvas is no canvas input: the next input
+    // the canvas sees is the click after it.
     RECT client = clientRectOnScreen(window.p.hwnd);
     clickAt(client.left + 200, client.top + 150);
-    pumpFor(200);
-    EXPECT_EQ(log.events.size(), 4u);
+    click(canvas.p.hwnd);
+    ASSERT_TRUE(pumpUntil([&] { return log.events.size() >= 6; }));
+    EXPECT_EQ(log.params(), (std::vector<uint32_t>{0x1006C, 0x6C, 0x1006D, 0x6D, 0x1006C, 0x6C}));
 }
 
 TEST_F(Canvas, TheCanvasIsErasedBlackWhereThePictureDoesNotReach) {
@@ -177,11 +178,11 @@ TEST_F(Canvas, TheCanvasIsErasedBlackWhereThePictureDoesNotReach) {
     // The window grows past its picture without setSize.
     SetWindowPos(canvas.p.hwnd, nullptr, 0, 0, 96, 32, SWP_NOZORDER | SWP_NOMOVE);
     show();
-    Screenshot shot = captureScreen();
     RECT at = clientRectOnScreen(canvas.p.hwnd);
-    EXPECT_EQ(shot.at(at.left + 10, at.top + 10), 0xFFFFFFu);
-    EXPECT_EQ(shot.at(at.left + 60, at.top + 10), 0u);
-    EXPECT_EQ(shot.at(at.left + 95, at.top + 31), 0u);
+    EXPECT_TRUE(pumpUntil([&] {
+        return screenPixel(at.left + 10, at.top + 10) == 0xFFFFFF &&
+               screenPixel(at.left + 60, at.top + 10) == 0 && screenPixel(at.left + 95, at.top + 31) == 0;
+    }));
 }
 
 TEST_F(Canvas, APictureTooLargeLeavesNoBuffer) {
@@ -197,7 +198,7 @@ TEST_F(Canvas, APictureTooLargeLeavesNoBuffer) {
     window.attach(canvas, 0, 0);
     show();
     canvas.redraw();  // paints nothing, reads nothing
-    pumpFor(100);
+    ASSERT_TRUE(pumpUntilPainted(window.p.hwnd));
 
     for (auto size : {std::pair<uint32_t, uint32_t>{0x40000000, 1},
                       {1, 0x40000000},
@@ -223,7 +224,7 @@ TEST_F(Canvas, AnEmptyPictureIsAllowed) {
     window.attach(canvas, 0, 0);
     show();
     canvas.redraw();
-    pumpFor(50);
+    EXPECT_TRUE(pumpUntilPainted(window.p.hwnd));
 }
 
 TEST_F(Canvas, RedrawBeforeCreateDoesNothing) {

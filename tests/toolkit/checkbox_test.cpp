@@ -27,10 +27,7 @@ protected:
         box.create(0, 195, 18, "Make a backup copy");
         window.attach(box, 5, 158);
     }
-    void show() {
-        window.setVisible(true);
-        pumpFor(100);
-    }
+    void show() { ASSERT_TRUE(showInFront(window)); }
     vexa::Window window;
     vexa::Checkbox box;
 };
@@ -71,7 +68,6 @@ TEST_F(Checkbox, SetCheckedChangesTheStateAndRaisesNothing) {
     box.setChecked(true);
     box.setChecked(false);
     EXPECT_FALSE(box.checked());
-    pumpFor(50);
     EXPECT_TRUE(log.events.empty());
 }
 
@@ -85,7 +81,6 @@ TEST_F(Checkbox, TwoClicksRaisePressOneThenZero) {
     click(box.p.hwnd);
     ASSERT_TRUE(pumpUntil([&] { return log.events.size() == 2; }));
     EXPECT_FALSE(box.checked());
-    pumpFor(100);
     EXPECT_EQ(log.params(), (std::vector<uint32_t>{1, 0}));
     EXPECT_EQ(log.events[0].type, vexa::EventType::Press);
     EXPECT_EQ(log.events[1].widget, &box);
@@ -118,16 +113,23 @@ TEST_F(Checkbox, ACallbackMayChangeTheStateItWasToldAbout) {
     // An application that refuses to untick its box.
     struct Keeper {
         uintptr_t press(vexa::Event event) {
+            params.push_back(event.param);
             if (event.param == 0) box->setChecked(true);
             return 0;
         }
         vexa::Checkbox* box;
+        std::vector<uint32_t> params;
     };
-    Keeper keeper{&box};
+    Keeper keeper{&box, {}};
     box.onPress = core::make_callback(&Keeper::press, &keeper);
     box.setChecked(true);
     show();
+    // Each click unticks the box, the callback hears 0 and ticks it again.
     click(box.p.hwnd);
-    pumpFor(300);
+    ASSERT_TRUE(pumpUntil([&] { return keeper.params.size() == 1; }));
     EXPECT_TRUE(box.checked());
+    click(box.p.hwnd);
+    ASSERT_TRUE(pumpUntil([&] { return keeper.params.size() == 2; }));
+    EXPECT_TRUE(box.checked());
+    EXPECT_EQ(keeper.params, (std::vector<uint32_t>{0, 0}));
 }

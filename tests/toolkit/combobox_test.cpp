@@ -72,8 +72,8 @@ protected:
         SendMessageW(list, LB_GETITEMRECT, index, reinterpret_cast<LPARAM>(&entry));
         POINT at = screenCentre(list, entry);
         clickAt(at.x, at.y);
+        // The control reports the choice while it handles the click that closes the list.
         ASSERT_TRUE(pumpUntil([&] { return !IsWindowVisible(list); }));
-        pumpFor(100);
     }
 
     vexa::Window window;
@@ -166,7 +166,6 @@ TEST_F(Combobox, TheArrowKeysMoveTheSelectionAndReportEachStep) {
     tapKey(VK_DOWN);  // already at the last entry
     tapKey(VK_UP);
     ASSERT_TRUE(pumpUntil([&] { return changes.events.size() == 3; }));
-    pumpFor(100);
     EXPECT_EQ(changes.params(), (std::vector<uint32_t>{1, 2, 1}));
     EXPECT_EQ(combobox.selection(), 1);
 }
@@ -190,7 +189,6 @@ TEST_F(Combobox, ALongListScrolls) {
     clickAt((closed.left + closed.right) / 2, (closed.top + closed.bottom) / 2);
     HWND list = listOf(combobox);
     ASSERT_TRUE(pumpUntil([&] { return IsWindowVisible(list) != 0; }));
-    pumpFor(100);
     SCROLLBARINFO bar = {};
     bar.cbSize = sizeof bar;
     ASSERT_TRUE(GetScrollBarInfo(list, OBJID_VSCROLL, &bar));

@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include <atomic>
 #include <cstring>
 #include <functional>
@@ -42,8 +44,10 @@ HWND findDialog(DWORD thread, HWND skip = nullptr) {
     return search.found;
 }
 
+// Waits from the driving thread; the time is generous, as a busy machine may take many
+// seconds to show a dialog or type into it.
 template <typename Condition>
-bool waitFor(Condition done, DWORD milliseconds = 10000) {
+bool waitFor(Condition done, DWORD milliseconds = 30000) {
     DWORD start = GetTickCount();
     while (!done()) {
         if (GetTickCount() - start > milliseconds) return false;
@@ -65,6 +69,58 @@ std::wstring classOf(HWND hwnd) {
     return name;
 }
 
+std::wstring textOf(HWND hwnd) {
+    wchar_t text[1024] = {};
+    GetWindowTextW(hwnd, text, 1024);
+    return text;
+}
+
+// The edit in which the system's file dialog takes the file name: cmb13 itself, the
+// edit inside that combo box (or inside the combo box of a ComboBoxEx), or the older
+// dialog's edt1.
+HWND fileNameField(HWND dialog) {
+    HWND combo = GetDlgItem(dialog, 0x47C);
+    if (combo) {
+        if (classOf(combo) == L"Edit") return combo;
+        if (HWND inner = FindWindowExW(combo, nullptr, L"Edit", nullptr)) return inner;
+        HWND box = FindWindowExW(combo, nullptr, L"ComboBox", nullptr);
+        if (HWND inner = box ? FindWindowExW(box, nullptr, L"Edit", nullptr) : nullptr) return inner;
+    }
+    return GetDlgItem(dialog, 0x480);
+}
+
+// What kept the running test's typing from arriving, for its failure message.
+std::wstring typingTrouble;
+
+// Types text as a user does into the file name field of dialog, in thread, and waits
+// until the field holds it. Keys go to the window in front, so they go out only once
+// the dialog is in front with the focus in the field; when the field still does not
+// hold the text after the generous wait, they go out again, twice at the most.
+bool typeInto(HWND dialog, DWORD thread, const std::wstring& text) {
+    HWND field = fileNameField(dialog);
+    if (!field) {
+        typingTrouble += L"the dialog has no file name field\n";
+        return false;
+    }
+    for (int attempt = 0; attempt < 3; attempt++) {
+        if (GetForegroundWindow() != dialog) SetForegroundWindow(dialog);
+        if (focusOf(thread) != field) click(field);
+        bool ready = waitFor([&] { return GetForegroundWindow() == dialog && focusOf(thread) == field; });
+        bool sent = false;
+        if (ready) {
+            SendMessageW(field, EM_SETSEL, 0, -1);  // the text typed replaces what the field holds
+            sent = typeText(text.c_str());
+            if (waitFor([&] { return textOf(field) == text; })) return true;
+        }
+        HWND focus = focusOf(thread);
+        typingTrouble += L"dialog in front: " + std::to_wstring(GetForegroundWindow() == dialog) +
+                         L", focus on " + classOf(focus) + L" " + std::to_wstring(GetDlgCtrlID(focus)) +
+                         L" (the field: " + std::to_wstring(focus == field) + L"), keys sent: " +
+                         std::to_wstring(sent) + L", field holds \"" + textOf(field) + L"\"\n";
+    }
+    return false;
+}
+
 // The entries of the dialog's file type list.
 std::vector<std::wstring> fileTypes(HWND dialog) {
     HWND list = GetDlgItem(dialog, 0x470);  // cmb1, the file type list of the system's dialog
@@ -82,10 +138,11 @@ std::vector<std::wstring> fileTypes(HWND dialog) {
 
 // Drives the dialog that the test thread is about to show, from a thread of its own:
 // waits for it and for the focus inside it, runs steps, then waits for it to close.
-// A dialog still open after that is cancelled, so a failing test never hangs.
+// A dialog still open after that is cancelled, with any box it opened on top (a
+// message about a name it refused), so a failing test never hangs.
 class DialogDriver {
 public:
-    explicit DialogDriver(std::function<void(HWND dialog, DWORD thread)> steps, DWORD appearWithin = 10000)
+    explicit DialogDriver(std::function<void(HWND dialog, DWORD thread)> steps, DWORD appearWithin = 30000)
         : thread(GetCurrentThreadId()), appearWithin(appearWithin), worker([this, steps] { drive(steps); }) {}
     ~DialogDriver() { finish(); }
 
@@ -102,10 +159,14 @@ private:
         if (!waitFor([&] { return (dialog = findDialog(thread)) != nullptr; }, appearWithin)) return;
         shown = true;
         waitFor([&] { return IsChild(dialog, focusOf(thread)); });
-        Sleep(200);  // the dialog fills its lists after it shows
         steps(dialog, thread);
-        closedByItself = waitFor([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }, 5000);
-        if (!closedByItself) PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+        closedByItself = waitFor([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); });
+        if (closedByItself) return;
+        for (HWND box; (box = findDialog(thread, dialog)) != nullptr;) {
+            PostMessageW(box, WM_COMMAND, IDCANCEL, 0);
+            if (!waitFor([&] { return !IsWindowVisible(box); })) break;
+        }
+        PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
     }
 
     DWORD thread;
@@ -135,6 +196,7 @@ class Dialogs : public testing::Test {
 protected:
     static void SetUpTestSuite() { vexa::toolkit().init(); }
     void SetUp() override {
+        typingTrouble.clear();
         // A folder and a ROM whose names need more bytes in UTF-8 than units in UTF-16.
         CreateDirectoryW(wide(scratch.path(folderName)).c_str(), nullptr);
         scratch.write(folderName + "\\" + romName, {1, 2, 3});
@@ -153,14 +215,14 @@ protected:
 TEST_F(Dialogs, FileOpenReturnsTheChosenPathAsUtf8) {
     std::vector<std::wstring> types;
     std::wstring typedInto;
+    bool typedName = false;
     DialogDriver driver([&](HWND dialog, DWORD thread) {
         types = fileTypes(dialog);
         typedInto = classOf(focusOf(thread));
         // Only the name: the dialog opened in the start folder.
-        typeText(romNameWide.c_str());
-        Sleep(300);
+        typedName = typeInto(dialog, thread, romNameWide);
         saveArtifact(captureScreen(), "file_open_dialog");
-        tapKey(VK_RETURN);
+        tapKey(typedName ? VK_RETURN : VK_ESCAPE);
     });
     char result[1024];
     memset(result, '#', sizeof result);
@@ -171,6 +233,7 @@ TEST_F(Dialogs, FileOpenReturnsTheChosenPathAsUtf8) {
     ASSERT_TRUE(driver.shown);
     EXPECT_TRUE(driver.closedByItself);
     EXPECT_EQ(typedInto, L"Edit");
+    EXPECT_TRUE(typedName) << typingTrouble;
     EXPECT_EQ(types, (std::vector<std::wstring>{L"Gameboy Advance ROMs (*.gba)", L"All Files (*.*)"}));
     EXPECT_TRUE(chosen);
     ASSERT_NE(memchr(result, 0, sizeof result), nullptr);
@@ -214,9 +277,11 @@ TEST_F(Dialogs, CancellingFileOpenGivesFalseAndTheEmptyText) {
 
 TEST_F(Dialogs, AFullPathCanBeTypedAndAPathThatDoesNotFitIsRefused) {
     std::wstring typed = wide(romPath);
-    auto typePath = [&](HWND, DWORD) {
-        typeText(typed.c_str());
-        tapKey(VK_RETURN);
+    int typings = 0;
+    auto typePath = [&](HWND dialog, DWORD thread) {
+        bool typedPath = typeInto(dialog, thread, typed);
+        typings += typedPath;
+        tapKey(typedPath ? VK_RETURN : VK_ESCAPE);
     };
     // Exactly the room the path needs: chosen.
     std::string fits(romPath.size() + 1, '#');
@@ -240,6 +305,7 @@ TEST_F(Dialogs, AFullPathCanBeTypedAndAPathThatDoesNotFitIsRefused) {
     }
     EXPECT_EQ(shortBuffer[0], '\0');
     EXPECT_EQ(shortBuffer.substr(romPath.size()), "########");
+    EXPECT_EQ(typings, 2) << typingTrouble;
 }
 
 TEST_F(Dialogs, AFilterWithoutTabsOffersNoFileTypes) {
@@ -258,8 +324,7 @@ TEST_F(Dialogs, AFilterWithoutTabsOffersNoFileTypes) {
 TEST_F(Dialogs, TheDialogBelongsToItsOwnerWindow) {
     vexa::Window owner;
     owner.create(vexa::Window::Centered, 300, 150, "owner");
-    owner.setVisible(true);
-    pumpFor(100);
+    ASSERT_TRUE(showInFront(owner));
     HWND ownerOfDialog = nullptr;
     DialogDriver driver([&](HWND dialog, DWORD) {
         ownerOfDialog = GetWindow(dialog, GW_OWNER);
@@ -273,10 +338,12 @@ TEST_F(Dialogs, TheDialogBelongsToItsOwnerWindow) {
 
 TEST_F(Dialogs, FileSaveTakesANewNameAndAsksBeforeAnExistingOne) {
     const std::wstring newName = L"neu \x00E4.gba";
+    int typings = 0;
     {
-        DialogDriver driver([&](HWND, DWORD) {
-            typeText(newName.c_str());
-            tapKey(VK_RETURN);
+        DialogDriver driver([&](HWND dialog, DWORD thread) {
+            bool typed = typeInto(dialog, thread, newName);
+            typings += typed;
+            tapKey(typed ? VK_RETURN : VK_ESCAPE);
         });
         char result[1024];
         EXPECT_TRUE(vexa::toolkit().fileSave(nullptr, result, sizeof result, scratch.path(folderName).c_str(),
@@ -295,14 +362,15 @@ TEST_F(Dialogs, FileSaveTakesANewNameAndAsksBeforeAnExistingOne) {
     bool asked = false;
     {
         DialogDriver driver([&](HWND dialog, DWORD thread) {
-            typeText(romNameWide.c_str());
+            if (!typeInto(dialog, thread, romNameWide)) return tapKey(VK_ESCAPE);
+            typings++;
             tapKey(VK_RETURN);
             HWND prompt = nullptr;
-            asked = waitFor([&] { return (prompt = findDialog(thread, dialog)) != nullptr; }, 5000);
+            asked = waitFor([&] { return (prompt = findDialog(thread, dialog)) != nullptr; });
             if (!asked) return;
-            waitFor([&] { return IsChild(prompt, focusOf(thread)); }, 3000);
+            waitFor([&] { return IsChild(prompt, focusOf(thread)); });
             PostMessageW(prompt, WM_COMMAND, IDNO, 0);
-            waitFor([&] { return !IsWindow(prompt); }, 3000);
+            waitFor([&] { return !IsWindow(prompt); });
             tapKey(VK_ESCAPE);
         });
         char result[1024];
@@ -317,11 +385,12 @@ TEST_F(Dialogs, FileSaveTakesANewNameAndAsksBeforeAnExistingOne) {
     // "Yes" takes it.
     {
         DialogDriver driver([&](HWND dialog, DWORD thread) {
-            typeText(romNameWide.c_str());
+            if (!typeInto(dialog, thread, romNameWide)) return tapKey(VK_ESCAPE);
+            typings++;
             tapKey(VK_RETURN);
             HWND prompt = nullptr;
-            if (!waitFor([&] { return (prompt = findDialog(thread, dialog)) != nullptr; }, 5000)) return;
-            waitFor([&] { return IsChild(prompt, focusOf(thread)); }, 3000);
+            if (!waitFor([&] { return (prompt = findDialog(thread, dialog)) != nullptr; })) return;
+            waitFor([&] { return IsChild(prompt, focusOf(thread)); });
             tapKey(VK_RETURN);  // Yes is the default answer
         });
         char result[1024];
@@ -330,6 +399,7 @@ TEST_F(Dialogs, FileSaveTakesANewNameAndAsksBeforeAnExistingOne) {
         driver.finish();
         EXPECT_EQ(longPath(wide(result)), longPath(wide(romPath)));
     }
+    EXPECT_EQ(typings, 3) << typingTrouble;
 }
 
 TEST_F(Dialogs, FolderSelectReturnsAFolderOrNothing) {
@@ -342,12 +412,18 @@ TEST_F(Dialogs, FolderSelectReturnsAFolderOrNothing) {
         EXPECT_STREQ(result, "");
     }
     {
-        // Confirmed at once: the folder the dialog selects first.
-        DialogDriver driver([](HWND dialog, DWORD) { PostMessageW(dialog, WM_COMMAND, IDOK, 0); });
+        // Confirmed as soon as the dialog has selected its first folder.
+        bool selected = false;
+        DialogDriver driver([&](HWND dialog, DWORD) {
+            HWND tree = FindWindowExW(dialog, nullptr, WC_TREEVIEWW, nullptr);
+            selected = waitFor([&] { return SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0) != 0; });
+            PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+        });
         char result[1024] = "left over";
         bool chosen = vexa::toolkit().folderSelect(nullptr, result, sizeof result, nullptr);
         driver.finish();
         EXPECT_TRUE(driver.closedByItself);
+        EXPECT_TRUE(selected);
         EXPECT_TRUE(chosen);
         DWORD attributes = GetFileAttributesW(wide(result).c_str());
         EXPECT_NE(attributes, INVALID_FILE_ATTRIBUTES) << result;

@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "tests/support/gui.h"
 #include "toolkit/toolkit.h"
@@ -25,6 +26,13 @@ std::wstring textOf(HWND hwnd) {
     return text;
 }
 
+// The start and end of the field's selection, the caret when they are equal.
+std::pair<int, int> selectionOf(const vexa::Editbox& field) {
+    DWORD start = 0, end = 0;
+    SendMessageW(field.p.hwnd, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    return {static_cast<int>(start), static_cast<int>(end)};
+}
+
 DWORD styleOf(const vexa::Editbox& field) {
     return static_cast<DWORD>(GetWindowLongW(field.p.hwnd, GWL_STYLE));
 }
@@ -33,10 +41,7 @@ class Editbox : public testing::Test {
 protected:
     static void SetUpTestSuite() { vexa::toolkit().init(); }
     void SetUp() override { window.create(vexa::Window::Centered, 360, 240, "edit boxes"); }
-    void show() {
-        window.setVisible(true);
-        pumpFor(100);
-    }
+    void show() { ASSERT_TRUE(showInFront(window)); }
     // The field's text read back through a buffer of capacity bytes.
     std::string read(vexa::Editbox& field, uint32_t capacity = 256) {
         std::string buffer(capacity + 1, '#');
@@ -147,8 +152,8 @@ TEST_F(Editbox, TypingChangesTheTextAndRaisesChange) {
     field.focus();
     ASSERT_TRUE(pumpUntil([&] { return GetFocus() == field.p.hwnd; }));
     typeText(L"r\x00F6m");
+    // Each character changed the text while it was handled.
     ASSERT_TRUE(pumpUntil([&] { return read(field) == "r\xC3\xB6m"; }));
-    pumpFor(100);
     ASSERT_EQ(log.events.size(), 3u);
     EXPECT_EQ(log.events[0].type, vexa::EventType::Change);
     EXPECT_EQ(log.events[0].param, 0u);
@@ -209,12 +214,16 @@ TEST_F(Editbox, ReadonlyAndDisabledFieldsTakeNoTyping) {
     ASSERT_TRUE(pumpUntil([&] { return GetFocus() == readonly.p.hwnd; }));
     typeText(L"xyz");
     tapKey(VK_RETURN);
-    pumpFor(200);
+    // Keys arrive in order: once End has moved the caret, the typing was handled.
+    tapKey(VK_END);
+    ASSERT_TRUE(pumpUntil([&] { return selectionOf(readonly) == std::make_pair(20, 20); }));
     EXPECT_EQ(read(readonly), "The ROM was patched.");
     EXPECT_TRUE(log.events.empty());
+    // The click leaves the focus where it was: Home after it moves the same caret.
     click(disabled.p.hwnd);
-    pumpFor(100);
-    EXPECT_NE(GetFocus(), disabled.p.hwnd);
+    tapKey(VK_HOME);
+    ASSERT_TRUE(pumpUntil([&] { return selectionOf(readonly) == std::make_pair(0, 0); }));
+    EXPECT_EQ(GetFocus(), readonly.p.hwnd);
     // The application may still set the text of both.
     readonly.setText("Patching failed:\nthe ROM is not the expected one.");
     disabled.setText("D:\\other.gba");

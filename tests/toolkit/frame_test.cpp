@@ -51,8 +51,7 @@ TEST_F(Frame, TheControlsInsideStayVisibleAndUsable) {
     frame.create(0, 280, 140, "Region");
     window.attach(inside, 40, 50);
     window.attach(frame, 10, 10);
-    window.setVisible(true);
-    pumpFor(300);
+    ASSERT_TRUE(showInFront(window));
     // The frame lies below the button: a click in the middle of the button reaches it.
     RECT rect = windowRect(inside.p.hwnd);
     POINT middle = {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
@@ -60,12 +59,14 @@ TEST_F(Frame, TheControlsInsideStayVisibleAndUsable) {
     click(inside.p.hwnd);
     EXPECT_TRUE(pumpUntil([&] { return GetFocus() == inside.p.hwnd; }));
     // The button draws its face over the frame's area; the frame draws its line.
-    Screenshot shot = captureScreen();
     COLORREF face = GetSysColor(COLOR_BTNFACE);
     uint32_t faceRgb = GetRValue(face) << 16 | GetGValue(face) << 8 | GetBValue(face);
     RECT frameRect = windowRect(frame.p.hwnd);
     int x = (frameRect.left + frameRect.right) / 2, bottomLine = frameRect.bottom - 2;
-    bool line = false;
-    for (int y = bottomLine - 2; y <= bottomLine + 1; y++) line = line || shot.at(x, y) != faceRgb;
-    EXPECT_TRUE(line);
+    EXPECT_TRUE(pumpUntil([&] {
+        for (int y = bottomLine - 2; y <= bottomLine + 1; y++) {
+            if (screenPixel(x, y) != faceRgb) return true;
+        }
+        return false;
+    }));
 }

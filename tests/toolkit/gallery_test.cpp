@@ -124,24 +124,33 @@ TEST(Gallery, EveryControlInOneWindow) {
     window.attach(message, 5, 240);
     window.attach(notes, 333, 240);
     window.attach(region, 415, 5);
-    window.setVisible(true);
+    ASSERT_TRUE(showInFront(window));
     apply.focus();
-    pumpFor(500);
+    ASSERT_TRUE(pumpUntil([&] { return GetFocus() == apply.p.hwnd; }));
+    ASSERT_TRUE(pumpUntilPainted(window.p.hwnd));
 
-    Screenshot shot = captureScreen();
+    // The screen has caught up once the banner and the texts of the controls show.
+    RECT canvas = clientRectOnScreen(banner.p.hwnd);
+    std::vector<HWND> texts = {romLabel.p.hwnd, browse.p.hwnd, backup.p.hwnd,
+                               apply.p.hwnd,    europe.p.hwnd, region.p.hwnd};
+    Screenshot shot;
+    EXPECT_TRUE(pumpUntil([&] {
+        shot = captureScreen();
+        if (shot.at(canvas.left + 200, canvas.top + 75) != 0xF0C020u) return false;
+        for (HWND control : texts) {
+            if (inkOf(shot, control) <= 30) return false;
+        }
+        return true;
+    }));
     RECT outer = windowRect(window.p.hwnd);
     EXPECT_FALSE(saveArtifact(crop(shot, outer), "controls").empty());
 
-    RECT canvas = clientRectOnScreen(banner.p.hwnd);
     EXPECT_EQ(shot.at(canvas.left + 60, canvas.top + 45), 0xFFFFFFu);
     EXPECT_EQ(shot.at(canvas.left + 200, canvas.top + 75), 0xF0C020u);
     EXPECT_EQ(shot.at(canvas.left + 399, canvas.top + 10),
               (40u + 120 * 399 / 400) << 16 | (60u + 60 * 10 / 100) << 8 | 200);
     // Every text-bearing control drew its text or its frame.
-    for (HWND control :
-         {romLabel.p.hwnd, browse.p.hwnd, backup.p.hwnd, apply.p.hwnd, europe.p.hwnd, region.p.hwnd}) {
-        EXPECT_GT(inkOf(shot, control), 30) << control;
-    }
+    for (HWND control : texts) EXPECT_GT(inkOf(shot, control), 30) << control;
     EXPECT_TRUE(backup.checked());
     EXPECT_TRUE(europe.checked());
     EXPECT_FALSE(japan.checked());

@@ -213,7 +213,7 @@ TEST_F(Listbox, SetSelectionSelectsAndFocusesTheRowAndRaisesChange) {
     list.setSelection(2);
     EXPECT_EQ(rowState(list, 2), UINT(LVIS_FOCUSED | LVIS_SELECTED));
     EXPECT_EQ(list.selection(), 2);
-    pumpFor(50);
+    // The list sends its notification while the selection changes.
     ASSERT_EQ(changes.events.size(), 1u);
     EXPECT_EQ(changes.events[0].type, vexa::EventType::Change);
     EXPECT_EQ(changes.events[0].param, 2u);
@@ -228,17 +228,37 @@ TEST_F(Listbox, SetSelectionSelectsAndFocusesTheRowAndRaisesChange) {
     list.setSelection(4);  // one row at a time
     EXPECT_EQ(rowState(list, 2), 0u);
     EXPECT_EQ(rowState(list, 4), UINT(LVIS_FOCUSED | LVIS_SELECTED));
-    pumpFor(50);
     EXPECT_EQ(changes.params(), (std::vector<uint32_t>{2, 4}));
     EXPECT_TRUE(activations.events.empty());
+}
+
+TEST_F(Listbox, ChangesReachTheListThatSentThemThoughIdentifiersShareTheLow16Bits) {
+    list.create(0, 180, 100, nullptr, "a\nb");
+    list.onChange = changes.slot();
+    // A long-running program has made so many widgets that a new list's identifier
+    // no longer fits the 16 bits of WM_NOTIFY's wParam.
+    spendIdentifiersUntil(list.p.id + 0x10000);
+    vexa::Listbox fresh;
+    fresh.create(0, 180, 100, nullptr, "c\nd");
+    ASSERT_EQ(fresh.p.id, list.p.id + 0x10000);
+    EventLog freshChanges;
+    fresh.onChange = freshChanges.slot();
+    window.attach(list, 10, 10);
+    window.attach(fresh, 200, 10);
+    // The list sends its notification while the selection changes.
+    fresh.setSelection(1);
+    EXPECT_EQ(freshChanges.params(), (std::vector<uint32_t>{1}));
+    list.setSelection(0);
+    EXPECT_EQ(changes.params(), (std::vector<uint32_t>{0}));
+    EXPECT_EQ(freshChanges.events.size(), 1u);
 }
 
 TEST_F(Listbox, AUserClickSelectsARowAndADoubleClickActivatesIt) {
     showFive();
     POINT second = rowCentre(list, 1);
     clickAt(second.x, second.y);
-    ASSERT_TRUE(pumpUntil([&] { return list.selection() == 1; }));
-    pumpFor(100);
+    // The thread's button state shows the release once it has been handled.
+    ASSERT_TRUE(pumpUntil([&] { return list.selection() == 1 && (GetKeyState(VK_LBUTTON) & 0x8000) == 0; }));
     EXPECT_EQ(changes.params(), (std::vector<uint32_t>{1}));  // once per click
     EXPECT_TRUE(activations.events.empty());
 

@@ -33,20 +33,33 @@
 
 namespace {
 
-// Runs an action once from whatever loop dispatches the thread's messages next: the
-// modal loop of an open menu dispatches timers too, so the action sees the menu open.
+// Runs an action once from whatever loop dispatches the thread's messages, as soon as
+// ready() holds there: the modal loop of an open menu dispatches timers too, so the
+// action sees the menu open. After ten seconds the action runs all the same, and its
+// own checks fail.
+std::function<bool()> pendingReady;
 std::function<void()> pendingAction;
+DWORD pendingSince;
 
 void CALLBACK runPendingAction(HWND, UINT, UINT_PTR timer, DWORD) {
+    if (!pendingReady() && GetTickCount() - pendingSince < 10000) return;
     KillTimer(nullptr, timer);
     std::function<void()> action = std::move(pendingAction);
     pendingAction = nullptr;
     if (action) action();
 }
 
-void later(DWORD milliseconds, std::function<void()> action) {
+void once(std::function<bool()> ready, std::function<void()> action) {
+    pendingReady = std::move(ready);
     pendingAction = std::move(action);
-    SetTimer(nullptr, 0, milliseconds, runPendingAction);
+    pendingSince = GetTickCount();
+    SetTimer(nullptr, 0, 20, runPendingAction);
+}
+
+// Whether a pop-up menu is on the screen, with the rectangle of its entry `item`.
+bool menuOpen(HMENU menu, UINT item, RECT* entry) {
+    HWND popup = FindWindowW(L"#32768", nullptr);
+    return popup && IsWindowVisible(popup) && GetMenuItemRect(nullptr, menu, item, entry);
 }
 
 // Chooses entry `item` of the menu under heading `heading` of the focused window, both
@@ -117,11 +130,16 @@ protected:
         ASSERT_TRUE(pumpUntil([&] { return GetFocus() == window.p.hwnd; }));
     }
 
-    // Lets the menu loop that the keys sent so far open run to its end, for checks
-    // that nothing was raised.
+    // Lets the menu loops that the keys sent so far open run to their end, for checks
+    // that nothing was raised: `entered` loops have started, and a key sent after all
+    // of them has reached the window, so every key before it and every command a menu
+    // posted have been handled.
     void finishMenu(size_t entered) {
-        ASSERT_TRUE(pumpUntil([&] { return menuEnters.events.size() == entered; }));
-        pumpFor(200);
+        EventLog keys;
+        window.onInput = keys.slot();
+        tapKey(VK_F7);
+        ASSERT_TRUE(pumpUntil([&] { return menuEnters.events.size() == entered && !keys.events.empty(); }));
+        window.onInput = vexa::Callback();
     }
 
     vexa::Window window;
@@ -420,23 +438,23 @@ TEST_F(Menu, AGroupInTheMenuBarCanBeDisabledAndTheBarShowsItAtOnce) {
     EventLog undos;
     undo.onPress = undos.slot();
     show();
-    pumpFor(200);
 
     RECT heading = {};
     ASSERT_TRUE(GetMenuItemRect(window.p.hwnd, window.p.hmenu, 1, &heading));
     uint32_t text = rgb(GetSysColor(COLOR_MENUTEXT));
-    EXPECT_TRUE(shows(captureScreen(), heading, text));
+    EXPECT_TRUE(pumpUntil([&] { return shows(captureScreen(), heading, text); }));
 
     EXPECT_TRUE(edit.enabled());
     edit.disable();
     EXPECT_FALSE(edit.enabled());
     EXPECT_EQ(stateAt(window.p.hmenu, 1) & MF_GRAYED, UINT(MF_GRAYED));
     EXPECT_EQ(stateAt(window.p.hmenu, 0) & MF_GRAYED, 0u);  // its neighbour stays
-    pumpFor(200);
     // Still written, but no longer in the colour of menu text.
-    Screenshot greyed = captureScreen();
-    EXPECT_FALSE(shows(greyed, heading, text));
-    EXPECT_TRUE(showsOtherThan(greyed, heading, greyed.at(heading.left + 1, heading.top + 1)));
+    EXPECT_TRUE(pumpUntil([&] {
+        Screenshot greyed = captureScreen();
+        return !shows(greyed, heading, text) &&
+               showsOtherThan(greyed, heading, greyed.at(heading.left + 1, heading.top + 1));
+    }));
 
     // The grey heading does not open, so nothing in it can be chosen; Enter leaves the
     // bar waiting, and Escape closes it.
@@ -448,8 +466,7 @@ TEST_F(Menu, AGroupInTheMenuBarCanBeDisabledAndTheBarShowsItAtOnce) {
 
     edit.setEnabled(true);
     EXPECT_TRUE(edit.enabled());
-    pumpFor(200);
-    EXPECT_TRUE(shows(captureScreen(), heading, text));
+    EXPECT_TRUE(pumpUntil([&] { return shows(captureScreen(), heading, text); }));
     chooseWithKeys(1, 0);
     ASSERT_TRUE(pumpUntil([&] { return undos.events.size() == 1; }));
 }
@@ -558,12 +575,13 @@ TEST_F(Menu, TheMouseOpensAMenuAndChoosesAnEntry) {
     RECT heading = {};
     ASSERT_TRUE(GetMenuItemRect(window.p.hwnd, window.p.hmenu, 0, &heading));
     bool opened = false;
-    later(300, [&] {
-        // The menu is open now; its second entry is where the user clicks.
-        RECT entry = {};
-        opened = GetMenuItemRect(nullptr, file.p.hmenu, 1, &entry) != 0;
-        clickAt((entry.left + entry.right) / 2, (entry.top + entry.bottom) / 2);
-    });
+    RECT entry = {};
+    once([&] { return menuOpen(file.p.hmenu, 1, &entry); },
+         [&] {
+             // The menu is open now; its second entry is where the user clicks.
+             opened = menuOpen(file.p.hmenu, 1, &entry);
+             clickAt((entry.left + entry.right) / 2, (entry.top + entry.bottom) / 2);
+         });
     clickAt((heading.left + heading.right) / 2, (heading.top + heading.bottom) / 2);
     ASSERT_TRUE(pumpUntil([&] { return quits.events.size() == 1; }));
     EXPECT_TRUE(opened);
@@ -637,35 +655,46 @@ TEST_F(Menu, Screenshot) {
     window.attach(volume, 230, 166);
     window.attach(progress, 10, 210);
     show();
-    pumpFor(500);
+    ASSERT_TRUE(pumpUntilPainted(window.p.hwnd));
 
-    Screenshot shot = captureScreen();
-    EXPECT_FALSE(saveArtifact(shot, "lists_window").empty());
+    // The screen has caught up once the bar shows 60 of 100 and the bar's headings
+    // their text.
     RECT bar = windowRect(progress.p.hwnd);
     int y = (bar.top + bar.bottom) / 2;
-    uint32_t filled = shot.at(bar.left + 10, y);
-    EXPECT_NE(shot.at(bar.right - 10, y), filled);  // 60 of 100
-    EXPECT_EQ(shot.at(bar.left + (bar.right - bar.left) * 55 / 100, y), filled);
     RECT heading = {};
     ASSERT_TRUE(GetMenuItemRect(window.p.hwnd, window.p.hmenu, 1, &heading));
-    EXPECT_TRUE(shows(shot, heading, rgb(GetSysColor(COLOR_MENUTEXT))));
+    Screenshot shot;
+    EXPECT_TRUE(pumpUntil([&] {
+        shot = captureScreen();
+        uint32_t filled = shot.at(bar.left + 10, y);
+        return shot.at(bar.right - 10, y) != filled &&
+               shot.at(bar.left + (bar.right - bar.left) * 55 / 100, y) == filled &&
+               shows(shot, heading, rgb(GetSysColor(COLOR_MENUTEXT)));
+    }));
+    EXPECT_FALSE(saveArtifact(shot, "lists_window").empty());
 
     // The View menu, opened from the keyboard and photographed while it is open.
     bool photographed = false;
     RECT entry = {};
-    later(500, [&] {
-        GetMenuItemRect(nullptr, view.p.hmenu, 0, &entry);
-        Screenshot open = captureScreen();
-        EXPECT_FALSE(saveArtifact(open, "lists_menu").empty());
-        EXPECT_TRUE(showsOtherThan(open, entry, shot.at(entry.left + 2, entry.top + 2)));
-        photographed = true;
-        tapKey(VK_ESCAPE);
-        tapKey(VK_ESCAPE);
-    });
+    // The menu is photographed once it shows on the screen where the window was.
+    Screenshot opened;
+    once(
+        [&] {
+            if (!menuOpen(view.p.hmenu, 0, &entry)) return false;
+            opened = captureScreen();
+            return showsOtherThan(opened, entry, shot.at(entry.left + 2, entry.top + 2));
+        },
+        [&] {
+            EXPECT_FALSE(saveArtifact(opened, "lists_menu").empty());
+            EXPECT_TRUE(showsOtherThan(opened, entry, shot.at(entry.left + 2, entry.top + 2)));
+            photographed = true;
+            tapKey(VK_ESCAPE);
+            tapKey(VK_ESCAPE);
+        });
     tapKey(VK_MENU);
     tapKey(VK_RIGHT);
     tapKey(VK_DOWN);
-    ASSERT_TRUE(pumpUntil([&] { return photographed; }, 5000));
+    ASSERT_TRUE(pumpUntil([&] { return photographed; }, 15000));
     finishMenu(1);
     EXPECT_GT(entry.bottom, heading.bottom);  // the menu opened below its heading
 }

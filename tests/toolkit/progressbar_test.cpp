@@ -8,6 +8,8 @@
 
 #include <commctrl.h>
 
+#include <utility>
+
 #include "tests/support/gui.h"
 #include "toolkit/toolkit.h"
 #include "toolkit/window.h"
@@ -15,6 +17,23 @@
 #include "toolkit/windows/window.h"
 
 namespace {
+
+// The colour control draws at a point of its client area, drawn into memory.
+uint32_t drawnAt(HWND control, int x, int y) {
+    RECT client = {};
+    GetClientRect(control, &client);
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, client.right, client.bottom);
+    HGDIOBJ previous = SelectObject(memory, bitmap);
+    SendMessageW(control, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT | PRF_ERASEBKGND);
+    COLORREF colour = GetPixel(memory, x, y);
+    SelectObject(memory, previous);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return uint32_t(GetRValue(colour)) << 16 | uint32_t(GetGValue(colour)) << 8 | GetBValue(colour);
+}
 
 class Progressbar : public testing::Test {
 protected:
@@ -56,24 +75,30 @@ TEST_F(Progressbar, AClampedPositionShowsAFullBar) {
     window.create(vexa::Window::Centered, 240, 60, "Progress");
     bar.create(0, 200, 20);
     window.attach(bar, 20, 20);
-    window.setVisible(true);
-    pumpFor(200);
+    ASSERT_TRUE(showInFront(window));
     RECT r = windowRect(bar.p.hwnd);
     int y = (r.top + r.bottom) / 2;
-    Screenshot empty = captureScreen();
-    uint32_t background = empty.at(r.right - 6, y);
-    EXPECT_EQ(empty.at(r.left + 6, y), background);
+    // What the bar draws at both ends, and then what the screen shows there.
+    auto ends = [&] {
+        return std::make_pair(drawnAt(bar.p.hwnd, 6, y - r.top),
+                              drawnAt(bar.p.hwnd, r.right - r.left - 6, y - r.top));
+    };
+    auto shown = [&] { return std::make_pair(screenPixel(r.left + 6, y), screenPixel(r.right - 6, y)); };
+
+    std::pair<uint32_t, uint32_t> empty = ends();
+    uint32_t background = empty.second;
+    EXPECT_EQ(empty.first, background);
+    EXPECT_TRUE(pumpUntil([&] { return shown() == empty; }));
 
     bar.setPosition(150);
-    pumpFor(300);
-    Screenshot full = captureScreen();
-    uint32_t filled = full.at(r.left + 6, y);
+    std::pair<uint32_t, uint32_t> full = ends();
+    uint32_t filled = full.first;
     EXPECT_NE(filled, background);
-    EXPECT_EQ(full.at(r.right - 6, y), filled);  // filled to its right end
+    EXPECT_EQ(full.second, filled);  // filled to its right end
+    EXPECT_TRUE(pumpUntil([&] { return shown() == full; }));
 
     bar.setPosition(50);
-    pumpFor(300);
-    Screenshot half = captureScreen();
-    EXPECT_EQ(half.at(r.left + 6, y), filled);
-    EXPECT_EQ(half.at(r.right - 6, y), background);
+    std::pair<uint32_t, uint32_t> half = ends();
+    EXPECT_EQ(half, std::make_pair(filled, background));
+    EXPECT_TRUE(pumpUntil([&] { return shown() == half; }));
 }

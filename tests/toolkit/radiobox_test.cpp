@@ -6,6 +6,9 @@
 
 #include <windows.h>
 
+#include <cstring>
+#include <new>
+
 #include "tests/support/gui.h"
 #include "toolkit/toolkit.h"
 #include "toolkit/window.h"
@@ -35,10 +38,7 @@ protected:
         b.onPress = logB.slot();
         c.onPress = logC.slot();
     }
-    void show() {
-        window.setVisible(true);
-        pumpFor(100);
-    }
+    void show() { ASSERT_TRUE(showInFront(window)); }
     std::vector<bool> states() { return {a.checked(), b.checked(), c.checked()}; }
     size_t eventCount() { return logA.events.size() + logB.events.size() + logC.events.size(); }
 
@@ -57,13 +57,12 @@ TEST_F(Radiobox, OnlyTheFirstOfTheGroupIsCheckedAfterCreation) {
     // BS_RADIOBUTTON, not BS_AUTORADIOBUTTON: Windows leaves the state to the toolkit.
     EXPECT_EQ(static_cast<DWORD>(GetWindowLongW(b.p.hwnd, GWL_STYLE)), 0x50010004u);
     EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(c.p.hwnd, WM_GETFONT, 0, 0)), vexa::toolkit().p->font);
-    ASSERT_EQ(b.p.group.size(), 3u);
-    EXPECT_EQ(b.p.group[0], &a);
-    EXPECT_EQ(b.p.group[2], &c);
+    ASSERT_EQ(b.p.members.size(), 3u);
+    EXPECT_EQ(b.p.members[0], a.p.id);
+    EXPECT_EQ(b.p.members[2], c.p.id);
     wchar_t text[32] = {};
     GetWindowTextW(b.p.hwnd, text, 32);
     EXPECT_STREQ(text, L"Japan");
-    pumpFor(50);
     EXPECT_EQ(eventCount(), 0u);
 }
 
@@ -82,8 +81,7 @@ TEST_F(Radiobox, ClickingTheCheckedBoxRaisesNothing) {
     createGroup();
     show();
     click(a.p.hwnd);
-    ASSERT_TRUE(pumpUntil([&] { return GetFocus() == a.p.hwnd; }));  // the click arrived
-    pumpFor(200);
+    ASSERT_TRUE(pumpUntil([&] { return clickHandled(a.p.hwnd); }));
     EXPECT_EQ(eventCount(), 0u);
     EXPECT_EQ(states(), (std::vector<bool>{true, false, false}));
 }
@@ -93,7 +91,6 @@ TEST_F(Radiobox, ClickingAnotherBoxChecksItAndUnchecksTheRest) {
     show();
     click(c.p.hwnd);
     ASSERT_TRUE(pumpUntil([&] { return logC.events.size() == 1; }));
-    pumpFor(100);
     EXPECT_EQ(states(), (std::vector<bool>{false, false, true}));
     EXPECT_EQ(logC.events[0].type, vexa::EventType::Press);
     EXPECT_EQ(logC.events[0].param, 1u);
@@ -102,7 +99,6 @@ TEST_F(Radiobox, ClickingAnotherBoxChecksItAndUnchecksTheRest) {
 
     click(b.p.hwnd);
     ASSERT_TRUE(pumpUntil([&] { return logB.events.size() == 1; }));
-    pumpFor(100);
     EXPECT_EQ(states(), (std::vector<bool>{false, true, false}));
     EXPECT_EQ(logB.params(), (std::vector<uint32_t>{1}));
     EXPECT_EQ(eventCount(), 2u);
@@ -126,7 +122,6 @@ TEST_F(Radiobox, SetCheckedChecksOneAndRaisesNothing) {
     EXPECT_EQ(states(), (std::vector<bool>{false, false, true}));
     a.setChecked();
     EXPECT_EQ(states(), (std::vector<bool>{true, false, false}));
-    pumpFor(50);
     EXPECT_EQ(eventCount(), 0u);
 }
 
@@ -137,7 +132,7 @@ TEST_F(Radiobox, EachBoxKeepsItsOwnCopyOfTheGroup) {
     group.append(&c);
     b.setChecked();
     EXPECT_EQ(states(), (std::vector<bool>{false, true, false}));
-    EXPECT_EQ(b.p.group.size(), 3u);
+    EXPECT_EQ(b.p.members.size(), 3u);
 }
 
 TEST_F(Radiobox, MembersNotCreatedYetAreLeftAlone) {
@@ -157,7 +152,7 @@ TEST_F(Radiobox, ABoxWithAnEmptyGroupStartsUncheckedAndIsCheckedByAClick) {
     core::array<vexa::Radiobox*> empty;
     a.create(empty, 0, 120, 20, "alone");
     window.attach(a, 10, 10);
-    EXPECT_EQ(a.p.group.size(), 0u);
+    EXPECT_EQ(a.p.members.size(), 0u);
     EXPECT_FALSE(a.checked());
     a.onPress = logA.slot();
     show();
@@ -165,7 +160,7 @@ TEST_F(Radiobox, ABoxWithAnEmptyGroupStartsUncheckedAndIsCheckedByAClick) {
     ASSERT_TRUE(pumpUntil([&] { return logA.events.size() == 1; }));
     EXPECT_TRUE(a.checked());
     EXPECT_EQ(logA.params(), (std::vector<uint32_t>{1}));
-    EXPECT_EQ(a.p.group.size(), 0u);  // reading the group did not grow it
+    EXPECT_EQ(a.p.members.size(), 0u);  // reading the group did not grow it
 }
 
 TEST_F(Radiobox, ABoxItsGroupDoesNotListIsCheckedByAClick) {
@@ -184,4 +179,42 @@ TEST_F(Radiobox, ABoxItsGroupDoesNotListIsCheckedByAClick) {
     ASSERT_TRUE(pumpUntil([&] { return logC.events.size() == 1; }));
     EXPECT_EQ(states(), (std::vector<bool>{false, false, true}));
     EXPECT_EQ(logC.params(), (std::vector<uint32_t>{1}));
+}
+
+TEST_F(Radiobox, AMemberDestroyedEarlyIsLeftOutOfItsGroup) {
+    // The middle box lives in storage of its own, scribbled over once it is destroyed
+    // as a freed block may be: following a pointer to it then crashes.
+    alignas(vexa::Radiobox) unsigned char storage[sizeof(vexa::Radiobox)];
+    auto* middle = new (storage) vexa::Radiobox;
+    core::array<vexa::Radiobox*> members;
+    members.append(&a);
+    members.append(middle);
+    members.append(&c);
+    a.create(members, 0, 120, 20, "first");
+    middle->create(members, 0, 120, 20, "destroyed early");
+    c.create(members, 0, 120, 20, "last");
+    window.attach(a, 10, 10);
+    window.attach(*middle, 10, 40);
+    window.attach(c, 10, 70);
+    a.onPress = logA.slot();
+    c.onPress = logC.slot();
+    HWND orphan = middle->p.hwnd;
+    middle->~Radiobox();
+    memset(storage, 0xA5, sizeof storage);
+
+    show();
+    click(c.p.hwnd);
+    ASSERT_TRUE(pumpUntil([&] { return logC.events.size() == 1; }));
+    EXPECT_FALSE(a.checked());
+    EXPECT_TRUE(c.checked());
+    a.setChecked();
+    EXPECT_TRUE(a.checked());
+    EXPECT_FALSE(c.checked());
+    // The orphaned control stays on the window and reaches nothing; the click after
+    // it shows that it was handled.
+    click(orphan);
+    click(c.p.hwnd);
+    ASSERT_TRUE(pumpUntil([&] { return logC.events.size() == 2; }));
+    EXPECT_EQ(logA.events.size(), 0u);
+    EXPECT_EQ(logC.params(), (std::vector<uint32_t>{1, 1}));
 }

@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <commctrl.h>
+#include <windowsx.h>
 
 #include <vector>
 
@@ -85,8 +86,8 @@ TEST_F(Slider, PositionsRunFromZeroToOneBelowTheLength) {
 TEST_F(Slider, EachKeyThatMovesItRaisesChangeOnce) {
     show(256);
     for (int i = 0; i < 5; i++) tapKey(VK_RIGHT);
+    // The track bar reports each move while it handles the key.
     ASSERT_TRUE(pumpUntil([&] { return slider.position() == 5; }));
-    pumpFor(100);
     EXPECT_EQ(changes.params(), (std::vector<uint32_t>{1, 2, 3, 4, 5}));
     EXPECT_EQ(changes.events[4].type, vexa::EventType::Change);
     EXPECT_EQ(changes.events[4].widget, static_cast<vexa::Widget*>(&slider));
@@ -97,7 +98,6 @@ TEST_F(Slider, EachKeyThatMovesItRaisesChangeOnce) {
     tapKey(VK_HOME);  // already at 0
     tapKey(VK_NEXT);  // a page: an eighth of 256
     ASSERT_TRUE(pumpUntil([&] { return slider.position() == 32; }));
-    pumpFor(100);
     EXPECT_EQ(changes.params(), (std::vector<uint32_t>{1, 2, 3, 4, 5, 0, 32}));
 }
 
@@ -108,14 +108,15 @@ TEST_F(Slider, DraggingItRaisesChangeForEachNewPosition) {
     POINT at = screenCentre(slider.p.hwnd, thumb);
     mouseMove(at.x, at.y);
     mouseDown();
-    pumpFor(50);
-    // A hand moves a few pixels at a time; a position spans about twenty.
+    ASSERT_TRUE(pumpUntil([&] { return GetCapture() == slider.p.hwnd; }));
+    // A hand moves a few pixels at a time; a position spans about twenty. Each move
+    // is handled before the next: the thread has then taken a message from there.
     for (int x = at.x; slider.position() < 5 && x < at.x + 200; x += 3) {
         mouseMove(x, at.y);
-        pumpFor(15);
+        ASSERT_TRUE(pumpUntil([&] { return GET_X_LPARAM(GetMessagePos()) == x; }));
     }
     mouseUp();
-    pumpFor(100);
+    ASSERT_TRUE(pumpUntil([&] { return GetCapture() != slider.p.hwnd; }));
     EXPECT_EQ(slider.position(), 5u);
     EXPECT_EQ(changes.params(), (std::vector<uint32_t>{1, 2, 3, 4, 5}));
 }
@@ -128,7 +129,6 @@ TEST_F(Slider, MovesWhileNobodyListensAreReportedAgainstTheLastReport) {
     slider.onChange = changes.slot();
     tapKey(VK_LEFT);  // back to the position last reported
     ASSERT_TRUE(pumpUntil([&] { return slider.position() == 0; }));
-    pumpFor(100);
     EXPECT_TRUE(changes.events.empty());
     tapKey(VK_RIGHT);
     tapKey(VK_RIGHT);
@@ -148,6 +148,5 @@ TEST_F(Slider, PositionsSetByTheProgramAreNotReportedAgain) {
     tapKey(VK_RIGHT);  // cannot move further
     tapKey(VK_LEFT);
     ASSERT_TRUE(pumpUntil([&] { return slider.position() == 8; }));
-    pumpFor(100);
     EXPECT_EQ(changes.params(), (std::vector<uint32_t>{8}));
 }

@@ -139,7 +139,7 @@ TEST_F(Toolkit, TheScreenSizeIsThePrimaryScreens) {
 }
 
 TEST_F(Toolkit, PendingAndRunReturnFalseAtOnceOnAnEmptyQueue) {
-    pumpFor(50);
+    ASSERT_TRUE(pumpUntil([] { return !vexa::toolkit().pending(); }));
     DWORD start = GetTickCount();
     EXPECT_FALSE(vexa::toolkit().pending());
     EXPECT_FALSE(vexa::toolkit().run());
@@ -147,7 +147,6 @@ TEST_F(Toolkit, PendingAndRunReturnFalseAtOnceOnAnEmptyQueue) {
 }
 
 TEST_F(Toolkit, RunTakesOneMessageAtATime) {
-    pumpFor(50);
     vexa::Window window;
     window.create(0, 100, 100, "queue");
     std::vector<UINT> seen;
@@ -163,7 +162,7 @@ TEST_F(Toolkit, RunTakesOneMessageAtATime) {
             return CallNextHookEx(nullptr, code, wParam, lParam);
         },
         nullptr, GetCurrentThreadId());
-    pumpFor(50);
+    ASSERT_TRUE(pumpUntil([] { return !vexa::toolkit().pending(); }));
     PostMessageW(window.p.hwnd, WM_APP + 1, 0, 0);
     PostMessageW(window.p.hwnd, WM_APP + 2, 0, 0);
     EXPECT_TRUE(vexa::toolkit().pending());
@@ -242,19 +241,30 @@ TEST_F(Toolkit, TabMovesTheFocusToAControlAndRaisesNoPress) {
     ASSERT_TRUE(pumpUntil([&] { return GetFocus() == window.p.hwnd; }));
     tapKey(VK_TAB);
     ASSERT_TRUE(pumpUntil([&] { return GetFocus() == button.p.hwnd; }));
-    // IsDialogMessageW on the window took the key: neither press nor release reached it.
-    pumpFor(50);
+    // IsDialogMessageW on the window took the key: neither press nor release reached
+    // it. The thread's key state shows the release once it has been handled.
+    ASSERT_TRUE(pumpUntil([] { return (GetKeyState(VK_TAB) & 0x8000) == 0; }));
     EXPECT_TRUE(recorder.events.empty());
 }
 
-TEST_F(Toolkit, AnEmptyInputSlotIsNotCalled) {
+TEST_F(Toolkit, AnEmptyInputSlotIsNotCalledAndASlotBoundLaterGetsTheNextKey) {
     vexa::Window window;
     window.create(0, 200, 100, "silent");
     window.focus();
     ASSERT_TRUE(pumpUntil([&] { return GetFocus() == window.p.hwnd; }));
-    tapKey('C');
-    pumpFor(100);  // nothing to observe but the absence of a crash: the slot is empty
-    EXPECT_FALSE(window.onInput.bound());
+    keyDown('C');
+    // The thread's key state changes as the key message is taken from the queue, so
+    // the press has been handled, with the slot empty, once C reads as down.
+    ASSERT_TRUE(pumpUntil([] { return (GetKeyState('C') & 0x8000) != 0; }));
+    Recorder recorder;
+    window.onInput = recorder.slot();
+    keyUp('C');
+    tapKey('D');
+    ASSERT_TRUE(pumpUntil([&] { return recorder.events.size() == 3; }));
+    // The press of C reached nobody and was not kept for later.
+    EXPECT_EQ(recorder.events[0].param, 0x27u);
+    EXPECT_EQ(recorder.events[1].param, 0x10028u);
+    EXPECT_EQ(recorder.events[2].param, 0x28u);
 }
 
 TEST_F(Toolkit, TheMenuLoopRaisesMenuEnter) {

@@ -91,6 +91,33 @@ std::vector<uint8_t> iconPixels(HICON icon, int width, int height) {
     return pixels;
 }
 
+bool iconAlive(HICON icon) {
+    ICONINFO info = {};
+    if (!GetIconInfo(icon, &info)) return false;
+    DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+    return true;
+}
+
+HICON shownIcon(HWND hwnd, WPARAM which) {
+    return reinterpret_cast<HICON>(SendMessageW(hwnd, WM_GETICON, which, 0));
+}
+
+// Watches the WM_SETICON messages that reach one window: how many arrived, and at
+// how many the icon the window showed until then was already destroyed.
+HWND watchedWindow = nullptr;
+int iconsSet = 0, destroyedIconsShown = 0;
+
+LRESULT CALLBACK watchIcons(int code, WPARAM wParam, LPARAM lParam) {
+    auto* message = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    if (code == HC_ACTION && message->hwnd == watchedWindow && message->message == WM_SETICON) {
+        iconsSet++;
+        HICON shown = shownIcon(message->hwnd, message->wParam);
+        if (shown && !iconAlive(shown)) destroyedIconsShown++;
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
 class Window : public testing::Test {
 protected:
     static void SetUpTestSuite() { vexa::toolkit().init(); }
@@ -141,8 +168,7 @@ TEST_F(Window, TheMeasuringTwinIsAHiddenCopyWithoutUserData) {
     GetClientRect(twin, &client);
     EXPECT_EQ(widthOf(windowRect(twin)), 410);  // measured at the requested size as outer size
     EXPECT_LT(client.right, 410);
-    window.setVisible(true);
-    pumpFor(50);
+    ASSERT_TRUE(showInFront(window));
     EXPECT_FALSE(IsWindowVisible(twin));
 }
 
@@ -329,13 +355,17 @@ TEST_F(Window, OpacityMakesTheWindowLayeredUntilItIsOpaqueAgain) {
 TEST_F(Window, ACloseRequestWithAnEmptyOnCloseIsIgnored) {
     vexa::Window window;
     window.create(vexa::Window::Centered, 200, 100, "stays");
+    Recorder keys;
+    window.onInput = keys.slot();
     window.focus();
     ASSERT_TRUE(pumpUntil([&] { return GetFocus() == window.p.hwnd; }));
-    // Alt+F4, as a user closes a window from the keyboard.
+    // Alt+F4, as a user closes a window from the keyboard. The close request it posts
+    // comes before the key typed after it, whose release (A, 0x25) ends the keys.
     keyDown(VK_MENU);
     tapKey(VK_F4);
     keyUp(VK_MENU);
-    pumpFor(200);
+    tapKey('A');
+    ASSERT_TRUE(pumpUntil([&] { return !keys.events.empty() && keys.events.back().param == 0x25; }));
     EXPECT_TRUE(IsWindow(window.p.hwnd));
     EXPECT_TRUE(window.visible());
     EXPECT_EQ(SendMessageW(window.p.hwnd, WM_CLOSE, 0, 0), 1);
@@ -383,8 +413,7 @@ TEST_F(Window, MinimizeKeepsTheWindowVisibleAndRaisesNothing) {
     window.onClose = recorder.slot();
     window.setVisible(true);
     window.minimize();
-    pumpFor(50);
-    EXPECT_TRUE(IsIconic(window.p.hwnd));
+    ASSERT_TRUE(pumpUntil([&] { return IsIconic(window.p.hwnd) != 0; }));
     EXPECT_TRUE(window.visible());
     EXPECT_TRUE(recorder.events.empty());
     window.status.setVisible(true);
@@ -422,15 +451,15 @@ TEST_F(Window, SetIconGivesTheWindowBothIconsAndReplacesTheOldOne) {
     window.setIcon(32, 32, pixels.data());
     HICON first = window.p.hicon;
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(reinterpret_cast<HICON>(SendMessageW(window.p.hwnd, WM_GETICON, ICON_SMALL, 0)), first);
-    EXPECT_EQ(reinterpret_cast<HICON>(SendMessageW(window.p.hwnd, WM_GETICON, ICON_BIG, 0)), first);
+    EXPECT_EQ(shownIcon(window.p.hwnd, ICON_SMALL), first);
+    EXPECT_EQ(shownIcon(window.p.hwnd, ICON_BIG), first);
 
     window.setIcon(20, 20, pixels.data());  // rows of the mask no whole word wide
     HICON second = window.p.hicon;
     ASSERT_NE(second, nullptr);
-    EXPECT_EQ(reinterpret_cast<HICON>(SendMessageW(window.p.hwnd, WM_GETICON, ICON_BIG, 0)), second);
+    EXPECT_EQ(shownIcon(window.p.hwnd, ICON_BIG), second);
+    EXPECT_FALSE(iconAlive(first));  // destroyed
     ICONINFO info = {};
-    EXPECT_FALSE(GetIconInfo(first, &info));  // destroyed
     ASSERT_TRUE(GetIconInfo(second, &info));
     BITMAP colour = {};
     GetObjectW(info.hbmColor, sizeof colour, &colour);
@@ -438,6 +467,71 @@ TEST_F(Window, SetIconGivesTheWindowBothIconsAndReplacesTheOldOne) {
     EXPECT_EQ(colour.bmHeight, 20);
     DeleteObject(info.hbmColor);
     DeleteObject(info.hbmMask);
+}
+
+TEST_F(Window, ANewIconIsSetBeforeTheOldOneIsDestroyed) {
+    vexa::Window window;
+    window.create(0, 200, 100, "icon swap");
+    std::vector<uint32_t> pixels(32 * 32, 0xFF2060C0);
+    window.setIcon(32, 32, pixels.data());
+    HICON first = window.p.hicon;
+    watchedWindow = window.p.hwnd;
+    HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, watchIcons, nullptr, GetCurrentThreadId());
+    window.setIcon(16, 16, pixels.data());
+    UnhookWindowsHookEx(hook);
+    EXPECT_EQ(iconsSet, 2);
+    EXPECT_EQ(destroyedIconsShown, 0);
+    EXPECT_EQ(shownIcon(window.p.hwnd, ICON_BIG), window.p.hicon);
+    EXPECT_FALSE(iconAlive(first));  // released once replaced
+}
+
+TEST_F(Window, APictureThatMakesNoIconLeavesTheWindowWithoutOne) {
+    std::vector<uint32_t> pixels(32 * 32, 0xFF2060C0);
+    struct Case {
+        uint32_t width, height;
+        const uint32_t* pixels;
+    };
+    const Case cases[] = {
+        {32, 32, nullptr},
+        {0, 32, pixels.data()},
+        {32, 0, pixels.data()},
+        {0x10000, 0x10000, pixels.data()},  // 16 GiB of pixels: refused before any is read
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        vexa::Window window;
+        window.create(0, 200, 100, "no icon");
+        window.setIcon(32, 32, pixels.data());
+        HICON old = window.p.hicon;
+        ASSERT_TRUE(iconAlive(old));
+        window.setIcon(c.width, c.height, c.pixels);
+        EXPECT_EQ(window.p.hicon, nullptr);
+        EXPECT_EQ(shownIcon(window.p.hwnd, ICON_SMALL), nullptr);
+        EXPECT_EQ(shownIcon(window.p.hwnd, ICON_BIG), nullptr);
+        EXPECT_FALSE(iconAlive(old));
+    }
+}
+
+TEST_F(Window, ADestroyedWindowObjectLeavesTheIconToTheNativeWindowThatShowsIt) {
+    std::vector<uint32_t> pixels(32 * 32, 0xFF2060C0);
+    auto* window = new vexa::Window;
+    window->create(0, 200, 100, "outlives its object");
+    window->setIcon(32, 32, pixels.data());
+    HWND hwnd = window->p.hwnd;
+    HICON icon = window->p.hicon;
+    delete window;
+    ASSERT_TRUE(IsWindow(hwnd));
+    EXPECT_EQ(shownIcon(hwnd, ICON_BIG), icon);
+    EXPECT_TRUE(iconAlive(icon));
+
+    // Without a native window left to show it, the icon goes with the object.
+    window = new vexa::Window;
+    window->create(0, 200, 100, "gone first");
+    window->setIcon(32, 32, pixels.data());
+    icon = window->p.hicon;
+    DestroyWindow(window->p.hwnd);
+    delete window;
+    EXPECT_FALSE(iconAlive(icon));
 }
 
 TEST_F(Window, IconColoursArePremultipliedOnlyBeforeWindowsXp) {
@@ -474,15 +568,15 @@ TEST_F(Window, TheBackgroundColourFillsTheClientArea) {
     plain.setVisible(true);
     coloured.setVisible(true);
     coloured.move(300, 300);
-    pumpFor(300);
-    Screenshot shot = captureScreen();
     RECT plainClient = clientRectOnScreen(plain.p.hwnd);
     RECT colouredClient = clientRectOnScreen(coloured.p.hwnd);
     COLORREF face = GetSysColor(COLOR_BTNFACE);
     uint32_t faceRgb = GetRValue(face) << 16 | GetGValue(face) << 8 | GetBValue(face);
-    EXPECT_EQ(shot.at(plainClient.left + 60, plainClient.top + 40), faceRgb);
-    EXPECT_EQ(shot.at(colouredClient.left + 60, colouredClient.top + 40), 0x3090E0u);
-    EXPECT_EQ(shot.at(colouredClient.left + 1, colouredClient.bottom - 2), 0x3090E0u);
+    EXPECT_TRUE(pumpUntil([&] {
+        return screenPixel(plainClient.left + 60, plainClient.top + 40) == faceRgb &&
+               screenPixel(colouredClient.left + 60, colouredClient.top + 40) == 0x3090E0 &&
+               screenPixel(colouredClient.left + 1, colouredClient.bottom - 2) == 0x3090E0;
+    }));
 }
 
 TEST_F(Window, AttachedControlsTakeTheirPlacesAndTheTabOrder) {
@@ -627,15 +721,16 @@ TEST_F(Window, Screenshot) {
     TestButton button;
     button.create("Apply patch!", 200, 40);
     window.attach(button, 205, 158);
-    window.setVisible(true);
-    pumpFor(500);
-    Screenshot shot = captureScreen();
-    std::string path = saveArtifact(shot, "window");
-    EXPECT_FALSE(path.empty());
-    RECT client = clientRectOnScreen(window.p.hwnd);
-    EXPECT_EQ(shot.at(client.left + 20, client.top + 20), 0xF0E8D0u);
+    ASSERT_TRUE(showInFront(window));
+    ASSERT_TRUE(pumpUntilPainted(window.p.hwnd));
     // The status bar sits below the requested client area in the system's colours.
-    EXPECT_NE(shot.at(client.left + 20, client.top + 205 + 5), 0xF0E8D0u);
+    RECT client = clientRectOnScreen(window.p.hwnd);
+    EXPECT_TRUE(pumpUntil([&] {
+        return screenPixel(client.left + 20, client.top + 20) == 0xF0E8D0 &&
+               screenPixel(client.left + 20, client.top + 205 + 5) != 0xF0E8D0;
+    }));
+    std::string path = saveArtifact(captureScreen(), "window");
+    EXPECT_FALSE(path.empty());
 }
 
 namespace {

@@ -25,8 +25,10 @@ public:
     void command();
 
     vexa::Radiobox* self = nullptr;  // not owned
-    // This box's own copy of its group; owns its block, not the boxes.
-    core::array<vexa::Radiobox*> group;
+    // The identifiers of this box's own copy of its group, taken when it is created:
+    // checking it reaches the others through the registry, so a member destroyed
+    // early leaves no pointer behind to follow.
+    core::array<uint32_t> members;
 };
 
 }  // namespace libvexa

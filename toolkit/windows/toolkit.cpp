@@ -94,6 +94,13 @@ vexa::Widget* pToolkit::lookup(uint32_t id) {
     return widgets.lookup(id);
 }
 
+vexa::Widget* pToolkit::owner(HWND control) {
+    if (!control) return nullptr;
+    vexa::Widget* widget = lookup(static_cast<uint32_t>(GetDlgCtrlID(control)));
+    if (!widget || widget->handle() != reinterpret_cast<uintptr_t>(control)) return nullptr;
+    return widget;
+}
+
 // The user data holds a whole pointer: GWLP_USERDATA, since a 32-bit slot would cut
 // a 64-bit pointer in half.
 pWidget* userData(HWND hwnd) {

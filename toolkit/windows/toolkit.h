@@ -40,6 +40,9 @@ public:
     uint16_t translateKey(uintptr_t virtualKey);
     // The live widget with identifier id, or null.
     vexa::Widget* lookup(uint32_t id);
+    // The live widget whose native window is control, found by the control's whole
+    // identifier; null for the windows of no widget (another library's controls).
+    vexa::Widget* owner(HWND control);
     // Turns the messages of toolkit windows and their controls into events.
     LRESULT windowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
@@ -55,8 +58,8 @@ public:
 // The name of the window class of every toolkit window.
 extern const wchar_t windowClass[];
 
-// The platform object that answers for a toolkit window (a window, a canvas or a push
-// button), kept in its user data: null for every other window, and while the window
+// The platform object that answers for a toolkit window (a window or a canvas), kept
+// in its user data: null for every other window, and while the window
 // is being created.
 pWidget* userData(HWND hwnd);
 void setUserData(HWND hwnd, pWidget* widget);

@@ -28,6 +28,36 @@ bool hasVisibleStyle(HWND hwnd) {
     return (GetWindowLongW(hwnd, GWL_STYLE) & WS_VISIBLE) != 0;
 }
 
+// Whether the live window hwnd shows icon in its caption or its task bar button.
+bool showsIcon(HWND hwnd, HICON icon) {
+    if (!hwnd || !IsWindow(hwnd)) return false;
+    return reinterpret_cast<HICON>(SendMessageW(hwnd, WM_GETICON, ICON_SMALL, 0)) == icon ||
+           reinterpret_cast<HICON>(SendMessageW(hwnd, WM_GETICON, ICON_BIG, 0)) == icon;
+}
+
+// A width × height icon of pixels (blue, green, red, alpha), premultiplied where the
+// system needs it. Null when there is no picture or it cannot be made; the caller
+// owns the icon.
+HICON makeIcon(uint32_t width, uint32_t height, const uint32_t* pixels) {
+    uint64_t count = uint64_t(width) * height;
+    if (!pixels || count == 0 || count > UINT32_MAX / 4) return nullptr;
+    HICON icon = nullptr;
+    uint8_t* mask = core::allocate_zeroed(iconMaskSize(width, height));
+    uint8_t* colour = core::allocate_zeroed(static_cast<uint32_t>(count * 4));
+    if (mask && colour) {
+        memcpy(colour, pixels, count * 4);
+        const OSVERSIONINFOW& version = vexa::toolkit().p->osVersion;
+        if (iconNeedsPremultiplication(version.dwMajorVersion, version.dwMinorVersion)) {
+            premultiplyIcon(colour, static_cast<uint32_t>(count));
+        }
+        icon = CreateIcon(GetModuleHandleW(nullptr), static_cast<int>(width), static_cast<int>(height), 1, 32,
+                          mask, colour);
+    }
+    delete[] mask;
+    delete[] colour;
+    return icon;
+}
+
 }  // namespace
 
 pWindow::pWindow() : status(*this), menu(*this) {
@@ -58,7 +88,9 @@ uintptr_t pWindow::handle() {
 
 pWindow::~pWindow() {
     clearUserData(hwnd, this);
-    if (hicon) DestroyIcon(hicon);
+    // The native window outlives this object: an icon it still shows stays with it
+    // until the process ends.
+    if (hicon && !showsIcon(hwnd, hicon)) DestroyIcon(hicon);
     if (brush) DeleteObject(brush);
 }
 
@@ -159,28 +191,13 @@ void pWindow::setTitle(const char* text) {
 }
 
 void pWindow::setIcon(uint32_t width, uint32_t height, const uint32_t* pixels) {
-    if (hicon) {
-        DestroyIcon(hicon);
-        hicon = nullptr;
-    }
-    uint64_t count = uint64_t(width) * height;
-    if (!pixels || count == 0 || count > UINT32_MAX / 4) return;
-
-    uint8_t* mask = core::allocate_zeroed(iconMaskSize(width, height));
-    uint8_t* colour = core::allocate_zeroed(static_cast<uint32_t>(count * 4));
-    if (mask && colour) {
-        memcpy(colour, pixels, count * 4);
-        const OSVERSIONINFOW& version = vexa::toolkit().p->osVersion;
-        if (iconNeedsPremultiplication(version.dwMajorVersion, version.dwMinorVersion)) {
-            premultiplyIcon(colour, static_cast<uint32_t>(count));
-        }
-        hicon = CreateIcon(GetModuleHandleW(nullptr), static_cast<int>(width), static_cast<int>(height), 1,
-                           32, mask, colour);
-        SendMessageW(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(hicon));
-        SendMessageW(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(hicon));
-    }
-    delete[] mask;
-    delete[] colour;
+    // The window takes the new icon, or none when it could not be made, before the
+    // old one is destroyed: it never shows a destroyed icon.
+    HICON old = hicon;
+    hicon = makeIcon(width, height, pixels);
+    SendMessageW(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(hicon));
+    SendMessageW(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(hicon));
+    if (old) DestroyIcon(old);
 }
 
 void pWindow::setBackgroundColor(uint8_t red, uint8_t green, uint8_t blue) {

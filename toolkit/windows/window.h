@@ -33,8 +33,8 @@ public:
     void hide() override;
     bool visible() override;
     uintptr_t handle() override;
-    // Releases the icon and the brush. The native window stays (process exit takes
-    // it) but no longer reaches this object.
+    // Releases the brush, and the icon unless the native window still shows it. The
+    // native window stays (process exit takes it) but no longer reaches this object.
     ~pWindow() override;
 
     void create(uint32_t flags, uint32_t width, uint32_t height, const char* title);

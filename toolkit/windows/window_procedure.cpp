@@ -5,9 +5,10 @@
 // A message finds its object in one of two ways:
 //  - the user data of the window (userData): the pWindow of a toolkit window, the
 //    pCanvas of a canvas; rows that act on the window itself switch on its kind;
-//  - the widget identifier of a control or menu entry (WM_COMMAND, WM_NOTIFY, and
-//    GetDlgCtrlID for scroll notifications), through lookup; rows that act on
-//    controls switch on the kind of the widget found.
+//  - the window of a control, named by the message (owner), or the identifier of a
+//    menu entry (lookup); rows that act on controls and menu entries switch on the
+//    kind of the widget found. A control is never found by the identifier in wParam
+//    alone: it is cut to 16 bits there, and identifiers go on past 65535.
 // Each kind that answers a row adds one case to that row's switch, calling into its
 // own platform class (toolkit/README.md has the steps).
 //
@@ -95,7 +96,8 @@ LRESULT pToolkit::windowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
 
     case WM_NOTIFY: {
         // The list view's selection changes and row activations.
-        vexa::Widget* widget = lookup(LOWORD(wParam));
+        const NMHDR* header = reinterpret_cast<const NMHDR*>(lParam);
+        vexa::Widget* widget = header ? owner(header->hwndFrom) : nullptr;
         if (!widget) break;
         switch (widget->type) {
         case WidgetType::Listbox: static_cast<pListbox&>(widget->p).notify(lParam); break;
@@ -116,9 +118,10 @@ LRESULT pToolkit::windowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
 
     case WM_COMMAND: {
         // Menu items, buttons, check and radio boxes, the edit box, the drop-down list.
-        // The identifier is in the low word; the notification code, for the kinds
-        // that look at it, in the high word (HIWORD).
-        vexa::Widget* widget = lookup(LOWORD(wParam));
+        // A control names its window in lParam; a menu entry (lParam 0) has only its
+        // identifier in the low word. The notification code, for the kinds that look
+        // at it, is in the high word (HIWORD).
+        vexa::Widget* widget = lParam ? owner(reinterpret_cast<HWND>(lParam)) : lookup(LOWORD(wParam));
         if (!widget) break;
         switch (widget->type) {
         case WidgetType::Button: static_cast<pButton&>(widget->p).command(); break;
@@ -147,8 +150,8 @@ LRESULT pToolkit::windowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
 
     case WM_HSCROLL:
     case WM_VSCROLL: {
-        // The track bar, found through the identifier of the control in lParam.
-        vexa::Widget* widget = lookup(static_cast<uint32_t>(GetDlgCtrlID(reinterpret_cast<HWND>(lParam))));
+        // The track bar, which names its window in lParam.
+        vexa::Widget* widget = owner(reinterpret_cast<HWND>(lParam));
         if (!widget) break;
         switch (widget->type) {
         case WidgetType::Slider: static_cast<pSlider&>(widget->p).scroll(); break;
