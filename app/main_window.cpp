@@ -11,7 +11,8 @@
 
 namespace {
 
-const char romFilter[] = "Gameboy Advance ROMs\t*.gba\nAll Files\t*.*";
+// A ROM may still be inside its .zip archive.
+const char romFilter[] = "Gameboy Advance ROMs\t*.gba;*.zip\nAll Files\t*.*";
 
 }  // namespace
 
@@ -49,6 +50,8 @@ void MainWindow::create() {
     onClose = core::make_callback(&MainWindow::handleClose, this);
     browseButton.onPress = core::make_callback(&MainWindow::handleBrowse, this);
     applyButton.onPress = core::make_callback(&MainWindow::handleApply, this);
+    onDrop = core::make_callback(&MainWindow::handleDrop, this);
+    setDroppable(true);
 }
 
 bool MainWindow::checkRomPath() {
@@ -79,10 +82,19 @@ uintptr_t MainWindow::handleBrowse(vexa::Event) {
     core::string chosen;
     chosen.reserve(vexa::fileDialogResultSize);
     if (!vexa::toolkit().fileOpen(nullptr, chosen.writable(), chosen.capacity(), "", romFilter)) return 1;
-    patcher.romPath = chosen;
+    chooseRom(chosen.data());
+    return 1;
+}
+
+uintptr_t MainWindow::handleDrop(vexa::Event) {
+    if (const char* first = dropped(0)) chooseRom(first);
+    return 1;
+}
+
+void MainWindow::chooseRom(const char* path) {
+    patcher.romPath = path;
     romField.setText(patcher.romPath.data());
     checkRomPath();
-    return 1;
 }
 
 uintptr_t MainWindow::handleApply(vexa::Event) {

@@ -30,8 +30,12 @@ public:
 
     // The close box: hides the window and asks the main loop to end, without a message.
     uintptr_t handleClose(vexa::Event event);
-    // Browse: lets the user pick the ROM file in the system's file dialog.
+    // Browse: lets the user pick the ROM file (or its .zip archive) in the system's
+    // file dialog.
     uintptr_t handleBrowse(vexa::Event event);
+    // Files dropped anywhere on the window: the first one is taken as Browse takes a
+    // chosen file.
+    uintptr_t handleDrop(vexa::Event event);
     // Apply: checks the ROM path again, hides this window, runs the patch job and
     // shows its outcome in the message window.
     uintptr_t handleApply(vexa::Event event);
@@ -44,6 +48,9 @@ public:
     vexa::Button applyButton;
 
 private:
+    // Shows path in the ROM field and checks it.
+    void chooseRom(const char* path);
+
     Patcher& patcher;
     MessageWindow& messages;
 };

@@ -1,9 +1,54 @@
 #include "app/message_window.h"
 
+#include <windows.h>
+
 #include <cstring>
 
 #include "app/artwork.h"
 #include "app/patcher.h"
+#include "app/text_fit.h"
+#include "core/string.h"
+#include "core/utf.h"
+
+namespace {
+
+// A device context with the field's font, and the width the field gives a line.
+struct FieldMeasure {
+    HDC dc;
+    LONG width;
+};
+
+bool fitsField(const char* text, void* context) {
+    const FieldMeasure& measure = *static_cast<FieldMeasure*>(context);
+    core::utf16_copy wide(text);
+    SIZE size = {};
+    // Narrower than the line, leaving the caret its pixel: the field cannot scroll.
+    return GetTextExtentPoint32W(measure.dc, wide, static_cast<int>(wide.length()), &size) &&
+           size.cx < measure.width;
+}
+
+// The message with each line that is wider than the field shortened in the middle:
+// the field does not wrap, and would hide the rest of such a line (a long file name
+// from an archive) past its right edge.
+core::string fittedToField(HWND field, const char* message) {
+    RECT area = {};
+    SendMessageW(field, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&area));
+    FieldMeasure measure = {GetDC(field), area.right - area.left};
+    HGDIOBJ font = reinterpret_cast<HGDIOBJ>(SendMessageW(field, WM_GETFONT, 0, 0));
+    HGDIOBJ previous = SelectObject(measure.dc, font);
+    core::vector<core::string> lines;
+    core::split(lines, "\n", message);
+    core::string fitted;
+    for (uint32_t i = 0; i < lines.size(); i++) {
+        if (i > 0) fitted.append("\n");
+        fitted.append(fit_line(lines[i].data(), fitsField, &measure));
+    }
+    SelectObject(measure.dc, previous);
+    ReleaseDC(field, measure.dc);
+    return fitted;
+}
+
+}  // namespace
 
 MessageWindow::MessageWindow(Patcher& patcher) : patcher(patcher) {}
 
@@ -24,7 +69,7 @@ void MessageWindow::create() {
 
 void MessageWindow::showResult(bool success, const char* message) {
     showIcon(success ? patcher.iconSuccess : patcher.iconFailure);
-    textField.setText(message);
+    textField.setText(fittedToField(reinterpret_cast<HWND>(textField.handle()), message).data());
     setVisible(true);
     okButton.focus();
 }

@@ -24,7 +24,8 @@ public:
     // toolkit's init.
     void create();
     // Shows the window with the success or the failure icon and the UTF-8 message
-    // (lines separated by "\n"), and gives OK the focus.
+    // (lines separated by "\n"), and gives OK the focus. A line wider than the text
+    // field is shown shortened in the middle, with an ellipsis.
     void showResult(bool success, const char* message);
 
     // The close box and OK: hides the window and asks the main loop to end.

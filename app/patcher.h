@@ -22,7 +22,11 @@ public:
     // True when romPath is not empty, opens for reading and is not the patch file.
     bool romPathValid() const;
 
-    // With backup, backupPath becomes romPath followed by ".original"; otherwise empty.
+    // True when romPath names a .zip archive (its name ends in ".zip", in any case).
+    bool romIsArchive() const;
+
+    // With backup, backupPath becomes romPath followed by ".original"; otherwise, and
+    // for an archive, which is the backup itself, empty.
     void chooseBackup(bool backup);
 
     // Applies the patch file to the ROM file, writing the backup first when
@@ -31,12 +35,20 @@ public:
     // Each of the ROM file and the backup is replaced in one step by a complete,
     // verified image, or not at all; besides them, only temporary files the job made
     // itself are ever written or deleted (core::rewrite_file).
+    //
+    // An archive is never written: the one entry in it whose name ends in ".gba" is
+    // the ROM, and its patched image becomes a new file beside the archive under the
+    // entry's own file name. True only when that file was made; nothing of that name
+    // is ever replaced, and on false nothing is left of the job.
     bool applyPatch(core::string& message);
 
     bool quit;
     core::string patchPath;
     core::string romPath;
     core::string backupPath;
+    // The file the last job wrote (the ROM file, or the new file beside an archive);
+    // empty when it wrote none.
+    core::string writtenPath;
     // The pictures in the pixel-buffer layout (blue, green, red, alpha; rows top down),
     // owned here: 32 x 32 icons for success and failure, the 400 x 100 banner. Null only
     // when the memory for one could not be had.
@@ -46,4 +58,5 @@ public:
 
 private:
     bool romWritable() const;
+    bool patchArchive(const uint8_t* patch, uint32_t patchLength, core::string& message);
 };

@@ -214,14 +214,29 @@ uint32_t fresh_number() {
 // Names tried before giving up: all of them taken means something else is wrong.
 constexpr int temporary_attempts = 100;
 
+// The most bytes a file's own name may have: 255 on the usual POSIX file systems, and
+// never fewer UTF-16 units than bytes under Windows, whose limit is 255 units.
+constexpr uint32_t longest_name_bytes = 255;
+
 // Makes a new temporary file beside target and opens it in f; its name goes to name.
 bool create_temporary(const char* target, file& f, string& name) {
     static const char digits[] = "0123456789abcdef";
+    char suffix[] = ".00000000.tmp";
+    const uint32_t suffix_length = sizeof suffix - 1;
+    // The target's own name, cut on a character's start when the suffix would make it
+    // longer than a name may be; the hex digits keep the shorter names apart.
+    string stem(target);
+    uint32_t name_start = static_cast<uint32_t>(file_name_part(target) - target);
+    uint32_t end = stem.length();
+    if (end - name_start > longest_name_bytes - suffix_length) {
+        end = name_start + longest_name_bytes - suffix_length;
+        while (end > name_start && (static_cast<uint8_t>(stem[end]) & 0xC0) == 0x80) end--;
+        stem[end] = 0;
+    }
     for (int attempt = 0; attempt < temporary_attempts; attempt++) {
         uint32_t number = temporary_name_number();
-        char suffix[] = ".00000000.tmp";
         for (int i = 8; i > 0; i--, number >>= 4) suffix[i] = digits[number & 0xF];
-        name.assign(target);
+        name.assign(stem);
         name.append(suffix);
         create_result result = f.create(name.data());
         if (result == create_result::created) return true;
@@ -230,26 +245,31 @@ bool create_temporary(const char* target, file& f, string& name) {
     return false;
 }
 
-// Puts the finished temporary file in place of target; false when it could not, and
-// target is then as it was.
-using placement = bool (*)(const char* temporary, const char* target);
+// Gives the finished temporary file the target's name; created when it did. On any
+// other result target is as it was.
+using placement = create_result (*)(const char* temporary, const char* target);
 
 // The safe write: the content goes to a new temporary file beside path, must reach the
 // disk and read back equal, and only then is put in place by place. On failure the
 // temporary file, which this made, is deleted; nothing else is touched.
-bool write_beside(const char* path, const uint8_t* data, uint32_t length, placement place) {
+create_result write_beside(const char* path, const uint8_t* data, uint32_t length, placement place) {
     string temporary;
-    bool done = false;
+    bool written = false;
     {
         file f;
-        if (!create_temporary(path, f, temporary)) return false;
+        if (!create_temporary(path, f, temporary)) return create_result::failed;
         f.write(data, length);
-        done = f.size() == length;
-        if (!f.close()) done = false;
+        written = f.size() == length;
+        if (!f.close()) written = false;
     }
-    done = done && file_holds(temporary.data(), data, length) && place(temporary.data(), path);
-    if (!done) remove_file(temporary.data());
-    return done;
+    create_result result = create_result::failed;
+    if (written && file_holds(temporary.data(), data, length)) result = place(temporary.data(), path);
+    if (result != create_result::created) remove_file(temporary.data());
+    return result;
+}
+
+create_result replace(const char* temporary, const char* target) {
+    return replace_file(temporary, target) ? create_result::created : create_result::failed;
 }
 
 }  // namespace
@@ -257,7 +277,11 @@ bool write_beside(const char* path, const uint8_t* data, uint32_t length, placem
 uint32_t (*temporary_name_number)() = fresh_number;
 
 bool rewrite_file(const char* path, const uint8_t* data, uint32_t length) {
-    return write_beside(path, data, length, replace_file);
+    return write_beside(path, data, length, replace) == create_result::created;
+}
+
+create_result write_new_file(const char* path, const uint8_t* data, uint32_t length) {
+    return write_beside(path, data, length, move_to_new_name);
 }
 
 }  // namespace core

@@ -24,9 +24,9 @@ enum class file_mode : uint32_t {
     write_read = 3,  // created, or emptied if it exists
 };
 
-// What file::create did.
+// What making a new file did (file::create, write_new_file, move_to_new_name).
 enum class create_result : uint32_t {
-    created,     // a new file, open for reading and writing
+    created,     // a new file of that name
     name_taken,  // something of that name exists (a file, a folder, a link); left alone
     failed,      // any other refusal
 };
@@ -101,6 +101,16 @@ string full_path(const char* path);
 // it was.
 bool replace_file(const char* source, const char* target);
 
+// Moves the file source to target, which must be a name nothing has yet: never
+// replaces anything, also not something that appears while this runs, and waits
+// until the move is on the disk. created when source now has that name; name_taken
+// when anything had it (left alone, source kept); failed otherwise (source kept).
+create_result move_to_new_name(const char* source, const char* target);
+
+// True when anything has this UTF-8 path: a file, a folder, a link (also one that
+// leads nowhere) or a device; also when the system cannot tell that nothing has it.
+bool path_taken(const char* path);
+
 // Deletes a file; false when it could not.
 bool remove_file(const char* path);
 
@@ -117,10 +127,19 @@ uint8_t* read_whole_file(const char* path, uint32_t* length);
 // then as it was and the temporary file is gone.
 //
 // The temporary file's name is path followed by "." eight lower-case hex digits and
-// ".tmp" ("rom.gba" -> "rom.gba.3f09a1c2.tmp"). It is in the same folder, so that the
-// final move stays on one volume, and is made only where no file of that name exists;
-// a name that is taken is left alone and another one tried.
+// ".tmp" ("rom.gba" -> "rom.gba.3f09a1c2.tmp"); a file name that would grow past 255
+// bytes that way is cut short before them. It is in the same folder, so that the final
+// move stays on one volume, and is made only where no file of that name exists; a name
+// that is taken is left alone and another one tried.
 bool rewrite_file(const char* path, const uint8_t* data, uint32_t length);
+
+// Makes a new file at path with exactly the given content, written as rewrite_file
+// writes (a temporary file beside it, on the disk, read back equal), but never in place
+// of anything: the final move gives the temporary file the name only while nothing has
+// it. created when the file is there; name_taken when anything had the name, also when
+// it appeared during the write; failed otherwise. On any result but created nothing is
+// left of the attempt.
+create_result write_new_file(const char* path, const uint8_t* data, uint32_t length);
 
 // Where the hex digits of temporary names come from: a different number at every call.
 // Tests put a function of their own here to make names collide.

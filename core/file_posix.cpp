@@ -4,6 +4,8 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -51,6 +53,11 @@ bool stream_on_disk(FILE* stream) {
     return fstat(fileno(stream), &status) == 0 && S_ISREG(status.st_mode);
 }
 
+const char* file_name_part(const char* path) {
+    const char* slash = strrchr(path, '/');
+    return slash ? slash + 1 : path;
+}
+
 // Formed lexically against the current directory, as Windows does: "." and ".."
 // are resolved by name and the file need not exist.
 string full_path(const char* path) {
@@ -89,17 +96,50 @@ string full_path(const char* path) {
     return string(result.c_str());
 }
 
-bool replace_file(const char* source, const char* target) {
-    if (rename(source, target) != 0) return false;
-    // The rename itself reaches the disk with the directory that holds it.
-    std::string directory = target;
+namespace {
+
+// A new name reaches the disk with the directory that holds it.
+void sync_directory_of(const char* path) {
+    std::string directory = path;
     size_t slash = directory.rfind('/');
     directory = slash == std::string::npos ? "." : slash == 0 ? "/" : directory.substr(0, slash);
-    int handle = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY);
-    if (handle < 0) return true;
+    int handle = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (handle < 0) return;
     fsync(handle);
     ::close(handle);
+}
+
+// The move in one step that refuses an existing target; file systems without it
+// (ENOSYS, EINVAL) get a second name made by link, which refuses one as well, and the
+// first name removed.
+bool move_without_replacing(const char* source, const char* target) {
+    if (renameat2(AT_FDCWD, source, AT_FDCWD, target, RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    if (link(source, target) != 0) return false;
+    unlink(source);
     return true;
+}
+
+}  // namespace
+
+bool replace_file(const char* source, const char* target) {
+    if (rename(source, target) != 0) return false;
+    sync_directory_of(target);
+    return true;
+}
+
+create_result move_to_new_name(const char* source, const char* target) {
+    if (!move_without_replacing(source, target)) {
+        return path_taken(target) ? create_result::name_taken : create_result::failed;
+    }
+    sync_directory_of(target);
+    return create_result::created;
+}
+
+bool path_taken(const char* path) {
+    struct stat status;
+    if (lstat(path, &status) == 0) return true;
+    return errno != ENOENT;
 }
 
 bool remove_file(const char* path) {

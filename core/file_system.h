@@ -5,8 +5,8 @@
 #include "core/file.h"
 
 // The platform layer under file.h: C streams on UTF-8 paths. Implemented once for
-// Windows and once for POSIX systems, which also implement full_path, replace_file and
-// remove_file of file.h.
+// Windows and once for POSIX systems, which also implement full_path, replace_file,
+// move_to_new_name, path_taken and remove_file of file.h.
 
 namespace core {
 
@@ -24,6 +24,9 @@ bool commit_stream(FILE* stream);
 
 // True when the open stream is a file on a disk, not a device.
 bool stream_on_disk(FILE* stream);
+
+// Where the file's own name starts in path: after its last separator, or path itself.
+const char* file_name_part(const char* path);
 
 // The two calls through which the block cache of file.h moves its blocks, fread and
 // fwrite; a test puts counting ones in their place and back again.

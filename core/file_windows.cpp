@@ -92,6 +92,14 @@ bool stream_on_disk(FILE* stream) {
     return handle != INVALID_HANDLE_VALUE && GetFileType(handle) == FILE_TYPE_DISK;
 }
 
+const char* file_name_part(const char* path) {
+    const char* name = path;
+    for (const char* p = path; *p; p++) {
+        if (*p == '\\' || *p == '/') name = p + 1;
+    }
+    return name;
+}
+
 string full_path(const char* path) {
     DWORD length = 0;
     std::unique_ptr<wchar_t[]> full = absolute_wide(utf16_copy(path), &length);
@@ -101,6 +109,21 @@ string full_path(const char* path) {
 bool replace_file(const char* source, const char* target) {
     return MoveFileExW(native_path(source), native_path(target),
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+create_result move_to_new_name(const char* source, const char* target) {
+    // Without MOVEFILE_REPLACE_EXISTING the move is refused whenever the target exists.
+    if (MoveFileExW(native_path(source), native_path(target), MOVEFILE_WRITE_THROUGH)) {
+        return create_result::created;
+    }
+    return path_taken(target) ? create_result::name_taken : create_result::failed;
+}
+
+bool path_taken(const char* path) {
+    // The attributes of a link itself, not of where it leads: a dangling link has them too.
+    if (GetFileAttributesW(native_path(path)) != INVALID_FILE_ATTRIBUTES) return true;
+    DWORD error = GetLastError();
+    return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
 }
 
 bool remove_file(const char* path) {

@@ -112,7 +112,10 @@ bool find_extra(const uint8_t* area, uint32_t length, uint16_t id, const uint8_t
 
 // A name in UTF-8 when the entry says so; otherwise Info-ZIP's Unicode path field when
 // it belongs to this very name (version 1, the CRC-32 of the stored name) and holds
-// well-formed UTF-8 without zero bytes; otherwise code page 437.
+// well-formed UTF-8 without zero bytes; otherwise UTF-8 when the name's own bytes are
+// well-formed UTF-8 beyond ASCII, as Info-ZIP's zip on Unix and macOS's archiver write
+// names without saying so; otherwise code page 437. A name in code page 437 is seldom
+// well-formed UTF-8 as well: it would take pairs such as "├⌐", which names do not hold.
 name_source choose_name(const uint8_t* raw, uint32_t raw_length, uint16_t flags, const uint8_t* extra,
                         uint32_t extra_length) {
     if (flags & flag_utf8) return {raw, raw_length, true};
@@ -127,7 +130,9 @@ name_source choose_name(const uint8_t* raw, uint32_t raw_length, uint16_t flags,
             return {unicode, unicode_length, true};
         }
     }
-    return {raw, raw_length, false};
+    bool beyond_ascii = false;
+    for (uint32_t i = 0; i < raw_length && !beyond_ascii; i++) beyond_ascii = raw[i] >= 0x80;
+    return {raw, raw_length, beyond_ascii && valid_utf8(reinterpret_cast<const char*>(raw), raw_length)};
 }
 
 bool ascii_equal_ignoring_case(const char* a, const char* b, uint32_t length) {
@@ -390,6 +395,19 @@ const char* base_name(const char* name) {
         if (*p == '/' || *p == '\\') base = p + 1;
     }
     return base;
+}
+
+const char* entry_file_name(const char* name) {
+    if (!name || name[0] == '/' || name[0] == '\\') return nullptr;
+    for (const char* part = name; *part;) {
+        uint32_t length = 0;
+        while (part[length] && part[length] != '/' && part[length] != '\\') length++;
+        if ((length == 2 && part[0] == '.' && part[1] == '.') || memchr(part, ':', length)) return nullptr;
+        part += length;
+        if (*part) part++;
+    }
+    const char* base = base_name(name);
+    return is_safe_file_name(base) ? base : nullptr;
 }
 
 bool is_safe_file_name(const char* name) {

@@ -79,6 +79,12 @@ bool has_gba_extension(const char* name);
 // points into name (not owned).
 const char* base_name(const char* name);
 
+// The name under which an entry may be created as a file in a folder: its base name,
+// when the whole name keeps inside the archive's own folders ("/" and "\" both taken as
+// separators: not absolute, no drive, no ".." part) and the base name passes
+// is_safe_file_name. Null otherwise. Points into name (not owned).
+const char* entry_file_name(const char* name);
+
 // True when name may be created as a file inside a folder on Windows and names exactly
 // that file there: valid UTF-8, not empty, at most 255 UTF-16 units, without path
 // separators, control characters or any of < > : " | ? *, not ending in a dot or a

@@ -3,11 +3,15 @@
 // pressed, then the files on the disk and the exit code checked.
 #include <windows.h>
 
+#include <dlgs.h>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,11 +19,13 @@
 #include "app/artwork.h"
 #include "core/utf.h"
 #include "patch/ups_writer.h"
+#include "tests/app/archive_messages.h"
 #include "tests/support/driver.h"
 #include "tests/support/refusing_files.h"
 #include "tests/support/scratch.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/tree.h"
+#include "tests/support/zip_maker.h"
 
 using namespace driver;
 namespace fs = std::filesystem;
@@ -933,4 +939,341 @@ TEST(PatcherProgramFullSize, PatchesA32MiBRom) {
     EXPECT_TRUE(read_file(rom_path + ".original") == rom.original);
     ASSERT_TRUE(click(message.ok));
     EXPECT_EQ(app.exit_code(), 0);
+}
+
+namespace {
+
+const std::string rom_name = "ZARVONA (Japan).gba";
+const std::string archive_name = "ZARVONA (Japan).zip";
+const char ellipsis[] = "\xE2\x80\xA6";
+
+// A player's folder: the program, the patch, and the ROM still inside its .zip archive.
+class ArchiveProgram : public ::testing::Test {
+protected:
+    folder here;
+    images rom;
+    std::string archive_path = here.path(archive_name);
+    bytes archive;
+
+    void SetUp() override {
+        ASSERT_FALSE(rom.patch.empty());
+        write_file(here.patch, rom.patch);
+        put_archive(make_zip({zip_file(rom_name, rom.original)}).bytes);
+    }
+
+    void put_archive(const bytes& content, const std::string& path = "") {
+        archive = content;
+        write_file(path.empty() ? archive_path : path, archive);
+    }
+
+    // What the folder holds besides the program, the patch and the archive.
+    void expect_folder(const std::vector<std::string>& others, const std::string& name = archive_name) {
+        std::vector<std::string> expected = others;
+        for (const std::string& always : {program_name, std::string("zarvona.ups"), name})
+            expected.push_back(always);
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(folder_names(here.path("")), expected);
+        EXPECT_EQ(read_file(here.path(name)), archive);
+    }
+};
+
+// The message field shows every line whole, without scrolling: no more lines than it
+// has room for, and none wider than it (the field does not wrap), so that scrolling
+// it either way moves nothing. Scrolls the field: after any screenshot.
+void expect_message_fits(HWND field) {
+    int lines = int(SendMessageW(field, EM_GETLINECOUNT, 0, 0));
+    LRESULT first = SendMessageW(field, EM_POSFROMCHAR, 0, 0);
+    if (lines > 1) {
+        // Where the first two lines start: the line height, and the top of the text.
+        LRESULT second =
+            SendMessageW(field, EM_POSFROMCHAR, WPARAM(SendMessageW(field, EM_LINEINDEX, 1, 0)), 0);
+        int top = short(HIWORD(first)), height = short(HIWORD(second)) - top;
+        ASSERT_GT(height, 0);
+        RECT client = {};
+        GetClientRect(field, &client);
+        int room = (client.bottom - top) / height;
+        EXPECT_LE(lines, room) << "lines of " << height << " pixels in a field of " << client.bottom;
+    }
+
+    SendMessageW(field, WM_VSCROLL, SB_PAGEDOWN, 0);
+    SendMessageW(field, WM_VSCROLL, SB_BOTTOM, 0);
+    EXPECT_EQ(SendMessageW(field, EM_GETFIRSTVISIBLELINE, 0, 0), 0) << "the field scrolls down";
+    SendMessageW(field, WM_HSCROLL, SB_PAGERIGHT, 0);
+    SendMessageW(field, WM_HSCROLL, SB_RIGHT, 0);
+    EXPECT_EQ(SendMessageW(field, EM_POSFROMCHAR, 0, 0), first) << "the field scrolls sideways";
+}
+
+// The patcher started on a path, with the backup box ticked as it comes, Apply clicked
+// once, and the message it then shows in place of the main window: the exact text, the
+// icon, every line in view; OK ends it with 0. The windows are photographed under the
+// names given.
+void apply_once(const folder& here, const std::string& argument, const std::string& expected, icon kind,
+                const std::string& photo, const std::string& main_photo = "") {
+    patcher app(here, {argument});
+    main_window main = app.wait_main();
+    ASSERT_TRUE(main.complete());
+    EXPECT_EQ(main.rom(), absolute(argument));
+    EXPECT_TRUE(main.backup_ticked());
+    ASSERT_TRUE(wait_until([&] { return main.apply_enabled() && main.focus() == main.apply; }));
+    if (!main_photo.empty()) shot(main.window, main_photo);
+    ASSERT_TRUE(click(main.apply));
+    message_window message = app.wait_message(job_timeout);
+    ASSERT_TRUE(message.complete());
+    EXPECT_FALSE(app.main_shown());
+    EXPECT_EQ(message.message(), as_shown(expected));
+    picture shown(kind == icon::success ? iconSuccessText : iconFailureText, iconSize, iconSize,
+                  ArtworkLayout::bgra);
+    expect_canvas_shows(message.icon, shown.pixels.get(), iconSize, iconSize);
+    expect_caption_icon(message.window, kind);
+    if (!photo.empty()) shot(message.window, photo);
+    expect_message_fits(message.text);
+    ASSERT_TRUE(click(message.ok));
+    EXPECT_EQ(app.exit_code(), 0);
+}
+
+}  // namespace
+
+TEST_F(ArchiveProgram, ZippedRomAsArgumentIsPatchedInOneClick) {
+    // As Explorer starts it when the archive is dropped on the program's icon.
+    ASSERT_NO_FATAL_FAILURE(apply_once(here, archive_path, naming(archiveSuccessMessage, rom_name),
+                                       icon::success, "message_zip_success", "main_zip_ready"));
+    // Beside the archive, under the ROM's name: the translated image. The backup box was
+    // ticked, but the archive, unchanged, is the backup.
+    EXPECT_EQ(read_file(here.path(rom_name)), rom.patched);
+    expect_folder({rom_name});
+}
+
+TEST_F(ArchiveProgram, ShortNameOfTheArchiveAsExplorerMayPassIt) {
+    wchar_t short_name[MAX_PATH] = {};
+    DWORD length = GetShortPathNameW(core::utf16_copy(archive_path.c_str()), short_name, MAX_PATH);
+    std::string argument = core::utf8_copy(short_name).data();
+    if (length == 0 || length >= MAX_PATH || argument == archive_path)
+        GTEST_SKIP() << "no short name for " << archive_path;
+    ASSERT_NO_FATAL_FAILURE(
+        apply_once(here, argument, naming(archiveSuccessMessage, rom_name), icon::success, ""));
+    EXPECT_EQ(read_file(here.path(rom_name)), rom.patched);
+    expect_folder({rom_name});
+}
+
+TEST_F(ArchiveProgram, ZippedRomChosenThroughBrowse) {
+    // Started in its folder, where the dialog opens: it lists the archive, not the patch.
+    patcher app(here, {}, here.path(""));
+    main_window main = app.wait_main();
+    ASSERT_TRUE(main.complete());
+    ASSERT_TRUE(click(main.browse));
+    HWND dialog = wait_file_dialog(app.program);
+    ASSERT_NE(dialog, nullptr);
+    // The first file type, which the dialog shows first, takes ROMs and archives.
+    HWND types = GetDlgItem(dialog, cmb1);
+    ASSERT_NE(types, nullptr);
+    EXPECT_TRUE(wait_until([&] { return text_of(types) == "Gameboy Advance ROMs (*.gba;*.zip)"; }))
+        << text_of(types);
+    shot(dialog, "file_dialog_zip");
+    ASSERT_TRUE(choose_file(dialog, absolute(archive_path)));
+    EXPECT_TRUE(wait_until([&] { return main.rom() == absolute(archive_path); })) << main.rom();
+    ASSERT_TRUE(wait_until([&] { return main.apply_enabled() && main.focus() == main.apply; }));
+    ASSERT_TRUE(press_key(main.window, VK_RETURN));
+    message_window message = app.wait_message(job_timeout);
+    ASSERT_TRUE(message.complete());
+    EXPECT_EQ(message.message(), as_shown(naming(archiveSuccessMessage, rom_name)));
+    EXPECT_EQ(read_file(here.path(rom_name)), rom.patched);
+    expect_folder({rom_name});
+    ASSERT_TRUE(click(message.ok));
+    EXPECT_EQ(app.exit_code(), 0);
+}
+
+TEST_F(ArchiveProgram, ZippedRomWithAJapaneseNameDroppedOnTheWindow) {
+    const std::string japanese =
+        "\xE3\x82\xBC\xE3\x83\xAB\xE3\x83\xB4\xE3\x82\xA9\xE3\x83\x8A";  // ゼルヴォナ
+    const std::string japanese_archive = japanese + " (Japan).zip", japanese_rom = japanese + " (Japan).gba";
+    fs::remove(native(archive_path));
+    zip_item entry = zip_file("roms/" + japanese_rom, rom.original);
+    entry.flags = 0x800;  // a UTF-8 name
+    put_archive(make_zip({zip_file("readme.txt", pattern_bytes(400, 3)), entry}).bytes,
+                here.path(japanese_archive));
+    const std::string dropped = absolute(here.path(japanese_archive));
+
+    patcher app(here);
+    main_window main = app.wait_main();
+    ASSERT_TRUE(main.complete());
+    EXPECT_TRUE(wait_until([&] { return main.focus() == main.browse; }));
+
+    // Dropped on the banner, the archive and another file: the first is taken, as Browse
+    // takes a chosen file.
+    ASSERT_TRUE(drop_files(main.window, {dropped, absolute(here.program)}, POINT{200, 50}));
+    EXPECT_TRUE(wait_until([&] { return main.rom() == dropped; })) << main.rom();
+    EXPECT_TRUE(wait_until([&] { return main.apply_enabled() && main.focus() == main.apply; }));
+    shot(main.window, "main_zip_dropped");
+
+    // The same rule as for a chosen file: the patch itself is refused, and the field emptied.
+    ASSERT_TRUE(drop_files(main.window, {absolute(here.patch)}, POINT{300, 178}));
+    EXPECT_TRUE(wait_until([&] { return main.rom().empty() && !main.apply_enabled(); })) << main.rom();
+    EXPECT_TRUE(wait_until([&] { return main.focus() == main.browse; }));
+
+    // Dropped again, on the ROM field this time, then Apply.
+    ASSERT_TRUE(drop_files(main.window, {dropped}, POINT{100, 140}));
+    EXPECT_TRUE(wait_until([&] { return main.rom() == dropped; })) << main.rom();
+    ASSERT_TRUE(wait_until([&] { return main.apply_enabled() && main.focus() == main.apply; }));
+    ASSERT_TRUE(click(main.apply));
+    message_window message = app.wait_message(job_timeout);
+    ASSERT_TRUE(message.complete());
+    EXPECT_EQ(message.message(), as_shown(naming(archiveSuccessMessage, japanese_rom)));
+    shot(message.window, "message_zip_japanese");
+    expect_message_fits(message.text);
+    EXPECT_EQ(read_file(here.path(japanese_rom)), rom.patched);
+    expect_folder({japanese_rom}, japanese_archive);
+    ASSERT_TRUE(click(message.ok));
+    EXPECT_EQ(app.exit_code(), 0);
+}
+
+TEST_F(ArchiveProgram, AnArchiveOfThePatchedRomGivesTheOriginal) {
+    put_archive(make_zip({zip_file(rom_name, rom.patched, 0)}).bytes);
+    ASSERT_NO_FATAL_FAILURE(
+        apply_once(here, archive_path, naming(archiveSuccessMessage, rom_name), icon::success, ""));
+    EXPECT_EQ(read_file(here.path(rom_name)), rom.original);
+    expect_folder({rom_name});
+}
+
+// Every way the job refuses an archive: the exact message with the failure icon, in view
+// whole, and every file as it was.
+TEST_F(ArchiveProgram, RefusedArchivesLeaveEveryFileAsItWas) {
+    auto changed = [&](const std::function<void(zip_made&)>& change) {
+        zip_made zip = make_zip({zip_file(rom_name, rom.original)});
+        change(zip);
+        return zip.bytes;
+    };
+    const bytes users = pattern_bytes(700, 8);
+    struct {
+        const char* name;
+        bytes archive;
+        std::string message;
+        std::function<void()> prepare;  // what else the folder holds
+        std::vector<std::string> others;
+    } cases[] = {
+        {"no_rom",
+         make_zip({zip_file("readme.txt", pattern_bytes(300, 4))}).bytes,
+         noRomMessage,
+         nullptr,
+         {}},
+        {"two_roms",
+         make_zip({zip_file("a/" + rom_name, rom.original), zip_file("b/Zarvona (Europe).gba", rom.patched)})
+             .bytes,
+         severalRomsMessage,
+         nullptr,
+         {}},
+        {"damaged",
+         changed([](zip_made& z) { z.bytes[z.local[0] + 30 + 19 + 40] ^= 0xFF; }),
+         damagedArchiveMessage,
+         nullptr,
+         {}},
+        {"encrypted",
+         changed([](zip_made& z) {
+             put16(z.bytes, z.local[0] + 6, 1);
+             put16(z.bytes, z.central[0] + 8, 1);
+         }),
+         unsupportedArchiveMessage,
+         nullptr,
+         {}},
+        {"unsafe_name",
+         make_zip({zip_file("../" + rom_name, rom.original)}).bytes,
+         unsupportedArchiveMessage,
+         nullptr,
+         {}},
+        {"wrong_rom",
+         make_zip({zip_file(rom_name, pattern_bytes(rom.original.size(), 99))}).bytes,
+         wrong_rom,
+         nullptr,
+         {}},
+        {"file_exists",
+         make_zip({zip_file(rom_name, rom.original)}).bytes,
+         naming(fileExistsMessage, rom_name),
+         [&] { write_file(here.path(rom_name), users); },
+         {rom_name}},
+        {"folder_exists",
+         make_zip({zip_file(rom_name, rom.original)}).bytes,
+         naming(fileExistsMessage, rom_name),
+         [&] {
+             fs::create_directory(native(here.path(rom_name)));
+             write_file(here.path(rom_name + "\\inside"), users);
+         },
+         {rom_name}},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        put_archive(c.archive);
+        if (c.prepare) c.prepare();
+        ASSERT_NO_FATAL_FAILURE(
+            apply_once(here, archive_path, c.message, icon::failure, std::string("message_zip_") + c.name));
+        expect_folder(c.others);
+        if (fs::is_regular_file(native(here.path(rom_name)))) {
+            EXPECT_EQ(read_file(here.path(rom_name)), users);
+        } else if (fs::is_directory(native(here.path(rom_name)))) {
+            EXPECT_EQ(folder_names(here.path(rom_name)), std::vector<std::string>{"inside"});
+            EXPECT_EQ(read_file(here.path(rom_name + "\\inside")), users);
+        }
+        remove_tree(here.path(rom_name));
+    }
+}
+
+TEST_F(ArchiveProgram, LongestRomNameIsShortenedInTheMessagesToFit) {
+    // 255 bytes, the longest name Wine can make on a POSIX file system, of wide Japanese
+    // and wide Latin letters: far more than a line of the message holds.
+    std::string name;
+    for (int i = 0; i < 20; i++) name += "\xE3\x83\xAD";  // ロ
+    name += std::string(191, 'W') + ".gba";
+    ASSERT_EQ(name.size(), 255u);
+    zip_item entry = zip_file(name, rom.original);
+    entry.flags = 0x800;
+    put_archive(make_zip({entry}).bytes);
+
+    // The name's line, shortened in the middle, keeps both of its ends; the other lines
+    // are as the job wrote them.
+    auto expect_shortened = [&](const std::string& shown, const char* message) {
+        std::string expected = as_shown(naming(message, "NAME"));
+        size_t at = expected.find("NAME");
+        ASSERT_NE(at, std::string::npos);
+        size_t end = shown.find("\r\n", at);
+        ASSERT_NE(end, std::string::npos);
+        EXPECT_EQ(shown.substr(0, at), expected.substr(0, at));
+        EXPECT_EQ(shown.substr(end), expected.substr(at + 4));
+        std::string line = shown.substr(at, end - at);
+        EXPECT_EQ(line.substr(0, 9), name.substr(0, 9)) << line;
+        EXPECT_EQ(line.substr(line.size() - 8), "WWWW.gba") << line;
+        EXPECT_NE(line.find(ellipsis), std::string::npos) << line;
+        EXPECT_LT(line.size(), name.size());
+    };
+    for (const char* message : {archiveSuccessMessage, fileExistsMessage}) {
+        SCOPED_TRACE(message);
+        patcher app(here, {archive_path});
+        main_window main = app.wait_main();
+        ASSERT_TRUE(main.complete());
+        ASSERT_TRUE(wait_until([&] { return main.apply_enabled() && main.focus() == main.apply; }));
+        ASSERT_TRUE(click(main.apply));
+        message_window shown = app.wait_message(job_timeout);
+        ASSERT_TRUE(shown.complete());
+        expect_shortened(shown.message(), message);
+        shot(shown.window,
+             message == archiveSuccessMessage ? "message_zip_long_name" : "message_zip_long_name_exists");
+        expect_message_fits(shown.text);
+        ASSERT_TRUE(click(shown.ok));
+        EXPECT_EQ(app.exit_code(), 0);
+        // The file has its whole name.
+        EXPECT_EQ(read_file(here.path(name)), rom.patched);
+        expect_folder({name});
+    }
+}
+
+TEST_F(ArchiveProgram, NoRoomBesideTheArchiveLeavesOnlyTheArchive) {
+    tiny_disk disk;
+    if (!disk.unavailable().empty()) GTEST_SKIP() << disk.unavailable();
+    // A stored ROM of more than half the disk: the archive fits, the patched ROM does not.
+    images small(140000, 5);
+    write_file(here.patch, small.patch);
+    std::string on_disk = disk.path(archive_name);
+    bytes zip = make_zip({zip_file(rom_name, small.original, 0)}).bytes;
+    write_file(on_disk, zip);
+    ASSERT_NO_FATAL_FAILURE(
+        apply_once(here, on_disk, rom_write_failed, icon::failure, "message_zip_full_disk"));
+    EXPECT_EQ(read_file(on_disk), zip);
+    EXPECT_EQ(folder_names(disk.path("")), std::vector<std::string>{archive_name});
 }

@@ -1,6 +1,7 @@
 #include "app/patcher.h"
 
 #include "app/artwork.h"
+#include "tests/app/archive_messages.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,9 +18,11 @@
 #include "core/string.h"
 #include "core/utf.h"
 #include "patch/ups_writer.h"
+#include "tests/support/appearing_file.h"
 #include "tests/support/refusing_files.h"
 #include "tests/support/scratch.h"
 #include "tests/support/tree.h"
+#include "tests/support/zip_maker.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -699,4 +703,345 @@ TEST(Patcher, LongAndNonAsciiPaths) {
     EXPECT_STREQ(message.data(), successMessage);
     EXPECT_EQ(job.dir.read(folder + "/ゲーム ROM.gba"), job.images.patched);
     EXPECT_EQ(job.dir.read(folder + "/ゲーム ROM.gba.original"), job.images.original);
+}
+
+namespace {
+
+const std::string romName = "ZARVONA (Japan).gba";
+const std::string japanese = "\xE3\x82\xBC\xE3\x83\xAB\xE3\x83\xB4\xE3\x82\xA9\xE3\x83\x8A";  // ゼルヴォナ
+
+// A .zip archive beside the program and its patch, and a Patcher pointed at it as the
+// command line would. The archive's folder holds nothing else.
+struct ArchiveJob {
+    scratch_directory dir;
+    Images images;
+    std::string program = dir.path("patcher.exe");
+    std::string folder;  // where the archive lies
+    std::string archiveName;
+    bytes archive;
+    Patcher patcher;
+
+    explicit ArchiveJob(const std::function<zip_made(const Images&)>& make,
+                        const std::string& name = "ZARVONA (Japan).zip")
+        : folder(dir.path("roms")), archiveName(name) {
+        dir.write("zarvona.ups", images.patch);
+        fs::create_directory(dir.native("roms"));
+        archive = make(images).bytes;
+        dir.write("roms/" + archiveName, archive);
+        std::string path = at(archiveName);
+        const char* argv[] = {program.c_str(), path.c_str()};
+        patcher.resolvePaths(2, argv);
+    }
+
+    std::string at(const std::string& name) const { return folder + separator + name; }
+
+    bool run(bool backup, std::string* message) {
+        patcher.chooseBackup(backup);
+        core::string text;
+        bool done = patcher.applyPatch(text);
+        *message = text.data();
+        return done;
+    }
+
+    // The archive is byte for byte as it was, and beside it only what names lists.
+    void expectLeft(const std::vector<std::string>& names) {
+        EXPECT_EQ(readFile(at(archiveName)), archive);
+        std::vector<std::string> expected = names;
+        expected.push_back(archiveName);
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(folder_names(folder), expected);
+        EXPECT_EQ(dir.names(), (std::vector<std::string>{"roms", "zarvona.ups"}));
+    }
+};
+
+zip_made romArchive(const Images& images) {
+    return make_zip({zip_file(romName, images.original)});
+}
+
+}  // namespace
+
+TEST(Patcher, ArchivesAreKnownByTheirName) {
+    struct Case {
+        const char* name;
+        bool archive;
+    } cases[] = {
+        {"rom.zip", true},      {"ROM.ZIP", true},   {"rom.Zip", true}, {".zip", true},    {"rom.gba", false},
+        {"rom.zip.gba", false}, {"rom.zipx", false}, {"zip", false},    {"rom.7z", false}, {"", false},
+    };
+    scratch_directory dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Patcher patcher;
+        std::string rom = c.name[0] ? dir.path(c.name) : "";
+        patcher.romPath = rom.c_str();
+        EXPECT_EQ(patcher.romIsArchive(), c.archive);
+        // An archive is the backup itself: none is made beside it.
+        patcher.chooseBackup(true);
+        EXPECT_EQ(std::string(patcher.backupPath.data()), c.archive ? std::string() : rom + ".original");
+    }
+}
+
+TEST(Patcher, PatchesTheRomInsideAnArchiveIntoAFileBesideIt) {
+    const std::string japaneseRom = japanese + " (Japan).gba";
+    struct Case {
+        const char* what;
+        std::function<zip_made(const Images&)> make;
+        std::string archiveName;
+        std::string written;  // the file name beside the archive
+    } cases[] = {
+        {"deflated", romArchive, "ZARVONA (Japan).zip", romName},
+        {"stored", [](const Images& i) { return make_zip({zip_file(romName, i.original, 0)}); },
+         "ZARVONA (Japan).zip", romName},
+        {"in a folder, beside other files",
+         [](const Images& i) {
+             return make_zip({zip_file("readme.txt", pattern_bytes(300, 1)), zip_file("ZARVONA/", {}, 0),
+                              zip_file("ZARVONA/" + romName, i.original), zip_file("ZARVONA/save.sav", {})});
+         },
+         "Zarvona.zip", romName},
+        {"Japanese names, the archive's in upper case",
+         [&](const Images& i) {
+             zip_item rom = zip_file(japaneseRom, i.original);
+             rom.flags = 0x800;  // the name is UTF-8
+             return make_zip({rom});
+         },
+         japanese + ".ZIP", japaneseRom},
+        {"a name in UTF-8 that does not say so, and in upper case",
+         [&](const Images& i) { return make_zip({zip_file(japanese + ".GBA", i.original)}); },
+         japanese + " (Japan).zip", japanese + ".GBA"},
+    };
+    for (const Case& c : cases) {
+        for (bool backup : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (backup ? ", backup" : ""));
+            ArchiveJob job(c.make, c.archiveName);
+            ASSERT_TRUE(job.patcher.romPathValid());
+            std::string message;
+            EXPECT_TRUE(job.run(backup, &message));
+            EXPECT_EQ(message, naming(archiveSuccessMessage, c.written));
+            EXPECT_EQ(std::string(job.patcher.writtenPath.data()), job.at(c.written));
+            EXPECT_EQ(readFile(job.at(c.written)), job.images.patched);
+            // No backup: the archive, unchanged, is one.
+            job.expectLeft({c.written});
+        }
+    }
+}
+
+TEST(Patcher, AnArchiveOfThePatchedRomGivesTheOriginal) {
+    ArchiveJob job([](const Images& i) { return make_zip({zip_file(romName, i.patched)}); });
+    std::string message;
+    EXPECT_TRUE(job.run(true, &message));
+    EXPECT_EQ(message, naming(archiveSuccessMessage, romName));
+    EXPECT_EQ(readFile(job.at(romName)), job.images.original);
+    job.expectLeft({romName});
+}
+
+TEST(Patcher, ArchivesThatHoldNoUsableRomChangeNothing) {
+    using maker = std::function<zip_made(const Images&)>;
+    auto damaged = [](const maker& make, const std::function<void(zip_made&)>& change) {
+        return [=](const Images& i) {
+            zip_made zip = make(i);
+            change(zip);
+            return zip;
+        };
+    };
+    auto stored = [](const Images& i) {
+        return make_zip({zip_file("readme.txt", pattern_bytes(100, 2)), zip_file(romName, i.original, 0)});
+    };
+    auto named = [](const std::string& name) {
+        return [=](const Images& i) { return make_zip({zip_file(name, i.original)}); };
+    };
+    struct Case {
+        const char* what;
+        maker make;
+        const char* message;
+    } cases[] = {
+        {"no .gba file",
+         [](const Images&) { return make_zip({zip_file("readme.txt", pattern_bytes(100, 3))}); },
+         noRomMessage},
+        {"no file at all", [](const Images&) { return make_zip({}); }, noRomMessage},
+        {"only a folder named .gba",
+         [](const Images&) {
+             return make_zip({zip_file("ZARVONA.gba/", {}, 0), zip_file("ZARVONA.gba/x.txt", {})});
+         },
+         noRomMessage},
+        {"two .gba files in two folders",
+         [](const Images& i) {
+             return make_zip(
+                 {zip_file("a/" + romName, i.original), zip_file("b/Zarvona (Europe).GBA", i.patched)});
+         },
+         severalRomsMessage},
+        {"not an archive at all",
+         [](const Images& i) {
+             return zip_made{i.original, {}, {}, 0};
+         },
+         damagedArchiveMessage},
+        {"an empty file", [](const Images&) { return zip_made{}; }, damagedArchiveMessage},
+        {"the central directory cut short",
+         damaged(romArchive,
+                 [](zip_made& z) {
+                     z.bytes.erase(z.bytes.begin() + long(z.central[0]) + 10, z.bytes.begin() + long(z.end));
+                 }),
+         damagedArchiveMessage},
+        {"a changed byte of the ROM",
+         damaged(stored, [](zip_made& z) { z.bytes[z.local[1] + 30 + 19 + 500] ^= 1; }),
+         damagedArchiveMessage},
+        {"a local header that disagrees",
+         damaged(romArchive, [](zip_made& z) { z.bytes[z.local[0] + 22] ^= 1; }), damagedArchiveMessage},
+        {"encrypted",
+         damaged(romArchive,
+                 [](zip_made& z) {
+                     put16(z.bytes, z.local[0] + 6, 1);
+                     put16(z.bytes, z.central[0] + 8, 1);
+                 }),
+         unsupportedArchiveMessage},
+        {"zip64", damaged(romArchive, [](zip_made& z) { put32(z.bytes, z.central[0] + 24, 0xFFFFFFFF); }),
+         unsupportedArchiveMessage},
+        {"bzip2", damaged(romArchive, [](zip_made& z) { put16(z.bytes, z.central[0] + 10, 12); }),
+         unsupportedArchiveMessage},
+        {"one part of several",
+         damaged(romArchive,
+                 [](zip_made& z) {
+                     put16(z.bytes, z.end + 4, 1);
+                     put16(z.bytes, z.end + 6, 1);
+                 }),
+         unsupportedArchiveMessage},
+        {"a name leading out of the folder", named("../" + romName), unsupportedArchiveMessage},
+        {"a name leading out through Windows' separators", named("a/b\\..\\..\\" + romName),
+         unsupportedArchiveMessage},
+        {"a device's name", named("roms/CON.gba"), unsupportedArchiveMessage},
+        {"a drive", named("C:" + romName), unsupportedArchiveMessage},
+        {"a ROM the patch was not made for",
+         [](const Images&) { return make_zip({zip_file(romName, pattern_bytes(100000, 99))}); },
+         wrongRomMessage},
+        {"a ROM one byte short",
+         [](const Images& i) {
+             return make_zip({zip_file(romName, bytes(i.original.begin(), i.original.end() - 1))});
+         },
+         wrongRomMessage},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ArchiveJob job(c.make);
+        std::string message;
+        EXPECT_FALSE(job.run(true, &message));
+        EXPECT_EQ(message, c.message);
+        EXPECT_STREQ(job.patcher.writtenPath.data(), "");
+        job.expectLeft({});
+#if !defined(_WIN32)
+        // Nothing was made above the archive's folder either.
+        EXPECT_FALSE(fs::exists(job.dir.native(romName)));
+#endif
+    }
+}
+
+TEST(Patcher, AnArchiveWithAFileOfTheRomsNameBesideItChangesNothing) {
+    const bytes users = pattern_bytes(500, 31);
+    struct Case {
+        const char* what;
+        std::function<void(ArchiveJob&)> prepare;
+        std::string existing;  // its name
+    } cases[] = {
+        {"a file", [&](ArchiveJob& j) { j.dir.write("roms/" + romName, users); }, romName},
+        {"an empty file", [](ArchiveJob& j) { j.dir.write("roms/" + romName, {}); }, romName},
+        {"the ROM patched before", [](ArchiveJob& j) { j.dir.write("roms/" + romName, j.images.patched); },
+         romName},
+        {"a folder",
+         [&](ArchiveJob& j) {
+             fs::create_directory(j.dir.native("roms/" + romName));
+             j.dir.write("roms/" + romName + "/inside", users);
+         },
+         romName},
+#if defined(_WIN32)
+        // Windows does not tell names apart by case.
+        {"the name in other letters", [&](ArchiveJob& j) { j.dir.write("roms/zarvona (japan).GBA", users); },
+         "zarvona (japan).GBA"},
+#else
+        {"a link to nowhere",
+         [](ArchiveJob& j) {
+             fs::create_symlink(j.dir.native("nowhere.gba"), j.dir.native("roms/" + romName));
+         },
+         romName},
+#endif
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ArchiveJob job(romArchive);
+        c.prepare(job);
+        bytes before = fs::is_regular_file(job.dir.native("roms/" + c.existing))
+                           ? job.dir.read("roms/" + c.existing)
+                           : bytes();
+        std::string message;
+        EXPECT_FALSE(job.run(false, &message));
+        EXPECT_EQ(message, naming(fileExistsMessage, romName));
+        job.expectLeft({c.existing});
+        if (fs::is_regular_file(job.dir.native("roms/" + c.existing))) {
+            EXPECT_EQ(job.dir.read("roms/" + c.existing), before);
+        }
+        if (fs::is_directory(job.dir.native("roms/" + c.existing))) {
+            EXPECT_EQ(job.dir.read("roms/" + c.existing + "/inside"), users);
+        }
+    }
+}
+
+TEST(Patcher, AFileThatAppearsBesideTheArchiveDuringTheJobIsLeftAlone) {
+    ArchiveJob job(romArchive);
+    const bytes theirs = pattern_bytes(700, 32);
+    std::string message;
+    {
+        // Free when the job looked, taken before its last step.
+        appearing_file other(job.at(romName), theirs);
+        EXPECT_FALSE(job.run(false, &message));
+        EXPECT_TRUE(appearing_file::appeared());
+    }
+    EXPECT_EQ(message, naming(fileExistsMessage, romName));
+    EXPECT_EQ(readFile(job.at(romName)), theirs);
+    job.expectLeft({romName});
+}
+
+TEST(Patcher, AnArchiveOnAFullDiskChangesNothing) {
+    tiny_disk disk;
+    if (!disk.unavailable().empty()) GTEST_SKIP() << disk.unavailable();
+    // The archive fits; the patched ROM beside it does not.
+    Images images(tiny_disk::capacity * 9 / 16);
+    scratch_directory dir;
+    dir.write("zarvona.ups", images.patch);
+    const std::string archive = disk.path("ZARVONA (Japan).zip");
+    bytes zip = make_zip({zip_file(romName, images.original, 0)}).bytes;
+    ASSERT_TRUE(writeFile(archive, zip));
+
+    Patcher patcher;
+    patcher.patchPath = dir.path("zarvona.ups").c_str();
+    patcher.romPath = archive.c_str();
+    patcher.chooseBackup(true);
+    core::string message;
+    EXPECT_FALSE(patcher.applyPatch(message));
+    EXPECT_STREQ(message.data(), romWriteMessage);
+    EXPECT_EQ(readFile(archive), zip);
+    EXPECT_EQ(folder_names(disk.path()), std::vector<std::string>{"ZARVONA (Japan).zip"});
+}
+
+TEST(Patcher, AnArchiveOfAnyPathLength) {
+    // The ROM's name is longer than the archive's: the new file's path passes 260 units.
+    for (uint32_t units : {250u, 433u}) {
+        SCOPED_TRACE(units);
+        scratch_directory dir;
+        Images images;
+        dir.write("zarvona.ups", images.patch);
+        std::string path = dir.long_path(units);
+        path.replace(path.size() - 4, 4, ".zip");
+        std::string longName = std::string(120, 'Z') + " (Japan).gba";
+        ASSERT_TRUE(writeFile(path, make_zip({zip_file(longName, images.original)}).bytes));
+        Patcher patcher;
+        patcher.patchPath = dir.path("zarvona.ups").c_str();
+        patcher.romPath = path.c_str();
+        ASSERT_TRUE(patcher.romPathValid());
+        core::string message;
+        EXPECT_TRUE(patcher.applyPatch(message));
+        EXPECT_EQ(std::string(message.data()), naming(archiveSuccessMessage, longName));
+        std::string folder = fs::u8path(path).parent_path().u8string();
+        std::string written = folder + separator + longName;
+        EXPECT_EQ(std::string(patcher.writtenPath.data()), written);
+        EXPECT_GT(core::utf16_copy(written.c_str()).length(), 260u);
+        EXPECT_EQ(readFile(written), images.patched);
+        EXPECT_EQ(folder_names(folder).size(), 2u);
+    }
 }

@@ -13,6 +13,7 @@
 #include "core/file_system.h"
 #include "core/memory.h"
 #include "core/utf.h"
+#include "tests/support/appearing_file.h"
 #include "tests/support/refusing_files.h"
 #include "tests/support/scratch.h"
 #include "tests/support/tree.h"
@@ -587,6 +588,174 @@ TEST(File, RewriteFileOnAFullDisk) {
     delete[] block;
 }
 
+TEST(File, PathTakenByAnythingOfThatName) {
+    scratch_directory dir;
+    dir.write("rom.gba", {1});
+    dir.write("empty.gba", {});
+    std::filesystem::create_directory(dir.native("folder.gba"));
+    struct Case {
+        std::string path;
+        bool taken;
+    } cases[] = {
+        {dir.path("rom.gba"), true},          {dir.path("empty.gba"), true},
+        {dir.path("folder.gba"), true},       {dir.path("ROM_日本語.gba"), false},
+        {dir.path("missing/rom.gba"), false}, {dir.long_path(433), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(core::path_taken(c.path.c_str()), c.taken);
+    }
+#if !defined(_WIN32)
+    std::filesystem::create_symlink(dir.native("nowhere.gba"), dir.native("link.gba"));
+    EXPECT_TRUE(core::path_taken(dir.path("link.gba").c_str()));
+#endif
+}
+
+TEST(File, MoveToNewNameNeverReplacesAnything) {
+    const std::vector<uint8_t> moved = {1, 2, 3}, kept = {9, 8, 7};
+    struct Case {
+        const char* what;
+        std::function<void(const scratch_directory&)> prepare;  // puts something at "target.gba"
+        core::create_result result;
+    } cases[] = {
+        {"a free name", [](const scratch_directory&) {}, core::create_result::created},
+        {"a file", [&](const scratch_directory& d) { d.write("target.gba", kept); },
+         core::create_result::name_taken},
+        {"an empty file", [](const scratch_directory& d) { d.write("target.gba", {}); },
+         core::create_result::name_taken},
+        {"a folder",
+         [&](const scratch_directory& d) {
+             std::filesystem::create_directory(d.native("target.gba"));
+             d.write("target.gba/inside", kept);
+         },
+         core::create_result::name_taken},
+        {"the same name in other letters", [&](const scratch_directory& d) { d.write("TARGET.GBA", kept); },
+#if defined(_WIN32)
+         core::create_result::name_taken},
+#else
+         core::create_result::created},
+#endif
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        scratch_directory dir;
+        dir.write("source.tmp", moved);
+        c.prepare(dir);
+        auto before = dir.names();
+        EXPECT_EQ(core::move_to_new_name(dir.path("source.tmp").c_str(), dir.path("target.gba").c_str()),
+                  c.result);
+        if (c.result == core::create_result::created) {
+            EXPECT_EQ(dir.read("target.gba"), moved);
+            EXPECT_FALSE(dir.exists("source.tmp"));
+            continue;
+        }
+        EXPECT_EQ(dir.names(), before);
+        EXPECT_EQ(dir.read("source.tmp"), moved);
+        for (const char* name : {"target.gba", "TARGET.GBA", "target.gba/inside"}) {
+            if (std::filesystem::is_regular_file(dir.native(name)) && dir.read(name).size() > 0) {
+                EXPECT_EQ(dir.read(name), kept) << name;
+            }
+        }
+    }
+    scratch_directory dir;
+    EXPECT_EQ(core::move_to_new_name(dir.path("missing.tmp").c_str(), dir.path("target.gba").c_str()),
+              core::create_result::failed);
+    dir.write("source.tmp", moved);
+    EXPECT_EQ(core::move_to_new_name(dir.path("source.tmp").c_str(), dir.path("missing/target.gba").c_str()),
+              core::create_result::failed);
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"source.tmp"});
+#if !defined(_WIN32)
+    // A link to nowhere has the name: neither it nor where it leads is touched.
+    std::filesystem::create_symlink(dir.native("nowhere.gba"), dir.native("link.gba"));
+    EXPECT_EQ(core::move_to_new_name(dir.path("source.tmp").c_str(), dir.path("link.gba").c_str()),
+              core::create_result::name_taken);
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.native("link.gba")));
+    EXPECT_FALSE(dir.exists("nowhere.gba"));
+    EXPECT_EQ(dir.read("source.tmp"), moved);
+#endif
+}
+
+TEST(File, WriteNewFileMakesOnlyNewFiles) {
+    auto bytes = pattern_bytes(70000, 21);
+    const std::vector<uint8_t> kept = {'m', 'i', 'n', 'e'};
+    for (uint32_t length : {0u, 5u, 70000u}) {
+        SCOPED_TRACE(length);
+        scratch_directory dir;
+        EXPECT_EQ(core::write_new_file(dir.path("ROM_日本語.gba").c_str(), bytes.data(), length),
+                  core::create_result::created);
+        EXPECT_EQ(dir.read("ROM_日本語.gba"), std::vector<uint8_t>(bytes.begin(), bytes.begin() + length));
+        EXPECT_EQ(dir.names(), std::vector<std::string>{"ROM_日本語.gba"});
+    }
+
+    // Taken by a file or a folder: nothing is written and nothing is left of the attempt.
+    scratch_directory dir;
+    dir.write("rom.gba", kept);
+    std::filesystem::create_directory(dir.native("folder.gba"));
+    for (const char* name : {"rom.gba", "folder.gba"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(core::write_new_file(dir.path(name).c_str(), bytes.data(), 70000),
+                  core::create_result::name_taken);
+        EXPECT_EQ(dir.read("rom.gba"), kept);
+        EXPECT_TRUE(std::filesystem::is_empty(dir.native("folder.gba")));
+        EXPECT_EQ(dir.names(), (std::vector<std::string>{"folder.gba", "rom.gba"}));
+    }
+    EXPECT_EQ(core::write_new_file(dir.path("missing/rom.gba").c_str(), bytes.data(), 70000),
+              core::create_result::failed);
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"folder.gba", "rom.gba"}));
+}
+
+TEST(File, WriteNewFileLeavesAFileThatAppearedDuringTheWrite) {
+    // Free when a caller looked, taken by another program before the last step.
+    scratch_directory dir;
+    const std::string path = dir.path("ZARVONA (Japan).gba");
+    const std::vector<uint8_t> theirs = pattern_bytes(300, 22);
+    auto bytes = pattern_bytes(70000, 23);
+    ASSERT_FALSE(core::path_taken(path.c_str()));
+    {
+        appearing_file other(path, theirs);
+        EXPECT_EQ(core::write_new_file(path.c_str(), bytes.data(), 70000), core::create_result::name_taken);
+        EXPECT_TRUE(appearing_file::appeared());
+    }
+    EXPECT_EQ(dir.read("ZARVONA (Japan).gba"), theirs);
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"ZARVONA (Japan).gba"});
+    // rewrite_file, by contrast, puts its content in place of whatever is there.
+    {
+        appearing_file other(dir.path("other.gba"), theirs);
+        EXPECT_TRUE(core::rewrite_file(dir.path("other.gba").c_str(), bytes.data(), 70000));
+    }
+    EXPECT_EQ(dir.read("other.gba"), bytes);
+}
+
+TEST(File, WriteNewFileOnAFullDisk) {
+    tiny_disk disk;
+    if (!disk.unavailable().empty()) GTEST_SKIP() << disk.unavailable();
+    auto bytes = pattern_bytes(tiny_disk::capacity + 4096, 24);
+    const std::string path = disk.path("rom.gba");
+    EXPECT_EQ(core::write_new_file(path.c_str(), bytes.data(), static_cast<uint32_t>(bytes.size())),
+              core::create_result::failed);
+    EXPECT_EQ(folder_names(disk.path()), std::vector<std::string>{});
+    EXPECT_EQ(core::write_new_file(path.c_str(), bytes.data(), 1000), core::create_result::created);
+    EXPECT_EQ(folder_names(disk.path()), std::vector<std::string>{"rom.gba"});
+}
+
+TEST(File, FileNamesOfTheLongestLengthAreWrittenToo) {
+    // A name of 255 bytes, the most a POSIX file system takes (and so Wine on one), leaves
+    // no room for the temporary file's suffix: its temporary file has a shorter name.
+    const std::vector<std::string> names = {std::string(251, 'W') + ".gba", std::string(243, 'a') + ".gba",
+                                            "\xE3\x83\xAD" + std::string(248, 'w') + ".gba"};
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        scratch_directory dir;
+        auto first = pattern_bytes(9000, 25), second = pattern_bytes(7000, 26);
+        EXPECT_EQ(core::write_new_file(dir.path(name).c_str(), first.data(), 9000),
+                  core::create_result::created);
+        EXPECT_EQ(dir.read(name), first);
+        EXPECT_TRUE(core::rewrite_file(dir.path(name).c_str(), second.data(), 7000));
+        EXPECT_EQ(dir.read(name), second);
+        EXPECT_EQ(dir.names(), std::vector<std::string>{name});
+    }
+}
+
 TEST(File, CreateMakesOnlyNewFiles) {
     scratch_directory dir;
     const std::vector<uint8_t> kept = {9, 8, 7};
@@ -695,6 +864,15 @@ TEST(File, PathsBeyondTheClassicLimit) {
         EXPECT_EQ(std::vector<uint8_t>(block.get(), block.get() + length), first);
         EXPECT_TRUE(core::remove_file(path.c_str()));
         EXPECT_FALSE(core::file_exists(path.c_str()));
+
+        EXPECT_FALSE(core::path_taken(path.c_str()));
+        EXPECT_EQ(core::write_new_file(path.c_str(), second.data(), 7000), core::create_result::created);
+        EXPECT_TRUE(core::path_taken(path.c_str()));
+        EXPECT_EQ(core::write_new_file(path.c_str(), first.data(), 9000), core::create_result::name_taken);
+        block.reset(core::read_whole_file(path.c_str(), &length));
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(std::vector<uint8_t>(block.get(), block.get() + length), second);
+        EXPECT_EQ(folder_names(folder).size(), 1u);
     }
 }
 

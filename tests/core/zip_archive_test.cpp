@@ -5,7 +5,6 @@
 #include "core/zip_archive.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -18,6 +17,7 @@
 #include <vector>
 
 #include "tests/support/scratch.h"
+#include "tests/support/zip_maker.h"
 
 using core::zip_archive;
 using core::zip_result;
@@ -68,130 +68,8 @@ std::vector<uint8_t> committed(const std::string& name) {
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-uint32_t crc_of(const std::vector<uint8_t>& bytes) {
-    return static_cast<uint32_t>(crc32(0, bytes.data(), static_cast<uInt>(bytes.size())));
-}
-
-void put16(std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
-    bytes[at] = static_cast<uint8_t>(value);
-    bytes[at + 1] = static_cast<uint8_t>(value >> 8);
-}
-
-void put32(std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
-    put16(bytes, at, value & 0xFFFF);
-    put16(bytes, at + 2, value >> 16);
-}
-
-uint32_t get32(const std::vector<uint8_t>& bytes, size_t at) {
-    return uint32_t{bytes[at]} | uint32_t{bytes[at + 1]} << 8 | uint32_t{bytes[at + 2]} << 16 |
-           uint32_t{bytes[at + 3]} << 24;
-}
-
-void append16(std::vector<uint8_t>& bytes, uint32_t value) {
-    bytes.resize(bytes.size() + 2);
-    put16(bytes, bytes.size() - 2, value);
-}
-
-void append32(std::vector<uint8_t>& bytes, uint32_t value) {
-    bytes.resize(bytes.size() + 4);
-    put32(bytes, bytes.size() - 4, value);
-}
-
 void append(std::vector<uint8_t>& bytes, const std::string& text) {
     bytes.insert(bytes.end(), text.begin(), text.end());
-}
-
-std::vector<uint8_t> deflated(const std::vector<uint8_t>& content) {
-    z_stream stream = {};
-    deflateInit2(&stream, 9, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-    std::vector<uint8_t> out(deflateBound(&stream, static_cast<uLong>(content.size())));
-    stream.next_in = const_cast<Bytef*>(content.data());
-    stream.avail_in = static_cast<uInt>(content.size());
-    stream.next_out = out.data();
-    stream.avail_out = static_cast<uInt>(out.size());
-    deflate(&stream, Z_FINISH);
-    out.resize(stream.total_out);
-    deflateEnd(&stream);
-    return out;
-}
-
-// One entry as this test writes it: stored (method 0) and deflate (8) get real data;
-// any other method keeps the content as it is.
-struct spec {
-    std::string name;  // the bytes as stored
-    std::vector<uint8_t> content;
-    uint16_t method = 8;
-    uint16_t flags = 0;
-    std::vector<uint8_t> extra;  // in the local header and the central record
-};
-
-spec file(const std::string& name, std::vector<uint8_t> content, uint16_t method = 8) {
-    return spec{name, std::move(content), method, 0, {}};
-}
-
-// An archive and where its records lie, so that a test can damage them.
-struct built {
-    std::vector<uint8_t> bytes;
-    std::vector<size_t> local;    // each entry's local header
-    std::vector<size_t> central;  // each entry's central record
-    size_t end = 0;               // the end record
-};
-
-built make_zip(const std::vector<spec>& entries, const std::string& comment = "") {
-    built zip;
-    std::vector<uint8_t>& b = zip.bytes;
-    std::vector<std::vector<uint8_t>> data;
-    for (const spec& e : entries) {
-        data.push_back(e.method == 8 ? deflated(e.content) : e.content);
-        zip.local.push_back(b.size());
-        append32(b, 0x04034B50);
-        append16(b, 20);
-        append16(b, e.flags);
-        append16(b, e.method);
-        append32(b, 0x58A96000);  // 2024-05-17 12:00
-        append32(b, crc_of(e.content));
-        append32(b, static_cast<uint32_t>(data.back().size()));
-        append32(b, static_cast<uint32_t>(e.content.size()));
-        append16(b, static_cast<uint32_t>(e.name.size()));
-        append16(b, static_cast<uint32_t>(e.extra.size()));
-        append(b, e.name);
-        b.insert(b.end(), e.extra.begin(), e.extra.end());
-        b.insert(b.end(), data.back().begin(), data.back().end());
-    }
-    size_t directory = b.size();
-    for (size_t i = 0; i < entries.size(); i++) {
-        const spec& e = entries[i];
-        zip.central.push_back(b.size());
-        append32(b, 0x02014B50);
-        append16(b, 0x031E);  // made by Unix, 3.0
-        append16(b, 20);
-        append16(b, e.flags);
-        append16(b, e.method);
-        append32(b, 0x58A96000);
-        append32(b, crc_of(e.content));
-        append32(b, static_cast<uint32_t>(data[i].size()));
-        append32(b, static_cast<uint32_t>(e.content.size()));
-        append16(b, static_cast<uint32_t>(e.name.size()));
-        append16(b, static_cast<uint32_t>(e.extra.size()));
-        append16(b, 0);  // comment
-        append16(b, 0);  // disk
-        append16(b, 0);  // internal attributes
-        append32(b, 0x81A40000);
-        append32(b, static_cast<uint32_t>(zip.local[i]));
-        append(b, e.name);
-        b.insert(b.end(), e.extra.begin(), e.extra.end());
-    }
-    zip.end = b.size();
-    append32(b, 0x06054B50);
-    append16(b, 0);
-    append16(b, 0);
-    append16(b, static_cast<uint32_t>(entries.size()));
-    append16(b, static_cast<uint32_t>(entries.size()));
-    append32(b, static_cast<uint32_t>(zip.end - directory));
-    append32(b, static_cast<uint32_t>(directory));
-    append16(b, static_cast<uint32_t>(comment.size()));
-    append(b, comment);
-    return zip;
 }
 
 // Info-ZIP's Unicode path field for a stored name.
@@ -200,7 +78,7 @@ std::vector<uint8_t> unicode_path(const std::string& stored, const std::string& 
     append16(field, 0x7075);
     append16(field, static_cast<uint32_t>(5 + utf8.size()));
     field.push_back(version);
-    append32(field, crc_of(std::vector<uint8_t>(stored.begin(), stored.end())));
+    append32(field, zip_crc(std::vector<uint8_t>(stored.begin(), stored.end())));
     append(field, utf8);
     return field;
 }
@@ -267,6 +145,8 @@ TEST(ZipArchive, ReadsArchivesMadeByPythonAndTheZipProgram) {
           {"roms/readme.txt", 8, zip_result::ok, readme()},
           {std::string("roms/") + rom_name, 8, zip_result::ok, rom}}},
         {"zip_stored.zip", {{rom_name, 0, zip_result::ok, rom}}},
+        // UTF-8 bytes without the flag or the Unicode path field.
+        {"zip_utf8.zip", {{japanese, 8, zip_result::ok, rom}}},
         {"zip_encrypted.zip", {{rom_name, 8, zip_result::encrypted, {}}}},
     };
     for (auto& c : cases) {
@@ -286,7 +166,7 @@ TEST(ZipArchive, ReadsArchivesMadeByPythonAndTheZipProgram) {
             if (e.result == zip_result::ok) {
                 EXPECT_EQ(got.bytes, e.content);
                 EXPECT_EQ(archive.entry(i).size, e.content.size());
-                EXPECT_EQ(archive.entry(i).crc32, crc_of(e.content));
+                EXPECT_EQ(archive.entry(i).crc32, zip_crc(e.content));
             }
         }
     }
@@ -335,9 +215,9 @@ TEST(ZipArchive, ExtractsStoredAndDeflatedEntriesOfEverySize) {
             SCOPED_TRACE(testing::Message() << "method " << method << ", " << size << " bytes");
             // One entry that compresses well, one that does not, and an empty one after them.
             auto rom = rom_bytes(size, 3), noise = pattern_bytes(size, 4);
-            built zip = make_zip({file(rom_name, rom, method), file("noise.bin", noise, method),
-                                  file("empty.txt", {}, method)},
-                                 "a comment");
+            zip_made zip = make_zip({zip_file(rom_name, rom, method), zip_file("noise.bin", noise, method),
+                                     zip_file("empty.txt", {}, method)},
+                                    "a comment");
             zip_archive archive;
             ASSERT_EQ(archive.open(zip.bytes.data(), static_cast<uint32_t>(zip.bytes.size())),
                       zip_result::ok);
@@ -359,7 +239,7 @@ TEST(ZipArchive, ExtractsStoredAndDeflatedEntriesOfEverySize) {
 }
 
 TEST(ZipArchive, AnEmptyArchiveHasNoEntries) {
-    built zip = make_zip({});
+    zip_made zip = make_zip({});
     zip_archive archive;
     ASSERT_EQ(archive.open(zip.bytes.data(), static_cast<uint32_t>(zip.bytes.size())), zip_result::ok);
     EXPECT_EQ(archive.count(), 0u);
@@ -382,12 +262,22 @@ TEST(ZipArchive, DecodesNamesAsTheirRecordsSay) {
         {"the UTF-8 flag", utf8, 0x800, {}, utf8},
         {"the UTF-8 flag over ill-formed bytes", "a\xFF\xC3.gba", 0x800, {}, "a\xEF\xBF\xBD\xEF\xBF\xBD.gba"},
         {"code page 437 without the flag", cp437, 0, {}, cp437_read},
-        {"UTF-8 bytes without the flag are code page 437",
-         utf8,
+        // As Info-ZIP's zip on Unix and macOS's archiver write names.
+        {"well-formed UTF-8 bytes without the flag", utf8, 0, {}, utf8},
+        {"UTF-8 bytes without the flag, one of them cut",
+         "\xC3\xA9t\xC3.gba",
          0,
          {},
-         "\xE2\x94\x9C\xE2\x8C\x90t\xE2\x94\x9C\xE2\x8C\x90 "
-         "\xCF\x80\xC3\xA2\xC2\xA1\xCF\x80\xC3\xA2\xC3\xA1.gba"},
+         "\xE2\x94\x9C\xE2\x8C\x90t\xE2\x94\x9C.gba"},
+        {"UTF-8 bytes without the flag, one of them overlong",
+         "\xC3\xA9\xC0\xAF.gba",
+         0,
+         {},
+         "\xE2\x94\x9C\xE2\x8C\x90\xE2\x94\x94\xC2\xBB.gba"},
+        {"ASCII without the flag", "ZARVONA (Japan).gba", 0, {}, "ZARVONA (Japan).gba"},
+        // The price of reading those as UTF-8: code page 437 that happens to be
+        // well-formed UTF-8 too ("├⌐" is "é" there) reads as UTF-8.
+        {"code page 437 that is well-formed UTF-8", "\xC3\xA9.gba", 0, {}, "\xC3\xA9.gba"},
         {"the Unicode path field", cp437, 0, unicode_path(cp437, utf8), utf8},
         {"the Unicode path field after another field", cp437, 0,
          [&] {
@@ -412,10 +302,10 @@ TEST(ZipArchive, DecodesNamesAsTheirRecordsSay) {
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);
-        spec entry = file(c.stored, rom_bytes(50, 5));
+        zip_item entry = zip_file(c.stored, rom_bytes(50, 5));
         entry.flags = c.flags;
         entry.extra = c.extra;
-        built zip = make_zip({entry});
+        zip_made zip = make_zip({entry});
         zip_archive archive;
         ASSERT_EQ(archive.open(zip.bytes.data(), static_cast<uint32_t>(zip.bytes.size())), zip_result::ok);
         ASSERT_EQ(archive.count(), 1u);
@@ -425,43 +315,44 @@ TEST(ZipArchive, DecodesNamesAsTheirRecordsSay) {
 }
 
 TEST(ZipArchive, RefusesArchivesWhoseEndOrDirectoryIsDamaged) {
-    using damage = std::function<void(built&)>;
+    using damage = std::function<void(zip_made&)>;
     struct {
         const char* what;
         damage change;
         zip_result expected;
     } cases[] = {
-        {"nothing wrong", [](built&) {}, zip_result::ok},
-        {"no end record", [](built& z) { z.bytes.resize(z.end); }, zip_result::damaged},
-        {"the end record cut short", [](built& z) { z.bytes.resize(z.end + 21); }, zip_result::damaged},
-        {"a comment longer than what follows", [](built& z) { put16(z.bytes, z.end + 20, 1); },
+        {"nothing wrong", [](zip_made&) {}, zip_result::ok},
+        {"no end record", [](zip_made& z) { z.bytes.resize(z.end); }, zip_result::damaged},
+        {"the end record cut short", [](zip_made& z) { z.bytes.resize(z.end + 21); }, zip_result::damaged},
+        {"a comment longer than what follows", [](zip_made& z) { put16(z.bytes, z.end + 20, 1); },
          zip_result::damaged},
-        {"bytes after the end record", [](built& z) { z.bytes.push_back(0); }, zip_result::ok},
-        {"a directory past the end record", [](built& z) { put32(z.bytes, z.end + 16, z.end - 10); },
+        {"bytes after the end record", [](zip_made& z) { z.bytes.push_back(0); }, zip_result::ok},
+        {"a directory past the end record", [](zip_made& z) { put32(z.bytes, z.end + 16, z.end - 10); },
          zip_result::damaged},
-        {"a directory larger than the archive", [](built& z) { put32(z.bytes, z.end + 12, 0x7FFFFFF0); },
+        {"a directory larger than the archive", [](zip_made& z) { put32(z.bytes, z.end + 12, 0x7FFFFFF0); },
          zip_result::damaged},
         {"more entries than the directory holds",
-         [](built& z) {
+         [](zip_made& z) {
              put16(z.bytes, z.end + 8, 3);
              put16(z.bytes, z.end + 10, 3);
          },
          zip_result::damaged},
         {"more entries than fit in the directory's size",
-         [](built& z) {
+         [](zip_made& z) {
              put16(z.bytes, z.end + 8, 1000);
              put16(z.bytes, z.end + 10, 1000);
          },
          zip_result::damaged},
-        {"a central record without its signature", [](built& z) { z.bytes[z.central[1]] = 'X'; },
+        {"a central record without its signature", [](zip_made& z) { z.bytes[z.central[1]] = 'X'; },
          zip_result::damaged},
-        {"a name running past the directory", [](built& z) { put16(z.bytes, z.central[1] + 28, 200); },
+        {"a name running past the directory", [](zip_made& z) { put16(z.bytes, z.central[1] + 28, 200); },
          zip_result::damaged},
         {"an extra field running past the directory",
-         [](built& z) { put16(z.bytes, z.central[0] + 30, 0xFFFF); }, zip_result::damaged},
-        {"a zero byte in a name", [](built& z) { z.bytes[z.central[0] + 46 + 3] = 0; }, zip_result::damaged},
+         [](zip_made& z) { put16(z.bytes, z.central[0] + 30, 0xFFFF); }, zip_result::damaged},
+        {"a zero byte in a name", [](zip_made& z) { z.bytes[z.central[0] + 46 + 3] = 0; },
+         zip_result::damaged},
         {"the zip64 end locator",
-         [](built& z) {
+         [](zip_made& z) {
              std::vector<uint8_t> locator;
              append32(locator, 0x07064B50);
              locator.resize(20);
@@ -469,27 +360,28 @@ TEST(ZipArchive, RefusesArchivesWhoseEndOrDirectoryIsDamaged) {
          },
          zip_result::zip64},
         {"the zip64 marker in the entry count",
-         [](built& z) {
+         [](zip_made& z) {
              put16(z.bytes, z.end + 8, 0xFFFF);
              put16(z.bytes, z.end + 10, 0xFFFF);
          },
          zip_result::zip64},
         {"the zip64 marker in the directory's offset",
-         [](built& z) { put32(z.bytes, z.end + 16, 0xFFFFFFFF); }, zip_result::zip64},
-        {"the zip64 marker in the directory's size", [](built& z) { put32(z.bytes, z.end + 12, 0xFFFFFFFF); },
-         zip_result::zip64},
+         [](zip_made& z) { put32(z.bytes, z.end + 16, 0xFFFFFFFF); }, zip_result::zip64},
+        {"the zip64 marker in the directory's size",
+         [](zip_made& z) { put32(z.bytes, z.end + 12, 0xFFFFFFFF); }, zip_result::zip64},
         {"the last part of several",
-         [](built& z) {
+         [](zip_made& z) {
              put16(z.bytes, z.end + 4, 2);
              put16(z.bytes, z.end + 6, 2);
          },
          zip_result::spanned},
-        {"fewer entries on this disk than in all", [](built& z) { put16(z.bytes, z.end + 8, 1); },
+        {"fewer entries on this disk than in all", [](zip_made& z) { put16(z.bytes, z.end + 8, 1); },
          zip_result::spanned},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);
-        built zip = make_zip({file(rom_name, rom_bytes(3000, 6)), file("readme.txt", readme(), 0)});
+        zip_made zip =
+            make_zip({zip_file(rom_name, rom_bytes(3000, 6)), zip_file("readme.txt", readme(), 0)});
         c.change(zip);
         zip_archive archive;
         EXPECT_EQ(archive.open(zip.bytes.data(), static_cast<uint32_t>(zip.bytes.size())), c.expected);
@@ -500,7 +392,7 @@ TEST(ZipArchive, RefusesArchivesWhoseEndOrDirectoryIsDamaged) {
 }
 
 TEST(ZipArchive, RefusesEntriesWhoseHeaderSizesOrDataAreDamaged) {
-    using damage = std::function<void(built&)>;
+    using damage = std::function<void(zip_made&)>;
     // Entry 0 is deflated, entry 1 stored; offsets are of entry 0 unless the case says.
     struct {
         const char* what;
@@ -508,106 +400,108 @@ TEST(ZipArchive, RefusesEntriesWhoseHeaderSizesOrDataAreDamaged) {
         uint32_t entry;
         zip_result expected;
     } cases[] = {
-        {"nothing wrong", [](built&) {}, 0, zip_result::ok},
-        {"a local header without its signature", [](built& z) { z.bytes[z.local[0] + 1] = 'X'; }, 0,
+        {"nothing wrong", [](zip_made&) {}, 0, zip_result::ok},
+        {"a local header without its signature", [](zip_made& z) { z.bytes[z.local[0] + 1] = 'X'; }, 0,
          zip_result::damaged},
         {"a local header past the directory",
-         [](built& z) { put32(z.bytes, z.central[1] + 42, z.central[0] - 10); }, 1, zip_result::damaged},
+         [](zip_made& z) { put32(z.bytes, z.central[1] + 42, z.central[0] - 10); }, 1, zip_result::damaged},
         {"a local header far beyond the archive",
-         [](built& z) { put32(z.bytes, z.central[0] + 42, 0x7FFFFFFF); }, 0, zip_result::damaged},
-        {"another name in the local header", [](built& z) { z.bytes[z.local[0] + 30] = 'z'; }, 0,
+         [](zip_made& z) { put32(z.bytes, z.central[0] + 42, 0x7FFFFFFF); }, 0, zip_result::damaged},
+        {"another name in the local header", [](zip_made& z) { z.bytes[z.local[0] + 30] = 'z'; }, 0,
          zip_result::damaged},
-        {"a longer name in the local header", [](built& z) { put16(z.bytes, z.local[0] + 26, 20); }, 0,
+        {"a longer name in the local header", [](zip_made& z) { put16(z.bytes, z.local[0] + 26, 20); }, 0,
          zip_result::damaged},
-        {"another method in the local header", [](built& z) { put16(z.bytes, z.local[0] + 8, 0); }, 0,
+        {"another method in the local header", [](zip_made& z) { put16(z.bytes, z.local[0] + 8, 0); }, 0,
          zip_result::damaged},
-        {"the encryption bit in the local header only", [](built& z) { put16(z.bytes, z.local[0] + 6, 1); },
-         0, zip_result::damaged},
-        {"another CRC in the local header", [](built& z) { z.bytes[z.local[0] + 14] ^= 1; }, 0,
+        {"the encryption bit in the local header only",
+         [](zip_made& z) { put16(z.bytes, z.local[0] + 6, 1); }, 0, zip_result::damaged},
+        {"another CRC in the local header", [](zip_made& z) { z.bytes[z.local[0] + 14] ^= 1; }, 0,
          zip_result::damaged},
-        {"another size in the local header", [](built& z) { z.bytes[z.local[0] + 22] ^= 1; }, 0,
+        {"another size in the local header", [](zip_made& z) { z.bytes[z.local[0] + 22] ^= 1; }, 0,
          zip_result::damaged},
         {"zeros in the local header with a data descriptor",
-         [](built& z) {
+         [](zip_made& z) {
              put16(z.bytes, z.local[0] + 6, 8);
              put16(z.bytes, z.central[0] + 8, 8);
              for (size_t at = 14; at < 26; at++) z.bytes[z.local[0] + at] = 0;
          },
          0, zip_result::ok},
         {"a wrong size in the local header with a data descriptor",
-         [](built& z) {
+         [](zip_made& z) {
              put16(z.bytes, z.local[0] + 6, 8);
              put16(z.bytes, z.central[0] + 8, 8);
              z.bytes[z.local[0] + 22] ^= 1;
          },
          0, zip_result::damaged},
         {"a local extra field that pushes the data into the directory",
-         [](built& z) { put16(z.bytes, z.local[1] + 28, 200); }, 1, zip_result::damaged},
+         [](zip_made& z) { put16(z.bytes, z.local[1] + 28, 200); }, 1, zip_result::damaged},
         {"compressed data running into the directory",
-         [](built& z) {
+         [](zip_made& z) {
              uint32_t size = static_cast<uint32_t>(z.central[0] - z.local[1]);
              put32(z.bytes, z.local[1] + 18, size);
              put32(z.bytes, z.central[1] + 20, size);
          },
          1, zip_result::damaged},
         {"a stored entry whose two sizes differ",
-         [](built& z) {
+         [](zip_made& z) {
              put32(z.bytes, z.local[1] + 22, 10);
              put32(z.bytes, z.central[1] + 24, 10);
          },
          1, zip_result::damaged},
         {"a deflated entry longer than recorded",
-         [](built& z) {
+         [](zip_made& z) {
              put32(z.bytes, z.local[0] + 22, 2999);
              put32(z.bytes, z.central[0] + 24, 2999);
          },
          0, zip_result::damaged},
         {"a deflated entry shorter than recorded",
-         [](built& z) {
+         [](zip_made& z) {
              put32(z.bytes, z.local[0] + 22, 3001);
              put32(z.bytes, z.central[0] + 24, 3001);
          },
          0, zip_result::damaged},
         {"a deflate stream cut short",
-         [](built& z) {
+         [](zip_made& z) {
              uint32_t cut = get32(z.bytes, z.central[0] + 20) - 5;
              put32(z.bytes, z.local[0] + 18, cut);
              put32(z.bytes, z.central[0] + 20, cut);
          },
          0, zip_result::damaged},
-        {"a deflate stream that is no deflate stream", [](built& z) { z.bytes[z.local[0] + 30 + 19] = 0xFF; },
-         0, zip_result::damaged},
+        {"a deflate stream that is no deflate stream",
+         [](zip_made& z) { z.bytes[z.local[0] + 30 + 19] = 0xFF; }, 0, zip_result::damaged},
         {"another CRC in both records",
-         [](built& z) {
+         [](zip_made& z) {
              z.bytes[z.local[0] + 14] ^= 1;
              z.bytes[z.central[0] + 16] ^= 1;
          },
          0, zip_result::damaged},
-        {"a changed byte of stored data", [](built& z) { z.bytes[z.local[1] + 30 + 10 + 7] ^= 0x20; }, 1,
+        {"a changed byte of stored data", [](zip_made& z) { z.bytes[z.local[1] + 30 + 10 + 7] ^= 0x20; }, 1,
          zip_result::damaged},
         {"the encryption bit",
-         [](built& z) {
+         [](zip_made& z) {
              put16(z.bytes, z.local[0] + 6, 1);
              put16(z.bytes, z.central[0] + 8, 1);
          },
          0, zip_result::encrypted},
-        {"the AES method", [](built& z) { put16(z.bytes, z.central[0] + 10, 99); }, 0, zip_result::encrypted},
-        {"bzip2", [](built& z) { put16(z.bytes, z.central[0] + 10, 12); }, 0, zip_result::method},
-        {"deflate64", [](built& z) { put16(z.bytes, z.central[0] + 10, 9); }, 0, zip_result::method},
+        {"the AES method", [](zip_made& z) { put16(z.bytes, z.central[0] + 10, 99); }, 0,
+         zip_result::encrypted},
+        {"bzip2", [](zip_made& z) { put16(z.bytes, z.central[0] + 10, 12); }, 0, zip_result::method},
+        {"deflate64", [](zip_made& z) { put16(z.bytes, z.central[0] + 10, 9); }, 0, zip_result::method},
         {"the zip64 marker in the compressed size",
-         [](built& z) { put32(z.bytes, z.central[0] + 20, 0xFFFFFFFF); }, 0, zip_result::zip64},
-        {"the zip64 marker in the size", [](built& z) { put32(z.bytes, z.central[0] + 24, 0xFFFFFFFF); }, 0,
-         zip_result::zip64},
+         [](zip_made& z) { put32(z.bytes, z.central[0] + 20, 0xFFFFFFFF); }, 0, zip_result::zip64},
+        {"the zip64 marker in the size", [](zip_made& z) { put32(z.bytes, z.central[0] + 24, 0xFFFFFFFF); },
+         0, zip_result::zip64},
         {"the zip64 marker in the header offset",
-         [](built& z) { put32(z.bytes, z.central[0] + 42, 0xFFFFFFFF); }, 0, zip_result::zip64},
-        {"the zip64 marker in the disk", [](built& z) { put16(z.bytes, z.central[0] + 34, 0xFFFF); }, 0,
+         [](zip_made& z) { put32(z.bytes, z.central[0] + 42, 0xFFFFFFFF); }, 0, zip_result::zip64},
+        {"the zip64 marker in the disk", [](zip_made& z) { put16(z.bytes, z.central[0] + 34, 0xFFFF); }, 0,
          zip_result::zip64},
-        {"an entry on another disk", [](built& z) { put16(z.bytes, z.central[0] + 34, 1); }, 0,
+        {"an entry on another disk", [](zip_made& z) { put16(z.bytes, z.central[0] + 34, 1); }, 0,
          zip_result::spanned},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);
-        built zip = make_zip({file(rom_name, rom_bytes(3000, 7)), file("readme.txt", readme(), 0)});
+        zip_made zip =
+            make_zip({zip_file(rom_name, rom_bytes(3000, 7)), zip_file("readme.txt", readme(), 0)});
         c.change(zip);
         zip_archive archive;
         ASSERT_EQ(archive.open(zip.bytes.data(), static_cast<uint32_t>(zip.bytes.size())), zip_result::ok);
@@ -638,7 +532,7 @@ TEST(ZipArchive, ASizeTheArchiveCannotHoldIsRefusedBeforeAnyAllocation) {
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);
-        built zip = make_zip({file(rom_name, rom_bytes(3000, 8), c.method)});
+        zip_made zip = make_zip({zip_file(rom_name, rom_bytes(3000, 8), c.method)});
         uint32_t compressed = static_cast<uint32_t>(zip.central[0] - zip.local[0] - 30 - strlen(rom_name));
         uint32_t size = c.size ? c.size : compressed * 1032 + 1;
         put32(zip.bytes, zip.local[0] + 22, size);
@@ -655,7 +549,7 @@ TEST(ZipArchive, ASizeTheArchiveCannotHoldIsRefusedBeforeAnyAllocation) {
 
 TEST(ZipArchive, AnyChangedByteIsRefusedOrReadsTheSameData) {
     auto rom = rom_bytes(400, 9);
-    built zip = make_zip({file(rom_name, rom), file("readme.txt", readme(), 0)}, "zc");
+    zip_made zip = make_zip({zip_file(rom_name, rom), zip_file("readme.txt", readme(), 0)}, "zc");
     for (size_t at = 0; at < zip.bytes.size(); at++) {
         for (uint8_t flip : {0x01, 0x80, 0xFF}) {
             auto bytes = zip.bytes;
@@ -680,8 +574,9 @@ TEST(ZipArchive, AnyChangedByteIsRefusedOrReadsTheSameData) {
 }
 
 TEST(ZipArchive, OpeningAgainForgetsTheFirstArchive) {
-    built first = make_zip({file("first.gba", rom_bytes(10, 1)), file("second.gba", rom_bytes(10, 2))});
-    built other = make_zip({file("other.gba", rom_bytes(20, 3))});
+    zip_made first =
+        make_zip({zip_file("first.gba", rom_bytes(10, 1)), zip_file("second.gba", rom_bytes(10, 2))});
+    zip_made other = make_zip({zip_file("other.gba", rom_bytes(20, 3))});
     zip_archive archive;
     ASSERT_EQ(archive.open(first.bytes.data(), static_cast<uint32_t>(first.bytes.size())), zip_result::ok);
     ASSERT_EQ(archive.open(other.bytes.data(), static_cast<uint32_t>(other.bytes.size())), zip_result::ok);
@@ -715,6 +610,48 @@ TEST(ZipArchive, TellsGbaNamesAndBaseNames) {
         EXPECT_EQ(core::has_gba_extension(c.name), c.gba);
         EXPECT_STREQ(core::base_name(c.name), c.base);
     }
+}
+
+TEST(ZipArchive, GivesTheFileNameOfAnEntryThatStaysInItsFolders) {
+    struct {
+        std::string name;
+        const char* file;  // null: refused
+    } cases[] = {
+        {"ZARVONA (Japan).gba", "ZARVONA (Japan).gba"},
+        {"roms/ZARVONA (Japan).gba", "ZARVONA (Japan).gba"},
+        {"roms\\old\\Zarvona.gba", "Zarvona.gba"},  // written on Windows by older archivers
+        {"./roms/Zarvona.gba", "Zarvona.gba"},
+        {"a..b/...c/Zarvona.gba", "Zarvona.gba"},
+        {"\xE3\x83\xAD\xE3\x83\xA0/\xE3\x82\xBC.gba", "\xE3\x82\xBC.gba"},
+        {"../Zarvona.gba", nullptr},
+        {"roms/../../Zarvona.gba", nullptr},
+        {"a/b\\..\\c.gba", nullptr},
+        {"..\\Zarvona.gba", nullptr},
+        {"roms/..", nullptr},
+        {"/etc/Zarvona.gba", nullptr},
+        {"\\\\server\\share\\Zarvona.gba", nullptr},
+        {"C:/Zarvona.gba", nullptr},
+        {"C:\\Zarvona.gba", nullptr},
+        {"C:Zarvona.gba", nullptr},
+        {"roms/Zarvona.gba:stream", nullptr},
+        {"roms/CON.gba", nullptr},
+        {"roms/Zarvona.gba.", nullptr},
+        {"roms/", nullptr},
+        {"", nullptr},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const char* file = core::entry_file_name(c.name.c_str());
+        if (c.file) {
+            ASSERT_NE(file, nullptr);
+            EXPECT_STREQ(file, c.file);
+            // Inside the name itself.
+            EXPECT_EQ(file, c.name.c_str() + c.name.size() - strlen(c.file));
+        } else {
+            EXPECT_EQ(file, nullptr);
+        }
+    }
+    EXPECT_EQ(core::entry_file_name(nullptr), nullptr);
 }
 
 TEST(ZipArchive, TellsWhichNamesAreSafeToCreateInAFolder) {

@@ -24,6 +24,17 @@ void check_name(const char* name) {
         if (length == 0 || base[length - 1] == '.' || base[length - 1] == ' ' || strchr(base, ':')) abort();
     }
     core::has_gba_extension(name);
+    // The file an entry may become: its safe base name, of a name that is not absolute
+    // and has no ".." part.
+    if (const char* file = core::entry_file_name(name)) {
+        if (file != base || !core::is_safe_file_name(file) || name[0] == '/' || name[0] == '\\') abort();
+        for (const char* part = name; *part;) {
+            size_t length = strcspn(part, "/\\");
+            if (length == 2 && part[0] == '.' && part[1] == '.') abort();
+            part += length;
+            if (*part) part++;
+        }
+    }
 }
 
 }  // namespace

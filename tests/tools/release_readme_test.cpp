@@ -128,6 +128,29 @@ std::string flowed(const std::string& text) {
     return out;
 }
 
+// Where the quoted message ends in text, or npos when text does not quote it. A message
+// that names a file says {file} where the name goes; the README may give any name there.
+size_t quoted_in(const std::string& text, const std::string& quoted) {
+    const std::string placeholder = "{file}";
+    std::vector<std::string> parts;
+    for (size_t start = 0;;) {
+        size_t at = quoted.find(placeholder, start);
+        parts.push_back(quoted.substr(start, at == std::string::npos ? std::string::npos : at - start));
+        if (at == std::string::npos) break;
+        start = at + placeholder.size();
+    }
+    for (size_t from = text.find(parts[0]); from != std::string::npos; from = text.find(parts[0], from + 1)) {
+        size_t end = from + parts[0].size();
+        for (size_t i = 1; i < parts.size() && end != std::string::npos; i++) {
+            size_t next = text.find(parts[i], end + 1);
+            bool name = next != std::string::npos && text.find('"', end) >= next;
+            end = name ? next + parts[i].size() : std::string::npos;
+        }
+        if (end != std::string::npos) return end;
+    }
+    return std::string::npos;
+}
+
 std::set<std::string> patcher_messages() {
     std::set<std::string> all;
     for (const auto& entry : fs::directory_iterator(fs::path(ZARVONA_SOURCE_DIR) / "app")) {
@@ -176,11 +199,21 @@ TEST(ReleaseReadme, ExplainsEveryMessageOfThePatcher) {
     std::string explained = flowed(readme.substr(section));
     for (const std::string& message : messages) {
         // Quoted whole, as the message window shows it, and followed by its explanation.
-        std::string quoted = "\"" + flowed(message) + "\"";
-        size_t at = explained.find(quoted);
-        EXPECT_NE(at, std::string::npos) << "README.txt.in does not explain the message:\n" << message;
-        if (at == std::string::npos) continue;
-        std::string after = explained.substr(at + quoted.size(), 40);
+        size_t end = quoted_in(explained, "\"" + flowed(message) + "\"");
+        EXPECT_NE(end, std::string::npos) << "README.txt.in does not explain the message:\n" << message;
+        if (end == std::string::npos) continue;
+        std::string after = explained.substr(end, 40);
         EXPECT_FALSE(after.empty() || after[1] == '"') << "no explanation after:\n" << message;
     }
+}
+
+TEST(ReleaseReadme, AFileNameInAMessageStandsForAnyName) {
+    const std::string readme = "\"Saved as ZARVONA (Japan).gba beside it.\" Explained.";
+    EXPECT_EQ(quoted_in(readme, "\"Saved as {file} beside it.\""), readme.size() - 11);
+    EXPECT_EQ(quoted_in(readme, "\"Saved as ZARVONA (Japan).gba beside it.\""), readme.size() - 11);
+    EXPECT_EQ(quoted_in(readme, "\"Saved as {file} beside them.\""), std::string::npos);
+    // The name is never empty, and never runs past a quote.
+    EXPECT_EQ(quoted_in("\"Saved as  beside it.\"", "\"Saved as {file} beside it.\""), std::string::npos);
+    EXPECT_EQ(quoted_in("\"Saved as \"x\" beside it.\"", "\"Saved as {file} beside it.\""),
+              std::string::npos);
 }

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <random>
 #include <string>
 #include <thread>
@@ -14,8 +15,12 @@
 
 #include "app/version.h"
 #include "patch/crc32.h"
+#include "patch/ups_writer.h"
+#include "tests/app/archive_messages.h"
 #include "tests/support/process.h"
 #include "tests/support/scratch.h"
+#include "tests/support/tree.h"
+#include "tests/support/zip_maker.h"
 
 #if !defined(_WIN32)
 #include <fcntl.h>
@@ -236,6 +241,61 @@ TEST(UpsTool, NonAsciiPathsOnTheCommandLine) {
     EXPECT_EQ(back.exit_code, 0) << back.err;
     EXPECT_EQ(tool.dir.read(rom), original);
     EXPECT_EQ(tool.dir.read(rom + ".original"), original);
+}
+
+TEST(UpsTool, ApplyToARomInsideAnArchive) {
+    Tool tool;
+    bytes original = pattern_bytes(30000, 11), modified = original;
+    for (size_t i = 3; i < modified.size(); i += 97) modified[i] ^= 0x21;
+    modified.resize(31000, 0x44);
+    uint32_t length = 0;
+    std::unique_ptr<uint8_t[]> made(patch::ups_create(original.data(), uint32_t(original.size()),
+                                                      modified.data(), uint32_t(modified.size()), &length));
+    ASSERT_NE(made, nullptr);
+    tool.dir.write("fix.ups", bytes(made.get(), made.get() + length));
+    const std::string rom = "ZARVONA (Japan).gba";
+    std::filesystem::create_directories(tool.dir.native("ゲーム"));
+    bytes archive =
+        make_zip({zip_file("readme.txt", pattern_bytes(200, 12)), zip_file("roms/" + rom, original)}).bytes;
+    tool.dir.write("ゲーム/ゼルヴォナ.zip", archive);
+#if defined(_WIN32)
+    const std::string written = tool.dir.path("ゲーム") + "\\" + rom;
+#else
+    const std::string written = tool.dir.path("ゲーム") + "/" + rom;
+#endif
+
+    // --backup makes no copy of an archive: the archive is one.
+    auto applied =
+        tool.run({"apply", tool.dir.path("fix.ups"), tool.dir.path("ゲーム/ゼルヴォナ.zip"), "--backup"});
+    EXPECT_EQ(applied.exit_code, 0) << applied.err;
+    EXPECT_EQ(applied.out, naming(archiveSuccessMessage, rom) + "\n" + written + "\n");
+    EXPECT_EQ(applied.err, "");
+    EXPECT_EQ(tool.dir.read("ゲーム/" + rom), modified);
+    EXPECT_EQ(tool.dir.read("ゲーム/ゼルヴォナ.zip"), archive);
+    EXPECT_EQ(folder_names(tool.dir.path("ゲーム")), (std::vector<std::string>{rom, "ゼルヴォナ.zip"}));
+
+    // Again: the patched ROM is in the way, and stays as it is.
+    auto again = tool.run({"apply", tool.dir.path("fix.ups"), tool.dir.path("ゲーム/ゼルヴォナ.zip")});
+    EXPECT_EQ(again.exit_code, 1);
+    EXPECT_EQ(again.out, "");
+    EXPECT_EQ(again.err, naming(fileExistsMessage, rom) + "\n");
+    EXPECT_EQ(tool.dir.read("ゲーム/" + rom), modified);
+
+    // An archive of the patched ROM gives the original, in upper case too.
+    tool.dir.write("BACK.ZIP", make_zip({zip_file("Back.GBA", modified, 0)}).bytes);
+    auto back = tool.run({"apply", tool.dir.path("fix.ups"), tool.dir.path("BACK.ZIP")});
+    EXPECT_EQ(back.exit_code, 0) << back.err;
+    EXPECT_EQ(tool.dir.read("Back.GBA"), original);
+    EXPECT_NE(back.out.find("\n" + tool.dir.path("Back.GBA") + "\n"), std::string::npos) << back.out;
+
+    // Refused: two ROMs.
+    tool.dir.write("two.zip", make_zip({zip_file("a.gba", original), zip_file("b.gba", original)}).bytes);
+    auto two = tool.run({"apply", tool.dir.path("fix.ups"), tool.dir.path("two.zip")});
+    EXPECT_EQ(two.exit_code, 1);
+    EXPECT_EQ(two.out, "");
+    EXPECT_EQ(two.err, std::string(severalRomsMessage) + "\n");
+    EXPECT_FALSE(tool.dir.exists("a.gba"));
+    EXPECT_FALSE(tool.dir.exists("b.gba"));
 }
 
 namespace {

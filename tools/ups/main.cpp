@@ -1,6 +1,7 @@
 // zarvona-ups: applies and makes UPS patches from the command line, for the team that
 // ships the patch and for scripts. "apply" runs the patcher's own job, with its checks,
-// messages and care for the ROM; "create" makes a patch that works in both directions;
+// messages and care for the ROM, also on a ROM inside a .zip archive; "create" makes a
+// patch that works in both directions;
 // "info" tells what a patch records and whether a ROM is one of its two images.
 
 #include <cstdio>
@@ -25,6 +26,11 @@ const char usage[] =
     "      keeps the ROM as it was before this run as ROM.original. Applied to a ROM\n"
     "      it has already patched, a patch gives back the unpatched ROM. Exits with 0\n"
     "      only when ROM was rewritten.\n"
+    "  zarvona-ups apply PATCH ARCHIVE.zip\n"
+    "      Applies PATCH to the one .gba file inside ARCHIVE.zip and writes the\n"
+    "      result beside the archive under that file's name, never over a file that\n"
+    "      exists; the archive is not changed (and --backup makes no copy). Prints\n"
+    "      the path of the new file last. Exits with 0 only when it was written.\n"
     "  zarvona-ups create ORIGINAL MODIFIED PATCH\n"
     "      Writes PATCH, which turns ORIGINAL into MODIFIED and MODIFIED back into\n"
     "      ORIGINAL.\n"
@@ -80,6 +86,7 @@ int apply(int argc, const char* const* argv) {
     core::string message;
     bool patched = patcher.applyPatch(message);
     fprintf(patched ? stdout : stderr, "%s\n", message.data());
+    if (patched && patcher.romIsArchive()) printf("%s\n", patcher.writtenPath.data());
     return patched ? 0 : 1;
 }
 

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+
+// The patcher's messages about a ROM inside a .zip archive, as the tests expect them;
+// {file} stands for the name of the ROM's file beside the archive.
+
+inline const char archiveSuccessMessage[] =
+    "Boing! Patching successful!\nThe patched ROM was saved beside the .zip file as\n{file}\n"
+    "The .zip file was not changed.\nPlease press OK to exit.";
+inline const char fileExistsMessage[] =
+    "Error: a file named\n{file}\nalready exists beside the .zip file.\n"
+    "Nothing was written. Move or rename that file\nand run this program again.";
+inline const char noRomMessage[] =
+    "Error: this .zip file holds no Game Boy Advance\nROM (no file ending in .gba).\n"
+    "Please choose the .zip file that holds the\nJapanese ZARVONA ROM, or the ROM itself.";
+inline const char severalRomsMessage[] =
+    "Error: this .zip file holds more than one Game\nBoy Advance ROM (files ending in .gba).\n"
+    "Please unpack the Japanese ZARVONA ROM from it\nand choose that file.";
+inline const char damagedArchiveMessage[] =
+    "Error: this .zip file is damaged.\nPlease download it again, or unpack the ROM\n"
+    "with another program and choose that file.";
+inline const char unsupportedArchiveMessage[] =
+    "Error: this program cannot unpack the ROM from\nthis .zip file (it may be encrypted, split into\n"
+    "parts, or made in an unusual way).\nPlease unpack the ROM with another program\nand choose that file.";
+
+// The message with the file's name in place of {file}.
+inline std::string naming(const char* message, const std::string& file) {
+    std::string text = message;
+    size_t at = text.find("{file}");
+    if (at != std::string::npos) text.replace(at, 6, file);
+    return text;
+}

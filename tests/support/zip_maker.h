@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// .zip archives made in memory, with zlib's deflate, the way archivers write them: a
+// local header and the data of each entry, then the central directory and the end
+// record. Tests change the bytes afterwards to damage a record.
+
+// One entry: methods stored (0) and deflate (8) get real data; any other method keeps
+// the content as it is.
+struct zip_item {
+    std::string name;  // the bytes as stored
+    std::vector<uint8_t> content;
+    uint16_t method = 8;
+    uint16_t flags = 0;
+    std::vector<uint8_t> extra;  // in the local header and the central record
+};
+
+zip_item zip_file(const std::string& name, std::vector<uint8_t> content, uint16_t method = 8);
+
+// An archive and where its records lie.
+struct zip_made {
+    std::vector<uint8_t> bytes;
+    std::vector<size_t> local;    // each entry's local header
+    std::vector<size_t> central;  // each entry's central record
+    size_t end = 0;               // the end record
+};
+
+zip_made make_zip(const std::vector<zip_item>& entries, const std::string& comment = "");
+
+uint32_t zip_crc(const std::vector<uint8_t>& bytes);
+
+// Little-endian numbers, written over bytes or appended to them.
+void put16(std::vector<uint8_t>& bytes, size_t at, uint32_t value);
+void put32(std::vector<uint8_t>& bytes, size_t at, uint32_t value);
+uint32_t get32(const std::vector<uint8_t>& bytes, size_t at);
+void append16(std::vector<uint8_t>& bytes, uint32_t value);
+void append32(std::vector<uint8_t>& bytes, uint32_t value);
