@@ -812,8 +812,12 @@ TEST_F(Window, TakesFilesOnlyWhileDroppable) {
     window.setDroppable(false);
     EXPECT_FALSE(extendedStyle(window.p.hwnd) & WS_EX_ACCEPTFILES);
     EXPECT_FALSE(driver::drop_files(window.p.hwnd, {"Z:\\b.gba"}, POINT{10, 10}));
-    pumpFor(100);
-    EXPECT_EQ(log.params(), std::vector<uint32_t>{1});
+    // A drop the window still took would have arrived before this later one.
+    window.setDroppable(true);
+    ASSERT_TRUE(driver::drop_files(window.p.hwnd, {"Z:\\c.gba"}, POINT{10, 10}));
+    ASSERT_TRUE(pumpUntil([&] { return log.events.size() == 2; }));
+    EXPECT_STREQ(window.dropped(0), "Z:\\c.gba");
+    EXPECT_EQ(log.params(), (std::vector<uint32_t>{1, 1}));
 }
 
 TEST_F(Window, ADropNobodyListensToIsStillKept) {
