@@ -63,8 +63,15 @@ process_result run_process(const std::string& program, const std::vector<std::st
     startup.hStdOutput = out;
     startup.hStdError = err;
     PROCESS_INFORMATION process = {};
-    if (CreateProcessW(wide(program).c_str(), command.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
-                       nullptr, nullptr, &startup, &process)) {
+    // A program that never started did nothing, so a second try repeats no work.
+    bool started = false;
+    DWORD start_error = 0;
+    for (int attempt = 0; attempt < 2 && !started; attempt++) {
+        started = CreateProcessW(wide(program).c_str(), command.data(), nullptr, nullptr, TRUE,
+                                 CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process) != 0;
+        if (!started) start_error = GetLastError();
+    }
+    if (started) {
         WaitForSingleObject(process.hProcess, INFINITE);
         DWORD code = 0;
         if (GetExitCodeProcess(process.hProcess, &code)) result.exit_code = static_cast<int>(code);
@@ -76,6 +83,8 @@ process_result run_process(const std::string& program, const std::vector<std::st
     CloseHandle(err);
     result.out = read_text(out_path);
     result.err = read_text(err_path);
+    // The test's failure message then says why the program did not run.
+    if (!started) result.err += "run_process: CreateProcessW failed, error " + std::to_string(start_error) + "\n";
     DeleteFileW(out_path.c_str());
     DeleteFileW(err_path.c_str());
     return result;
