@@ -75,21 +75,6 @@ INPUT mouse_input(int x, int y, DWORD button) {
     return input;
 }
 
-// The edit control in which a file dialog takes the file name: inside the combo box
-// cmb13 of the Explorer-style dialog, or the plain edit edt1 of the older one.
-HWND file_name_field(HWND dialog) {
-    const int cmb13 = 0x47C, edt1 = 0x480;
-    HWND combo = GetDlgItem(dialog, cmb13);
-    if (combo) {
-        if (class_of(combo) == "Edit") return combo;
-        HWND inner = FindWindowExW(combo, nullptr, L"Edit", nullptr);
-        if (inner) return inner;
-        HWND box = FindWindowExW(combo, nullptr, L"ComboBox", nullptr);
-        if (box && (inner = FindWindowExW(box, nullptr, L"Edit", nullptr))) return inner;
-    }
-    return GetDlgItem(dialog, edt1);
-}
-
 bool closed(HWND window) {
     return wait_until([&] { return !IsWindow(window) || !IsWindowVisible(window); });
 }
@@ -382,6 +367,19 @@ HWND wait_file_dialog(const process& program, milliseconds timeout) {
         },
         timeout);
     return found;
+}
+
+HWND file_name_field(HWND dialog) {
+    const int cmb13 = 0x47C, edt1 = 0x480;
+    HWND combo = GetDlgItem(dialog, cmb13);
+    if (combo) {
+        if (class_of(combo) == "Edit") return combo;
+        HWND inner = FindWindowExW(combo, nullptr, L"Edit", nullptr);
+        if (inner) return inner;
+        HWND box = FindWindowExW(combo, nullptr, L"ComboBox", nullptr);
+        if (box && (inner = FindWindowExW(box, nullptr, L"Edit", nullptr))) return inner;
+    }
+    return GetDlgItem(dialog, edt1);
 }
 
 bool choose_file(HWND dialog, const std::string& path) {

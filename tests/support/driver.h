@@ -138,6 +138,11 @@ bool click_close_box(HWND top);
 // waits for it and gives null after timeout.
 HWND wait_file_dialog(const process& program, milliseconds timeout = default_timeout);
 
+// The edit in which an open file dialog takes the file name: cmb13 itself, the edit
+// inside that combo box (or inside the combo box of a ComboBoxEx), or the older
+// dialog's edt1; null when it has none.
+HWND file_name_field(HWND dialog);
+
 // In an open file dialog: types path into the file-name field and confirms with Enter.
 // True when the dialog closed.
 bool choose_file(HWND dialog, const std::string& path);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/utf.h"
+#include "tests/support/driver.h"
 #include "tests/support/gui.h"
 #include "tests/support/scratch.h"
 #include "toolkit/toolkit.h"
@@ -75,20 +76,6 @@ std::wstring textOf(HWND hwnd) {
     return text;
 }
 
-// The edit in which the system's file dialog takes the file name: cmb13 itself, the
-// edit inside that combo box (or inside the combo box of a ComboBoxEx), or the older
-// dialog's edt1.
-HWND fileNameField(HWND dialog) {
-    HWND combo = GetDlgItem(dialog, 0x47C);
-    if (combo) {
-        if (classOf(combo) == L"Edit") return combo;
-        if (HWND inner = FindWindowExW(combo, nullptr, L"Edit", nullptr)) return inner;
-        HWND box = FindWindowExW(combo, nullptr, L"ComboBox", nullptr);
-        if (HWND inner = box ? FindWindowExW(box, nullptr, L"Edit", nullptr) : nullptr) return inner;
-    }
-    return GetDlgItem(dialog, 0x480);
-}
-
 // What kept the running test's typing from arriving, for its failure message.
 std::wstring typingTrouble;
 
@@ -97,7 +84,7 @@ std::wstring typingTrouble;
 // the dialog is in front with the focus in the field; when the field still does not
 // hold the text after the generous wait, they go out again, twice at the most.
 bool typeInto(HWND dialog, DWORD thread, const std::wstring& text) {
-    HWND field = fileNameField(dialog);
+    HWND field = driver::file_name_field(dialog);
     if (!field) {
         typingTrouble += L"the dialog has no file name field\n";
         return false;
