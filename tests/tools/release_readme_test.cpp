@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -129,15 +130,16 @@ std::string flowed(const std::string& text) {
 }
 
 // Where the quoted message ends in text, or npos when text does not quote it. A message
-// that names a file says {file} where the name goes; the README may give any name there.
+// says {file} where a file's name goes and {size} where the ROM's size goes; the README
+// may give any text there.
 size_t quoted_in(const std::string& text, const std::string& quoted) {
-    const std::string placeholder = "{file}";
     std::vector<std::string> parts;
     for (size_t start = 0;;) {
-        size_t at = quoted.find(placeholder, start);
+        size_t file = quoted.find("{file}", start), size = quoted.find("{size}", start);
+        size_t at = std::min(file, size);
         parts.push_back(quoted.substr(start, at == std::string::npos ? std::string::npos : at - start));
         if (at == std::string::npos) break;
-        start = at + placeholder.size();
+        start = at + 6;
     }
     for (size_t from = text.find(parts[0]); from != std::string::npos; from = text.find(parts[0], from + 1)) {
         size_t end = from + parts[0].size();
@@ -207,11 +209,12 @@ TEST(ReleaseReadme, ExplainsEveryMessageOfThePatcher) {
     }
 }
 
-TEST(ReleaseReadme, AFileNameInAMessageStandsForAnyName) {
+TEST(ReleaseReadme, AFileNameOrASizeInAMessageStandsForAnyText) {
     const std::string readme = "\"Saved as ZARVONA (Japan).gba beside it.\" Explained.";
     EXPECT_EQ(quoted_in(readme, "\"Saved as {file} beside it.\""), readme.size() - 11);
     EXPECT_EQ(quoted_in(readme, "\"Saved as ZARVONA (Japan).gba beside it.\""), readme.size() - 11);
     EXPECT_EQ(quoted_in(readme, "\"Saved as {file} beside them.\""), std::string::npos);
+    EXPECT_EQ(quoted_in("\"It is 32MB in size.\" Explained.", "\"It is {size} in size.\""), 21u);
     // The name is never empty, and never runs past a quote.
     EXPECT_EQ(quoted_in("\"Saved as  beside it.\"", "\"Saved as {file} beside it.\""), std::string::npos);
     EXPECT_EQ(quoted_in("\"Saved as \"x\" beside it.\"", "\"Saved as {file} beside it.\""),
