@@ -70,6 +70,7 @@ const char romWriteMessage[] = "Unable to write to ROM file.";
 const char backupMessage[] = "Unable to write backup file.\nPatching aborted.";
 const char corruptedMessage[] = "Error: UPS patch is corrupted.\nPlease re-download.";
 // For the original of the tests' usual 100,000 bytes.
+const std::string wrongArchiveRom = sized(wrongArchiveRomMessage, "98KB");
 const char wrongRomMessage[] =
     "Error: this is not the original ZARVONA ROM file.\nPlease make sure you have the original, unmodified\n"
     "Japanese ZARVONA ROM, and run this program again.\nThe ZARVONA ROM is 98KB in size.";
@@ -980,18 +981,18 @@ TEST(Patcher, ArchivesThatHoldNoUsableRomChangeNothing) {
         {"a drive", named("C:" + romName), unusableNameMessage},
         {"a ROM the patch was not made for",
          [](const Images&) { return make_zip({zip_file(romName, pattern_bytes(100000, 99))}); },
-         wrongArchiveRomMessage},
+         wrongArchiveRom.c_str()},
         {"a ROM one byte short",
          [](const Images& i) {
              return make_zip({zip_file(romName, bytes(i.original.begin(), i.original.end() - 1))});
          },
-         wrongArchiveRomMessage},
+         wrongArchiveRom.c_str()},
         {"two ROMs, neither of them the patch's",
          [](const Images&) {
              return make_zip(
                  {zip_file("a.gba", pattern_bytes(100000, 98)), zip_file("b.gba", pattern_bytes(5, 97))});
          },
-         wrongArchiveRomMessage},
+         wrongArchiveRom.c_str()},
         {"the ROM only under the Mac's name for its extra data",
          [](const Images& i) { return make_zip({zip_file("__MACOSX/._" + romName, i.original)}); },
          noRomMessage},
@@ -1137,7 +1138,7 @@ TEST(Patcher, AnArchiveOfAGigabyteTakesNoMemoryForIt) {
         largestArray = 0;
         std::string message;
         EXPECT_FALSE(job.run(true, &message));
-        EXPECT_EQ(message, wrongArchiveRomMessage);
+        EXPECT_EQ(message, sized(wrongArchiveRomMessage, "98KB"));
         // The end record's search and the directory; not even the archive itself.
         EXPECT_LT(largestArray, size_t{1} << 20);
         job.expectLeft({});
