@@ -22,35 +22,11 @@
 #include "core/utf.h"
 #include "patch/ups_writer.h"
 #include "tests/support/appearing_file.h"
+#include "tests/support/array_allocations.h"
 #include "tests/support/refusing_files.h"
 #include "tests/support/scratch.h"
 #include "tests/support/tree.h"
 #include "tests/support/zip_maker.h"
-
-// Every array allocation of this program goes through here, so that a test can tell the
-// largest block the job asked for.
-namespace {
-size_t largestArray = 0;
-}
-
-void* operator new[](size_t size, const std::nothrow_t&) noexcept {
-    largestArray = std::max(largestArray, size);
-    return malloc(size ? size : 1);
-}
-void* operator new[](size_t size) {
-    void* block = operator new[](size, std::nothrow);
-    if (!block) throw std::bad_alloc();
-    return block;
-}
-void operator delete[](void* block) noexcept {
-    free(block);
-}
-void operator delete[](void* block, size_t) noexcept {
-    free(block);
-}
-void operator delete[](void* block, const std::nothrow_t&) noexcept {
-    free(block);
-}
 
 #if defined(__SANITIZE_ADDRESS__)
 // The allocator refuses blocks over 1 GiB and hands out null instead of stopping the
@@ -411,12 +387,12 @@ TEST(Patcher, HostileHeaderIsRefusedAtOnce) {
             bytes patch = headerOnlyPatch(16512, declared);
             EXPECT_LE(patch.size(), 27u);
             job.dir.write("zarvona.ups", patch);
-            largestArray = 0;
+            largest_array_allocation = 0;
             std::string message;
             EXPECT_FALSE(job.run(backup, &message));
             EXPECT_EQ(message, corruptedMessage);
             // The ROM, and the job's small buffers: never a block of the declared size.
-            EXPECT_LT(largestArray, size_t{1} << 20);
+            EXPECT_LT(largest_array_allocation, size_t{1} << 20);
             EXPECT_EQ(job.dir.read("rom.gba"), rom);
             EXPECT_FALSE(job.dir.exists("rom.gba.original"));
         }
@@ -1135,12 +1111,12 @@ TEST(Patcher, AnArchiveOfAGigabyteTakesNoMemoryForIt) {
         entry.size = size;
         ArchiveJob job([&](const Images&) { return make_zip({entry}); });
         EXPECT_GT(job.archive.size(), 1000000u);
-        largestArray = 0;
+        largest_array_allocation = 0;
         std::string message;
         EXPECT_FALSE(job.run(true, &message));
         EXPECT_EQ(message, sized(wrongArchiveRomMessage, "98KB"));
         // The end record's search and the directory; not even the archive itself.
-        EXPECT_LT(largestArray, size_t{1} << 20);
+        EXPECT_LT(largest_array_allocation, size_t{1} << 20);
         job.expectLeft({});
     }
 }
@@ -1160,12 +1136,12 @@ TEST(Patcher, AnArchiveLargerThanFourGigabytesWithASmallRom) {
         ASSERT_TRUE(out.good());
     }
     ASSERT_EQ(fs::file_size(fs::u8path(path)), program + job.archive.size());
-    largestArray = 0;
+    largest_array_allocation = 0;
     std::string message;
     EXPECT_TRUE(job.run(false, &message));
     EXPECT_EQ(message, naming(archiveSuccessMessage, romName));
     EXPECT_EQ(readFile(job.at(romName)), job.images.patched);
     // The ROM and its patched image are the largest blocks: never the archive.
-    EXPECT_LT(largestArray, size_t{1} << 20);
+    EXPECT_LT(largest_array_allocation, size_t{1} << 20);
     fs::remove(fs::u8path(path));
 }
