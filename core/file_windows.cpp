@@ -207,10 +207,11 @@ bool create_temporary(const char* target, temporary_file& temporary) {
     for (int attempt = 0; attempt < temporary_attempts; attempt++) {
         string name = temporary_name(target);
         native_path wide(name.data());
-        // Shared for writing and deletion too, so that ReplaceFileW can take it while it is open.
-        HANDLE handle = CreateFileW(wide, GENERIC_READ | GENERIC_WRITE | DELETE,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        // DELETE access for the mark and the rename through the handle; shared for deletion
+        // so that a rename by name can still move it while it is open.
+        HANDLE handle =
+            CreateFileW(wide, GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                        nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (handle == INVALID_HANDLE_VALUE) {
             if (name_exists_error(static_cast<int>(GetLastError()))) continue;
             return false;
