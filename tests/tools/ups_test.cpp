@@ -650,23 +650,23 @@ TEST(UpsTool, KilledAtAnyMomentLeavesTheRomAndTheBackupWholeAndNothingElse) {
         }
         std::vector<std::string> names = tool.dir.names(), expected = {"fix.ups", "rom.gba"};
         if (tool.dir.exists("rom.gba.original")) expected.push_back("rom.gba.original");
-#if defined(_WIN32)
-        // Between the moment a finished temporary file loses its mark for deletion and
-        // the one it takes its name, a kill leaves it: counted, and never anything else.
+        // A temporary file is left only by a kill in the instant between the moment a
+        // finished one gets a name of its own (under Windows: loses its mark for
+        // deletion) and its rename: then it is whole, the backup's or the ROM's new
+        // image. Those are counted; anything else is left by a fault.
         names.erase(std::remove_if(names.begin(), names.end(),
                                    [&](const std::string& name) {
-                                       bool temporary =
-                                           name.size() == strlen("rom.gba.12345678.tmp") ||
-                                           name.size() == strlen("rom.gba.original.12345678.tmp");
-                                       temporary = temporary && name.rfind("rom.gba.", 0) == 0 &&
-                                                   name.compare(name.size() - 4, 4, ".tmp") == 0;
-                                       if (temporary) left++;
-                                       return temporary;
+                                       bool backup = name.size() == strlen("rom.gba.original.12345678.tmp") &&
+                                                     name.rfind("rom.gba.original.", 0) == 0;
+                                       bool image = name.size() == strlen("rom.gba.12345678.tmp") &&
+                                                    name.rfind("rom.gba.", 0) == 0;
+                                       if (!backup && !image) return false;
+                                       if (name.compare(name.size() - 4, 4, ".tmp") != 0) return false;
+                                       if (tool.dir.read(name) != (backup ? original : patched)) return false;
+                                       left++;
+                                       return true;
                                    }),
                     names.end());
-#else
-        left += static_cast<int>(names.size() - expected.size());
-#endif
         EXPECT_EQ(names, expected) << "left behind by the kill";
     }
     std::cout << "a whole run " << duration.count() / 1000 << " ms; runs " << runs
