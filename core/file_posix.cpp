@@ -110,11 +110,13 @@ void sync_directory_of(const char* path) {
 }
 
 // The move in one step that refuses an existing target; file systems without it
-// (ENOSYS, EINVAL) get a second name made by link, which refuses one as well, and the
-// first name removed.
+// (ENOSYS, EINVAL), and C libraries without renameat2 (emscripten's), get a second name
+// made by link, which refuses one as well, and the first name removed.
 bool move_without_replacing(const char* source, const char* target) {
+#ifdef RENAME_NOREPLACE
     if (renameat2(AT_FDCWD, source, AT_FDCWD, target, RENAME_NOREPLACE) == 0) return true;
     if (errno != EINVAL && errno != ENOSYS) return false;
+#endif
     if (link(source, target) != 0) return false;
     unlink(source);
     return true;
