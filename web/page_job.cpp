@@ -97,7 +97,11 @@ uint8_t* PageJob::patchBlock(uint32_t length) {
     patchWhole = false;
     patchLength = 0;
     patch = core::allocate_zeroed(length);
-    if (patch) patchLength = length;
+    if (patch) {
+        patchLength = length;
+    } else {
+        finish(PageOutcome::outOfMemory);
+    }
     return patch;
 }
 
@@ -127,7 +131,15 @@ uint8_t* PageJob::begin(const char* fileName, uint64_t length) {
         finish(inputIsArchive ? PageOutcome::unsupportedArchive : PageOutcome::wrongRom);
         return nullptr;
     }
-    input = core::allocate_zeroed(static_cast<uint32_t>(length));
+    // The module's memory only grows, and an archive's block is released before the
+    // output is made: made as large as the larger image, it leaves a gap the output fits
+    // in, so that the memory holds two images at most, never three.
+    uint32_t block = static_cast<uint32_t>(length);
+    if (inputIsArchive) {
+        uint32_t larger = recorded.size_a > recorded.size_b ? recorded.size_a : recorded.size_b;
+        if (larger <= core::largest_file_size && larger > block) block = larger;
+    }
+    input = core::allocate_zeroed(block);
     if (!input) {
         finish(PageOutcome::outOfMemory);
         return nullptr;

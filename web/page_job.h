@@ -35,7 +35,8 @@ public:
     PageJob& operator=(const PageJob&) = delete;
 
     // A zero-filled block of length bytes for the patch, owned by the job from here on
-    // (any earlier patch goes); null when the memory cannot be had.
+    // (any earlier patch goes); null when the memory cannot be had, with the outcome
+    // outOfMemory and its message set.
     uint8_t* patchBlock(uint32_t length);
     // Reads what the patch in that block records. False when it is damaged, with the
     // message set (damagedPatch); the job then refuses every file.

@@ -299,7 +299,7 @@ TEST_F(PageJobTest, RefusesArchivesItCannotTakeTheRomFrom) {
 }
 
 TEST_F(PageJobTest, NoMemoryForTheFileIsAMessage) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__EMSCRIPTEN__)
     const char memoryMessage[] =
         "Not enough memory to patch the ROM.\nPlease close other tabs or apps and try again.";
     // An archive may be of any size; this one is larger than the allocator gives.
@@ -307,7 +307,7 @@ TEST_F(PageJobTest, NoMemoryForTheFileIsAMessage) {
     EXPECT_EQ(job.outcome(), PageOutcome::outOfMemory);
     EXPECT_EQ(std::string(job.message()), memoryMessage);
 #else
-    GTEST_SKIP() << "only the sanitizer build has an allocator that refuses large blocks";
+    GTEST_SKIP() << "only the sanitizer and WebAssembly builds have allocators that refuse large blocks";
 #endif
 }
 
