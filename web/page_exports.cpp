@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "core/memory.h"
+#include "patch/crc32.h"
 #include "web/page_job.h"
 
 namespace {
@@ -66,6 +68,24 @@ EMSCRIPTEN_KEEPALIVE uint32_t page_output_length() {
 
 EMSCRIPTEN_KEEPALIVE void page_release_output() {
     job.releaseOutput();
+}
+
+// Browsers first run the module's code as their baseline compiler made it, and give a
+// function optimised code only after it has run a while and on its next call: the one
+// call that checksums a whole ROM would run unoptimised from start to end. Running the
+// job's loops on a small block beforehand gets them optimised in time for the player's
+// file. Returns the checksum so that nothing of it can be left out.
+EMSCRIPTEN_KEEPALIVE uint32_t page_warm_up() {
+    const uint32_t length = 256 * 1024;
+    uint32_t sum = 0;
+    for (int round = 0; round < 16; round++) {
+        uint8_t* block = core::allocate_zeroed(length);
+        if (!block) return sum;
+        block[round] = static_cast<uint8_t>(round);
+        sum ^= patch::crc32(block, length);
+        delete[] block;
+    }
+    return sum;
 }
 
 }  // extern "C"

@@ -128,6 +128,7 @@ class Loading(PageTest):
                          f"It needs the original Japanese ROM: ZARVONA (Japan).gba, 1,048,576 bytes, CRC-32 {crc}. "
                          "Yours may be named differently.")
         self.assertEqual(self.browser.message(), "")
+        self.assertIsNone(self.browser.icon())
         self.assertFalse(self.browser.save_offered())
         self.assertEqual(self.browser.overflow(), 0)
         self.browser.screenshot("web_desktop.png")

@@ -43,18 +43,20 @@
     message.textContent = words;
   }
 
-  // Fills the module's block at offset with the file's bytes, a piece at a time: the
-  // file is never held a second time. False when the file could not be read whole.
+  // Fills the module's block at offset with the file's bytes as the browser reads them,
+  // piece by piece: the file is never held a second time. False when the file could not
+  // be read whole, or had another length than it said.
   async function readInto(file, offset) {
+    const reader = file.stream().getReader();
     const end = offset + file.size;
-    const piece = 4 << 20;
-    for (let at = 0; at < file.size; at += piece) {
-      const bytes = new Uint8Array(await file.slice(at, Math.min(at + piece, file.size)).arrayBuffer());
-      if (offset + at + bytes.length > end) return false;
-      engine.HEAPU8.set(bytes, offset + at);
-      if (bytes.length !== Math.min(piece, file.size - at)) return false;
+    let at = offset;
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done) return at === end;
+      if (value.length > end - at) return false;
+      engine.HEAPU8.set(value, at);
+      at += value.length;
     }
-    return true;
   }
 
   function offerDownload() {
@@ -173,6 +175,7 @@
     describeExpected(romName);
     chooser.disabled = false;
     performance.mark("zarvona-ready");
+    setTimeout(() => engine._page_warm_up(), 0);
   }
 
   start();
