@@ -128,16 +128,31 @@ std::string flowed(const std::string& text) {
     return out;
 }
 
+// Where a placeholder such as {file} starts in text at or after start, and its length;
+// npos when there is none. A placeholder is a lower-case word in braces.
+size_t placeholder_in(const std::string& text, size_t start, size_t* length) {
+    for (size_t at = text.find('{', start); at != std::string::npos; at = text.find('{', at + 1)) {
+        size_t end = at + 1;
+        while (end < text.size() && text[end] >= 'a' && text[end] <= 'z') end++;
+        if (end > at + 1 && end < text.size() && text[end] == '}') {
+            *length = end + 1 - at;
+            return at;
+        }
+    }
+    return std::string::npos;
+}
+
 // Where the quoted message ends in text, or npos when text does not quote it. A message
-// that names a file says {file} where the name goes; the README may give any name there.
+// that names a file says {file} where the name goes, one that gives the ROM's size says
+// {size}; the README may give any name or size there.
 size_t quoted_in(const std::string& text, const std::string& quoted) {
-    const std::string placeholder = "{file}";
     std::vector<std::string> parts;
     for (size_t start = 0;;) {
-        size_t at = quoted.find(placeholder, start);
+        size_t length = 0;
+        size_t at = placeholder_in(quoted, start, &length);
         parts.push_back(quoted.substr(start, at == std::string::npos ? std::string::npos : at - start));
         if (at == std::string::npos) break;
-        start = at + placeholder.size();
+        start = at + length;
     }
     for (size_t from = text.find(parts[0]); from != std::string::npos; from = text.find(parts[0], from + 1)) {
         size_t end = from + parts[0].size();
@@ -151,11 +166,14 @@ size_t quoted_in(const std::string& text, const std::string& quoted) {
     return std::string::npos;
 }
 
+// The messages of the program (app/) and of the web page (web/).
 std::set<std::string> patcher_messages() {
     std::set<std::string> all;
-    for (const auto& entry : fs::directory_iterator(fs::path(ZARVONA_SOURCE_DIR) / "app")) {
-        if (entry.path().extension() != ".cpp") continue;
-        for (const std::string& message : messages_in(read_text(entry.path()))) all.insert(message);
+    for (const char* folder : {"app", "web"}) {
+        for (const auto& entry : fs::directory_iterator(fs::path(ZARVONA_SOURCE_DIR) / folder)) {
+            if (entry.path().extension() != ".cpp") continue;
+            for (const std::string& message : messages_in(read_text(entry.path()))) all.insert(message);
+        }
     }
     return all;
 }
@@ -192,6 +210,8 @@ TEST(ReleaseReadme, ExplainsEveryMessageOfThePatcher) {
     EXPECT_GE(messages.size(), 9u);
     EXPECT_EQ(messages.count("Boing! Patching successful!\nPlease press OK to exit."), 1u);
     EXPECT_EQ(messages.count("Error: ZARVONA patch file (zarvona.ups) not found!\nPlease re-download."), 1u);
+    // And the web page's.
+    EXPECT_EQ(messages.count("Unable to read the ROM file.\nPlease choose it again."), 1u);
 
     std::string readme = read_text(fs::path(ZARVONA_SOURCE_DIR) / "tools/release/README.txt.in");
     size_t section = readme.find("WHAT THE MESSAGES MEAN");
@@ -207,11 +227,15 @@ TEST(ReleaseReadme, ExplainsEveryMessageOfThePatcher) {
     }
 }
 
-TEST(ReleaseReadme, AFileNameInAMessageStandsForAnyName) {
+TEST(ReleaseReadme, AFileNameOrSizeInAMessageStandsForAnyValue) {
     const std::string readme = "\"Saved as ZARVONA (Japan).gba beside it.\" Explained.";
     EXPECT_EQ(quoted_in(readme, "\"Saved as {file} beside it.\""), readme.size() - 11);
     EXPECT_EQ(quoted_in(readme, "\"Saved as ZARVONA (Japan).gba beside it.\""), readme.size() - 11);
     EXPECT_EQ(quoted_in(readme, "\"Saved as {file} beside them.\""), std::string::npos);
+    EXPECT_EQ(quoted_in("\"The ROM is 32MB in size.\" Explained.", "\"The ROM is {size} in size.\""), 26u);
+    // Braces that hold no lower-case word are text to be found as it is.
+    EXPECT_EQ(quoted_in("\"Keep {A} here.\" Explained.", "\"Keep {A} here.\""), 16u);
+    EXPECT_EQ(quoted_in("\"Keep x here.\" Explained.", "\"Keep {A} here.\""), std::string::npos);
     // The name is never empty, and never runs past a quote.
     EXPECT_EQ(quoted_in("\"Saved as  beside it.\"", "\"Saved as {file} beside it.\""), std::string::npos);
     EXPECT_EQ(quoted_in("\"Saved as \"x\" beside it.\"", "\"Saved as {file} beside it.\""),
