@@ -3,8 +3,11 @@
 #include <cstring>
 #include <memory>
 
+#include "app/archive_rom.h"
 #include "app/artwork.h"
+#include "app/rom_size.h"
 #include "core/file.h"
+#include "core/file_name.h"
 #include "core/string.h"
 #include "core/zip_archive.h"
 #include "patch/ups.h"
@@ -18,12 +21,13 @@ const char successMessage[] = "Boing! Patching successful!\nPlease press OK to e
 const char romWriteMessage[] = "Unable to write to ROM file.";
 const char backupMessage[] = "Unable to write backup file.\nPatching aborted.";
 const char corruptedMessage[] = "Error: UPS patch is corrupted.\nPlease re-download.";
+// Where a message says {size}, it gives the size the patch records for the original ROM.
+const char sizePlaceholder[] = "{size}";
 const char wrongRomMessage[] =
     "Error: this is not the original ZARVONA ROM file.\n"
     "Please make sure you have the original, unmodified\n"
     "Japanese ZARVONA ROM, and run this program again.\n"
-    "The ZARVONA ROM is 32MB in size, and cannot be\n"
-    "patched while inside a .zip file.";
+    "The ZARVONA ROM is {size} in size.";
 const char patchReadMessage[] = "Unable to read the patch file.";
 const char romReadMessage[] = "Unable to read the ROM file.";
 const char memoryMessage[] = "Not enough memory to patch the ROM.";
@@ -54,6 +58,18 @@ const char severalRomsMessage[] =
     "Boy Advance ROM (files ending in .gba).\n"
     "Please unpack the Japanese ZARVONA ROM from it\n"
     "and choose that file.";
+const char wrongArchiveRomMessage[] =
+    "Error: no file in this .zip file is the original\n"
+    "ZARVONA ROM that this patch needs.\n"
+    "Please make sure you have the original, unmodified\n"
+    "Japanese ZARVONA ROM, and run this program again.\n"
+    "The ZARVONA ROM is {size} in size.";
+const char unusableNameMessage[] =
+    "Error: the ROM in this .zip file has a name that\n"
+    "cannot be a file name on Windows, so it cannot\n"
+    "be saved beside the .zip file.\n"
+    "Please unpack the ROM with another program\n"
+    "and choose that file.";
 const char damagedArchiveMessage[] =
     "Error: this .zip file is damaged.\n"
     "Please download it again, or unpack the ROM\n"
@@ -68,21 +84,34 @@ const char unsupportedArchiveMessage[] =
 // The length of the folder part of a path, its last separator included; 0 when it
 // has none.
 uint32_t folderLength(const char* path) {
-    uint32_t end = static_cast<uint32_t>(strlen(path));
-    while (end > 0 && path[end - 1] != '/' && path[end - 1] != '\\') end--;
-    return end;
+    return static_cast<uint32_t>(core::file_name_part(path) - path);
 }
 
 // What the job tells the user when reading the archive or its ROM failed.
 const char* archiveMessage(core::zip_result result) {
     if (result == core::zip_result::out_of_memory) return memoryMessage;
+    if (result == core::zip_result::unreadable) return romReadMessage;
     return core::zip_unsupported(result) ? unsupportedArchiveMessage : damagedArchiveMessage;
 }
+
+// The archive's bytes, read from its file a part at a time.
+class ArchiveFile : public core::zip_source {
+public:
+    explicit ArchiveFile(core::file_reader& file) : file(file) {}
+    uint64_t size() const override { return file.size(); }
+    bool read(uint64_t offset, uint8_t* destination, uint32_t length) override {
+        return file.read(offset, destination, length);
+    }
+
+private:
+    core::file_reader& file;
+};
 
 // Runs the engine on the two images and gives the message of any refusal; true with
 // the patched image in *output on success.
 bool applyImages(const uint8_t* patch, uint32_t patchLength, const uint8_t* rom, uint32_t romLength,
-                 std::unique_ptr<uint8_t[]>* output, uint32_t* outputLength, core::string& message) {
+                 std::unique_ptr<uint8_t[]>* output, uint32_t* outputLength, uint32_t originalSize,
+                 core::string& message) {
     uint8_t* outputBlock = nullptr;
     patch::ups engine;
     patch::ups_result result = engine.apply(patch, patchLength, rom, romLength, &outputBlock, outputLength);
@@ -92,7 +121,9 @@ bool applyImages(const uint8_t* patch, uint32_t patchLength, const uint8_t* rom,
     case patch::ups_result::patch_invalid:
     case patch::ups_result::patch_checksum_mismatch: message.assign(corruptedMessage); return false;
     case patch::ups_result::out_of_memory: message.assign(memoryMessage); return false;
-    default: message.assign(wrongRomMessage); return false;
+    default:
+        message.assign(wrongRomMessage).replace(sizePlaceholder, romSizeText(originalSize).data());
+        return false;
     }
 }
 
@@ -152,7 +183,14 @@ bool Patcher::applyPatch(core::string& message) {
         message.assign(patchReadMessage);
         return false;
     }
-    if (romIsArchive()) return patchArchive(patch.get(), patchLength, message);
+    // What the patch records: the original's size for the messages, and which entry of
+    // an archive is the ROM. A patch without it is refused as the engine would refuse it.
+    patch::ups_summary recorded;
+    if (patch::ups().describe(patch.get(), patchLength, &recorded) == patch::ups_result::patch_invalid) {
+        message.assign(corruptedMessage);
+        return false;
+    }
+    if (romIsArchive()) return patchArchive(patch.get(), patchLength, recorded, message);
     uint32_t romLength = 0;
     std::unique_ptr<uint8_t[]> rom(core::read_whole_file(romPath.data(), &romLength));
     if (!rom) {
@@ -160,22 +198,25 @@ bool Patcher::applyPatch(core::string& message) {
         return false;
     }
 
-    // The backup is written as the ROM is: an older backup stays as it was until the
-    // new one is complete on the disk.
+    // Nothing is written before the job is known to succeed: a refused job leaves the ROM
+    // and an older backup (perhaps the only clean copy) exactly as they were.
+    std::unique_ptr<uint8_t[]> output;
+    uint32_t outputLength = 0;
+    if (!applyImages(patch.get(), patchLength, rom.get(), romLength, &output, &outputLength, recorded.size_a,
+                     message)) {
+        return false;
+    }
+    if (!romWritable()) {
+        message.assign(romWriteMessage);
+        return false;
+    }
+    // Each file is replaced in one step once its new content is safely on the disk; until
+    // then it stays as it was.
     if (backupPath.length() > 0 && !core::rewrite_file(backupPath.data(), rom.get(), romLength)) {
         message.assign(backupMessage);
         return false;
     }
-
-    std::unique_ptr<uint8_t[]> output;
-    uint32_t outputLength = 0;
-    if (!applyImages(patch.get(), patchLength, rom.get(), romLength, &output, &outputLength, message)) {
-        return false;
-    }
-
-    // The patched image replaces the ROM in one step once it is safely on the disk;
-    // until then the ROM file stays as it was.
-    if (!romWritable() || !core::rewrite_file(romPath.data(), output.get(), outputLength)) {
+    if (!core::rewrite_file(romPath.data(), output.get(), outputLength)) {
         message.assign(romWriteMessage);
         return false;
     }
@@ -184,40 +225,42 @@ bool Patcher::applyPatch(core::string& message) {
     return true;
 }
 
-// The ROM comes out of the archive whole, and the archive's memory goes before the
-// patch is applied: the job holds the archive and the ROM, then the ROM and the output.
-bool Patcher::patchArchive(const uint8_t* patch, uint32_t patchLength, core::string& message) {
-    uint32_t archiveLength = 0;
-    std::unique_ptr<uint8_t[]> archive(core::read_whole_file(romPath.data(), &archiveLength));
-    if (!archive) {
-        message.assign(romReadMessage);
-        return false;
-    }
+// Only the archive's central directory is read before its ROM entry is known by the sizes
+// and checksums the patch records; then only that entry's data. The job holds the patch
+// and the ROM, then the ROM and the output.
+bool Patcher::patchArchive(const uint8_t* patch, uint32_t patchLength, const patch::ups_summary& recorded,
+                           core::string& message) {
     core::string fileName, target;
     std::unique_ptr<uint8_t[]> rom;
     uint32_t romLength = 0;
     {
+        core::file_reader file;
+        if (!file.open(romPath.data())) {
+            message.assign(romReadMessage);
+            return false;
+        }
+        ArchiveFile source(file);
         core::zip_archive zip;
-        core::zip_result opened = zip.open(archive.get(), archiveLength);
+        core::zip_result opened = zip.open(source);
         if (opened != core::zip_result::ok) {
             message.assign(archiveMessage(opened));
             return false;
         }
-        uint32_t roms = 0, index = 0;
-        for (uint32_t i = 0; i < zip.count(); i++) {
-            if (!core::has_gba_extension(zip.entry(i).name)) continue;
-            roms++;
-            index = i;
-        }
-        if (roms != 1) {
-            message.assign(roms == 0 ? noRomInArchiveMessage : severalRomsMessage);
+        uint32_t index = 0;
+        switch (findArchiveRom(zip, recorded, &index)) {
+        case ArchiveRom::found: break;
+        case ArchiveRom::none: message.assign(noRomInArchiveMessage); return false;
+        case ArchiveRom::several: message.assign(severalRomsMessage); return false;
+        case ArchiveRom::wrong:
+            message.assign(wrongArchiveRomMessage)
+                .replace(sizePlaceholder, romSizeText(recorded.size_a).data());
             return false;
         }
         // A name that would lead out of the archive's folder, or that Windows reads as
         // something else, is never written.
         const char* name = core::entry_file_name(zip.entry(index).name);
         if (!name) {
-            message.assign(unsupportedArchiveMessage);
+            message.assign(unusableNameMessage);
             return false;
         }
         fileName = name;
@@ -236,11 +279,13 @@ bool Patcher::patchArchive(const uint8_t* patch, uint32_t patchLength, core::str
         }
         rom.reset(block);
     }
-    archive.reset();
 
     std::unique_ptr<uint8_t[]> output;
     uint32_t outputLength = 0;
-    if (!applyImages(patch, patchLength, rom.get(), romLength, &output, &outputLength, message)) return false;
+    if (!applyImages(patch, patchLength, rom.get(), romLength, &output, &outputLength, recorded.size_a,
+                     message)) {
+        return false;
+    }
     rom.reset();
 
     // Made only under a name nothing has, also if something took it since the test above.

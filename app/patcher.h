@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "core/string.h"
+#include "patch/ups.h"
 
 // The application-wide record: the quit flag, the three paths, the decoded artwork and
 // the patch job. Paths are zero-terminated UTF-8; an empty text means none.
@@ -29,17 +30,18 @@ public:
     // for an archive, which is the backup itself, empty.
     void chooseBackup(bool backup);
 
-    // Applies the patch file to the ROM file, writing the backup first when
-    // backupPath is set. message receives the outcome for the user. True only when
-    // the ROM file now holds the patched image; on false the ROM file is as it was.
-    // Each of the ROM file and the backup is replaced in one step by a complete,
-    // verified image, or not at all; besides them, only temporary files the job made
-    // itself are ever written or deleted (core::rewrite_file).
+    // Applies the patch file to the ROM file. message receives the outcome for the user.
+    // True only when the ROM file now holds the patched image. Nothing is written before
+    // the patched image is made, every checksum has matched and the ROM file is known to
+    // be writable: only then is the backup (when backupPath is set) written, then the
+    // ROM. Each of them is replaced in one step by a complete, verified image, or not at
+    // all (core::rewrite_file); a refused job leaves both exactly as they were.
     //
-    // An archive is never written: the one entry in it whose name ends in ".gba" is
-    // the ROM, and its patched image becomes a new file beside the archive under the
-    // entry's own file name. True only when that file was made; nothing of that name
-    // is ever replaced, and on false nothing is left of the job.
+    // An archive is never written: the ROM is the one entry in it whose name and recorded
+    // size and CRC-32 make it the patch's original or patched image (findArchiveRom), and
+    // its patched image becomes a new file beside the archive under the entry's own file
+    // name. True only when that file was made; nothing of that name is ever replaced,
+    // and on false nothing is left of the job.
     bool applyPatch(core::string& message);
 
     bool quit;
@@ -58,5 +60,6 @@ public:
 
 private:
     bool romWritable() const;
-    bool patchArchive(const uint8_t* patch, uint32_t patchLength, core::string& message);
+    bool patchArchive(const uint8_t* patch, uint32_t patchLength, const patch::ups_summary& recorded,
+                      core::string& message);
 };

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "core/file_name.h"
 #include "core/file_system.h"
 #include "core/memory.h"
 
@@ -91,10 +92,6 @@ uint32_t file::size() const {
     return stream ? file_size : 0xFFFFFFFF;
 }
 
-bool file::on_disk() const {
-    return stream && stream_on_disk(stream);
-}
-
 void file::read(uint8_t* destination, uint32_t count) {
     while (count > 0) {
         if (!stream || mode == file_mode::write || position >= file_size) {
@@ -159,14 +156,13 @@ void file::page_flush() {
 bool file_exists(const char* path) {
     FILE* stream = open_stream(path, "rb");
     if (!stream) return false;
-    bool disk = stream_on_disk(stream);
     fclose(stream);
-    return disk;
+    return true;
 }
 
 uint8_t* read_whole_file(const char* path, uint32_t* length) {
     file f;
-    if (!f.open(path, file_mode::read) || !f.on_disk()) return nullptr;
+    if (!f.open(path, file_mode::read)) return nullptr;
     uint32_t size = f.size();
     uint8_t* block = allocate_zeroed(size);
     if (!block) return nullptr;
@@ -179,22 +175,29 @@ uint8_t* read_whole_file(const char* path, uint32_t* length) {
     return block;
 }
 
-namespace {
-
-// True when the file at path holds exactly length bytes equal to data.
-bool file_holds(const char* path, const uint8_t* data, uint32_t length) {
-    file f;
-    if (!f.open(path, file_mode::read)) return false;
-    if (f.size() != length) return false;
-    uint8_t chunk[1 << 16];
-    for (uint32_t done = 0; done < length;) {
-        uint32_t n = smallest(length - done, sizeof chunk);
-        f.read(chunk, n);
-        if (memcmp(chunk, data + done, n) != 0) return false;
-        done += n;
-    }
-    return f.close();
+file_reader::~file_reader() {
+    if (stream) fclose(stream);
 }
+
+bool file_reader::open(const char* path) {
+    if (stream) return false;
+    FILE* opened = open_stream(path, "rb");
+    if (!opened) return false;
+    if (!stream_length(opened, &length)) {
+        fclose(opened);
+        length = 0;
+        return false;
+    }
+    stream = opened;
+    return true;
+}
+
+bool file_reader::read(uint64_t offset, uint8_t* destination, uint32_t count) {
+    if (!stream || offset > length || count > length - offset) return false;
+    return seek_stream(stream, offset) && block_io.read(destination, 1, count, stream) == count;
+}
+
+namespace {
 
 // A number from a generator seeded differently in every process and at every start.
 // Names made from it need not be unpredictable: the exclusive creation is what keeps
@@ -211,77 +214,83 @@ uint32_t fresh_number() {
     return static_cast<uint32_t>((z ^ (z >> 31)) >> 32);
 }
 
-// Names tried before giving up: all of them taken means something else is wrong.
-constexpr int temporary_attempts = 100;
-
 // The most bytes a file's own name may have: 255 on the usual POSIX file systems, and
 // never fewer UTF-16 units than bytes under Windows, whose limit is 255 units.
 constexpr uint32_t longest_name_bytes = 255;
 
-// Makes a new temporary file beside target and opens it in f; its name goes to name.
-bool create_temporary(const char* target, file& f, string& name) {
-    static const char digits[] = "0123456789abcdef";
-    char suffix[] = ".00000000.tmp";
-    const uint32_t suffix_length = sizeof suffix - 1;
-    // The target's own name, cut on a character's start when the suffix would make it
-    // longer than a name may be; the hex digits keep the shorter names apart.
-    string stem(target);
-    uint32_t name_start = static_cast<uint32_t>(file_name_part(target) - target);
-    uint32_t end = stem.length();
-    if (end - name_start > longest_name_bytes - suffix_length) {
-        end = name_start + longest_name_bytes - suffix_length;
-        while (end > name_start && (static_cast<uint8_t>(stem[end]) & 0xC0) == 0x80) end--;
-        stem[end] = 0;
+// Writes the whole content through the block calls, one chunk at a time.
+bool write_all(FILE* stream, const uint8_t* data, uint32_t length) {
+    constexpr uint32_t chunk = 1 << 20;
+    for (uint32_t done = 0; done < length;) {
+        uint32_t n = smallest(length - done, chunk);
+        if (block_io.write(data + done, 1, n, stream) != n) return false;
+        done += n;
     }
-    for (int attempt = 0; attempt < temporary_attempts; attempt++) {
-        uint32_t number = temporary_name_number();
-        for (int i = 8; i > 0; i--, number >>= 4) suffix[i] = digits[number & 0xF];
-        name.assign(stem);
-        name.append(suffix);
-        create_result result = f.create(name.data());
-        if (result == create_result::created) return true;
-        if (result == create_result::failed) return false;
-    }
-    return false;
+    return true;
 }
 
-// Gives the finished temporary file the target's name; created when it did. On any
-// other result target is as it was.
-using placement = create_result (*)(const char* temporary, const char* target);
+// True when the file open as stream holds exactly length bytes equal to data, read
+// back from the file itself.
+bool stream_holds(FILE* stream, const uint8_t* data, uint32_t length) {
+    uint64_t size = 0;
+    if (!stream_length(stream, &size) || size != length || !seek_stream(stream, 0)) return false;
+    uint8_t chunk[1 << 16];
+    for (uint32_t done = 0; done < length;) {
+        uint32_t n = smallest(length - done, sizeof chunk);
+        if (block_io.read(chunk, 1, n, stream) != n || memcmp(chunk, data + done, n) != 0) return false;
+        done += n;
+    }
+    return true;
+}
 
 // The safe write: the content goes to a new temporary file beside path, must reach the
-// disk and read back equal, and only then is put in place by place. On failure the
-// temporary file, which this made, is deleted; nothing else is touched.
-create_result write_beside(const char* path, const uint8_t* data, uint32_t length, placement place) {
-    string temporary;
-    bool written = false;
-    {
-        file f;
-        if (!create_temporary(path, f, temporary)) return create_result::failed;
-        f.write(data, length);
-        written = f.size() == length;
-        if (!f.close()) written = false;
-    }
+// disk and read back equal, and only then is placed. On failure the temporary file,
+// which this made, goes; nothing else is touched.
+create_result write_beside(const char* path, const uint8_t* data, uint32_t length, bool replace) {
+    temporary_file temporary;
+    if (!create_temporary(path, temporary)) return create_result::failed;
     create_result result = create_result::failed;
-    if (written && file_holds(temporary.data(), data, length)) result = place(temporary.data(), path);
-    if (result != create_result::created) remove_file(temporary.data());
+    if (write_all(temporary.stream, data, length) && commit_stream(temporary.stream) &&
+        stream_holds(temporary.stream, data, length)) {
+        result = place_temporary(temporary, path, replace);
+    }
+    if (temporary.stream) fclose(temporary.stream);
+    if (result != create_result::created && !temporary.self_removing && temporary.name.length() > 0) {
+        remove_file(temporary.name.data());
+    }
     return result;
-}
-
-create_result replace(const char* temporary, const char* target) {
-    return replace_file(temporary, target) ? create_result::created : create_result::failed;
 }
 
 }  // namespace
 
 uint32_t (*temporary_name_number)() = fresh_number;
 
+string temporary_name(const char* target) {
+    static const char digits[] = "0123456789abcdef";
+    char suffix[] = ".00000000.tmp";
+    const uint32_t suffix_length = sizeof suffix - 1;
+    // The target's own name, cut on a character's start when the suffix would make it
+    // longer than a name may be; the hex digits keep the shorter names apart.
+    string name(target);
+    uint32_t name_start = static_cast<uint32_t>(file_name_part(target) - target);
+    uint32_t end = name.length();
+    if (end - name_start > longest_name_bytes - suffix_length) {
+        end = name_start + longest_name_bytes - suffix_length;
+        while (end > name_start && (static_cast<uint8_t>(name[end]) & 0xC0) == 0x80) end--;
+        name[end] = 0;
+    }
+    uint32_t number = temporary_name_number();
+    for (int i = 8; i > 0; i--, number >>= 4) suffix[i] = digits[number & 0xF];
+    name.append(suffix);
+    return name;
+}
+
 bool rewrite_file(const char* path, const uint8_t* data, uint32_t length) {
-    return write_beside(path, data, length, replace) == create_result::created;
+    return write_beside(path, data, length, true) == create_result::created;
 }
 
 create_result write_new_file(const char* path, const uint8_t* data, uint32_t length) {
-    return write_beside(path, data, length, move_to_new_name);
+    return write_beside(path, data, length, false);
 }
 
 }  // namespace core

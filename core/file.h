@@ -24,7 +24,7 @@ enum class file_mode : uint32_t {
     write_read = 3,  // created, or emptied if it exists
 };
 
-// What making a new file did (file::create, write_new_file, move_to_new_name).
+// What making a new file did (file::create, write_new_file).
 enum class create_result : uint32_t {
     created,     // a new file of that name
     name_taken,  // something of that name exists (a file, a folder, a link); left alone
@@ -41,7 +41,8 @@ public:
     file& operator=(const file&) = delete;
 
     // Opens a UTF-8 path. False when this file is already open (it stays as it is),
-    // when the mode is out of range, or when the stream does not open.
+    // when the mode is out of range, or when the path is not a file on a disk (a folder,
+    // a device or a pipe is refused without waiting on it) or does not open.
     bool open(const char* path, file_mode mode);
 
     // Makes a new, empty file at a UTF-8 path and opens it as write_read does. Never
@@ -58,10 +59,6 @@ public:
 
     // The file's length in bytes while it is open; 0xFFFFFFFF while it is closed.
     uint32_t size() const;
-
-    // True while the file is open and is a file on a disk, not a device such as NUL,
-    // CON or /dev/null.
-    bool on_disk() const;
 
     // Reads count bytes from the current position. Bytes past the end, of a closed
     // file or of a file opened for write only read as 0xFF and do not move the position.
@@ -87,8 +84,30 @@ private:
     bool stream_failed;  // a stream operation since open went wrong
 };
 
-// True when the UTF-8 path opens for reading as a file on a disk (a directory or a
-// device does not).
+// A file on a disk read at any offset, also one of 4 GiB or more, a part at a time.
+class file_reader {
+public:
+    file_reader() = default;
+    ~file_reader();
+    file_reader(const file_reader&) = delete;
+    file_reader& operator=(const file_reader&) = delete;
+
+    // Opens a UTF-8 path for reading. False, as file::open refuses, for anything but a
+    // file on a disk, and when this reader is already open.
+    bool open(const char* path);
+    // The file's length in bytes; 0 while closed.
+    uint64_t size() const { return length; }
+    // Reads exactly count bytes at offset into destination; false when they could not
+    // all be read.
+    bool read(uint64_t offset, uint8_t* destination, uint32_t count);
+
+private:
+    FILE* stream = nullptr;  // owned
+    uint64_t length = 0;
+};
+
+// True when the UTF-8 path opens for reading as a file on a disk (a folder, a device or
+// a pipe does not).
 bool file_exists(const char* path);
 
 // The absolute form of a UTF-8 path, made against the current directory, "." and ".."
@@ -96,19 +115,10 @@ bool file_exists(const char* path);
 // is longer than longest_path_units UTF-16 units.
 string full_path(const char* path);
 
-// Puts source in place of target in one step, replacing an existing target, and
-// waits until the change is on the disk. False when it could not; target is then as
-// it was.
-bool replace_file(const char* source, const char* target);
-
-// Moves the file source to target, which must be a name nothing has yet: never
-// replaces anything, also not something that appears while this runs, and waits
-// until the move is on the disk. created when source now has that name; name_taken
-// when anything had it (left alone, source kept); failed otherwise (source kept).
-create_result move_to_new_name(const char* source, const char* target);
-
-// True when anything has this UTF-8 path: a file, a folder, a link (also one that
-// leads nowhere) or a device; also when the system cannot tell that nothing has it.
+// True when the system says that something has this UTF-8 path: a file, a folder, a
+// link (also one that leads nowhere) or a device. False when it says nothing has it,
+// and also when it cannot tell (a name too long, a folder that cannot be read): a
+// later attempt to make the file then fails on its own.
 bool path_taken(const char* path);
 
 // Deletes a file; false when it could not.
@@ -116,29 +126,36 @@ bool remove_file(const char* path);
 
 // Reads a whole file into a block from allocate_zeroed that the caller owns and
 // releases with delete[]; its length goes to *length. Null, with *length untouched,
-// when the file does not open, is a device, the memory cannot be had or the read falls
-// short.
+// when the file does not open, is not a file on a disk, the memory cannot be had or the
+// read falls short.
 uint8_t* read_whole_file(const char* path, uint32_t* length);
 
 // Gives the file at path exactly the given content without ever leaving it damaged or
-// touching any other file: the bytes go to a temporary file made new beside it, which
-// must reach the disk and read back equal, and then takes the old file's place in one
-// step (a missing file is made). False when any of this failed: the file at path is
-// then as it was and the temporary file is gone.
+// touching any other file: the bytes go to a temporary file made new in its folder,
+// which must reach the disk and read back equal, and which then takes the old file's
+// place in one step (a missing file is made). False when any of this failed: the file at
+// path is then as it was and nothing is left of the attempt.
 //
-// The temporary file's name is path followed by "." eight lower-case hex digits and
-// ".tmp" ("rom.gba" -> "rom.gba.3f09a1c2.tmp"); a file name that would grow past 255
-// bytes that way is cut short before them. It is in the same folder, so that the final
-// move stays on one volume, and is made only where no file of that name exists; a name
-// that is taken is left alone and another one tried.
+// Durability: the content is on the disk before it takes the name; under POSIX the
+// folder is synced after the rename, so the new name survives a power cut once this
+// returns. Under Windows the name is replaced with ReplaceFileW, which keeps the old
+// file's attributes, security, creation time and streams; that rename is as durable as
+// the file system's journal makes it, and is not forced to the disk by this call.
+//
+// The temporary file, where the system allows, has no name and vanishes should the
+// process end (Linux's unnamed files; under Windows a file marked for deletion until the
+// moment it is placed). Otherwise it is named path followed by "." eight lower-case hex
+// digits and ".tmp" ("rom.gba" -> "rom.gba.3f09a1c2.tmp"), its own name cut short
+// first when that would pass 255 bytes; such a name is made only where nothing of that
+// name exists, and a name that is taken is left alone and another one tried.
 bool rewrite_file(const char* path, const uint8_t* data, uint32_t length);
 
 // Makes a new file at path with exactly the given content, written as rewrite_file
-// writes (a temporary file beside it, on the disk, read back equal), but never in place
-// of anything: the final move gives the temporary file the name only while nothing has
-// it. created when the file is there; name_taken when anything had the name, also when
-// it appeared during the write; failed otherwise. On any result but created nothing is
-// left of the attempt.
+// writes (a temporary file in its folder, on the disk, read back equal), but never in
+// place of anything: the file takes the name only while nothing has it, in one step.
+// created when the file is there; name_taken when the system said that something had
+// the name, also when it appeared during the write; failed otherwise. On any result but
+// created nothing is left of the attempt.
 create_result write_new_file(const char* path, const uint8_t* data, uint32_t length);
 
 // Where the hex digits of temporary names come from: a different number at every call.

@@ -10,20 +10,83 @@
 #include <vector>
 
 #include "core/file.h"
+#include "core/file_name.h"
 #include "core/file_system.h"
 #include "core/utf.h"
 
 namespace core {
 
+namespace {
+
+int make_unnamed(const char* folder) {
+    return ::open(folder, O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+}
+
+int sync_descriptor(int descriptor) {
+    return fsync(descriptor) == 0 ? 0 : errno;
+}
+
+int name_file(int descriptor, const char* from, const char* to, naming how) {
+    if (!from) {
+        // An unnamed file gets its first name; link never replaces anything.
+        std::string self = "/proc/self/fd/" + std::to_string(descriptor);
+        return linkat(AT_FDCWD, self.c_str(), AT_FDCWD, to, AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+    }
+    if (how == naming::replace) return rename(from, to) == 0 ? 0 : errno;
+    // File systems without the move that refuses an existing name, and C libraries without
+    // renameat2 (emscripten's), get a second name made by link, which refuses one as well,
+    // and the first name removed.
+#ifdef RENAME_NOREPLACE
+    if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+#endif
+    if (link(from, to) != 0) return errno;
+    unlink(from);
+    return 0;
+}
+
+// The folder that holds path ("." for a bare name).
+std::string folder_of(const char* path) {
+    const char* name = file_name_part(path);
+    if (name == path) return ".";
+    if (name == path + 1) return "/";
+    return std::string(path, name - path - 1);
+}
+
+// A new name reaches the disk with the folder that holds it.
+void sync_folder_of(const char* path) {
+    int handle = ::open(folder_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (handle < 0) return;
+    disk_io.sync(handle);
+    ::close(handle);
+}
+
+// A stream on a descriptor that open made, or null with the descriptor closed.
+FILE* stream_on(int handle, const char* mode) {
+    FILE* stream = fdopen(handle, mode);
+    if (!stream) ::close(handle);
+    return stream;
+}
+
+}  // namespace
+
+disk_calls disk_io = {make_unnamed, sync_descriptor, name_file};
+
 FILE* open_stream(const char* path, const char* mode) {
-    FILE* stream = fopen(path, mode);
-    if (!stream) return nullptr;
+    bool reading = mode[0] == 'r', both = strchr(mode, '+') != nullptr;
+    int flags = both ? O_RDWR : reading ? O_RDONLY : O_WRONLY;
+    if (!reading) flags |= O_CREAT;
+    // Not blocking: a pipe or a device would otherwise keep open waiting for the other end.
+    int handle = ::open(path, flags | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (handle < 0) return nullptr;
     struct stat status;
-    if (fstat(fileno(stream), &status) != 0 || S_ISDIR(status.st_mode)) {
-        fclose(stream);
+    if (fstat(handle, &status) != 0 || !S_ISREG(status.st_mode) ||
+        fcntl(handle, F_SETFL, fcntl(handle, F_GETFL) & ~O_NONBLOCK) != 0 ||
+        (!reading && ftruncate(handle, 0) != 0)) {
+        ::close(handle);
         return nullptr;
     }
-    return stream;
+    return stream_on(handle, reading ? (both ? "r+b" : "rb") : (both ? "w+b" : "wb"));
 }
 
 FILE* create_stream(const char* path, create_result* result) {
@@ -45,17 +108,73 @@ FILE* create_stream(const char* path, create_result* result) {
 }
 
 bool commit_stream(FILE* stream) {
-    return fflush(stream) == 0 && fsync(fileno(stream)) == 0;
+    return fflush(stream) == 0 && disk_io.sync(fileno(stream)) == 0;
 }
 
-bool stream_on_disk(FILE* stream) {
+bool seek_stream(FILE* stream, uint64_t offset) {
+    return offset <= static_cast<uint64_t>(INT64_MAX) &&
+           fseeko(stream, static_cast<off_t>(offset), SEEK_SET) == 0;
+}
+
+bool stream_length(FILE* stream, uint64_t* length) {
     struct stat status;
-    return fstat(fileno(stream), &status) == 0 && S_ISREG(status.st_mode);
+    if (fstat(fileno(stream), &status) != 0 || status.st_size < 0) return false;
+    *length = static_cast<uint64_t>(status.st_size);
+    return true;
 }
 
-const char* file_name_part(const char* path) {
-    const char* slash = strrchr(path, '/');
-    return slash ? slash + 1 : path;
+bool create_temporary(const char* target, temporary_file& temporary) {
+    // An unnamed file in the target's folder: nothing of it remains if the process dies.
+    int handle = disk_io.make_unnamed(folder_of(target).c_str());
+    if (handle >= 0) {
+        temporary.stream = stream_on(handle, "w+b");
+        temporary.name = "";
+        temporary.self_removing = true;
+        return temporary.stream != nullptr;
+    }
+    // File systems without them (EOPNOTSUPP, EISDIR, EINVAL) get a named one.
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return false;
+    for (int attempt = 0; attempt < temporary_attempts; attempt++) {
+        string name = temporary_name(target);
+        create_result result = create_result::failed;
+        temporary.stream = create_stream(name.data(), &result);
+        if (result == create_result::created) {
+            temporary.name = name;
+            temporary.self_removing = false;
+            return true;
+        }
+        if (result == create_result::failed) return false;
+    }
+    return false;
+}
+
+create_result place_temporary(temporary_file& temporary, const char* target, bool replace) {
+    int descriptor = fileno(temporary.stream);
+    // The replaced file's permissions stay the file's.
+    struct stat status;
+    if (replace && stat(target, &status) == 0 && S_ISREG(status.st_mode)) {
+        fchmod(descriptor, status.st_mode & 07777);
+    }
+    if (temporary.name.length() == 0 && replace) {
+        // An unnamed file cannot take a name that is in use: it gets a temporary name
+        // first, which the rename below then moves over the target.
+        for (int attempt = 0; attempt < temporary_attempts && temporary.name.length() == 0; attempt++) {
+            string name = temporary_name(target);
+            int error = disk_io.name(descriptor, nullptr, name.data(), naming::new_name);
+            if (error == 0) {
+                temporary.name = name;
+                temporary.self_removing = false;
+            } else if (error != EEXIST) {
+                return create_result::failed;
+            }
+        }
+        if (temporary.name.length() == 0) return create_result::failed;
+    }
+    const char* from = temporary.name.length() > 0 ? temporary.name.data() : nullptr;
+    int error = disk_io.name(descriptor, from, target, replace ? naming::replace : naming::new_name);
+    if (error != 0) return error == EEXIST ? create_result::name_taken : create_result::failed;
+    sync_folder_of(target);
+    return create_result::created;
 }
 
 // Formed lexically against the current directory, as Windows does: "." and ".."
@@ -96,52 +215,9 @@ string full_path(const char* path) {
     return string(result.c_str());
 }
 
-namespace {
-
-// A new name reaches the disk with the directory that holds it.
-void sync_directory_of(const char* path) {
-    std::string directory = path;
-    size_t slash = directory.rfind('/');
-    directory = slash == std::string::npos ? "." : slash == 0 ? "/" : directory.substr(0, slash);
-    int handle = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (handle < 0) return;
-    fsync(handle);
-    ::close(handle);
-}
-
-// The move in one step that refuses an existing target; file systems without it
-// (ENOSYS, EINVAL), and C libraries without renameat2 (emscripten's), get a second name
-// made by link, which refuses one as well, and the first name removed.
-bool move_without_replacing(const char* source, const char* target) {
-#ifdef RENAME_NOREPLACE
-    if (renameat2(AT_FDCWD, source, AT_FDCWD, target, RENAME_NOREPLACE) == 0) return true;
-    if (errno != EINVAL && errno != ENOSYS) return false;
-#endif
-    if (link(source, target) != 0) return false;
-    unlink(source);
-    return true;
-}
-
-}  // namespace
-
-bool replace_file(const char* source, const char* target) {
-    if (rename(source, target) != 0) return false;
-    sync_directory_of(target);
-    return true;
-}
-
-create_result move_to_new_name(const char* source, const char* target) {
-    if (!move_without_replacing(source, target)) {
-        return path_taken(target) ? create_result::name_taken : create_result::failed;
-    }
-    sync_directory_of(target);
-    return create_result::created;
-}
-
 bool path_taken(const char* path) {
     struct stat status;
-    if (lstat(path, &status) == 0) return true;
-    return errno != ENOENT;
+    return lstat(path, &status) == 0;
 }
 
 bool remove_file(const char* path) {

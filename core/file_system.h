@@ -1,32 +1,67 @@
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 
 #include "core/file.h"
+#include "core/string.h"
 
 // The platform layer under file.h: C streams on UTF-8 paths. Implemented once for
-// Windows and once for POSIX systems, which also implement full_path, replace_file,
-// move_to_new_name, path_taken and remove_file of file.h.
+// Windows and once for POSIX systems, which also implement full_path, path_taken and
+// remove_file of file.h.
 
 namespace core {
 
-// Opens path with a C stream mode ("rb", "wb+", "rb+"). Null when it does not open;
-// a directory never opens.
+// Opens path with a C stream mode ("rb", "wb+", "rb+") when it is a file on a disk. Null
+// for anything else (a folder, a device, a pipe), which is refused without waiting on
+// it and, for "wb+", before anything is emptied.
 FILE* open_stream(const char* path, const char* mode);
 
 // Makes a new file at path, exclusively, and opens it for reading and writing in binary.
-// Null, with *result saying why, when it was not made: name_taken when anything of that
-// name exists, which stays as it is.
+// Null, with *result saying why, when it was not made: name_taken only when the system
+// says that something of that name exists, which stays as it is.
 FILE* create_stream(const char* path, create_result* result);
 
-// Flushes the stream and waits until its data is on the disk. False on failure.
+// Flushes the stream and waits, through disk_io.sync, until its data is on the disk.
+// False on failure.
 bool commit_stream(FILE* stream);
 
-// True when the open stream is a file on a disk, not a device.
-bool stream_on_disk(FILE* stream);
+// Moves the stream to offset, which may lie past 4 GiB. False on failure.
+bool seek_stream(FILE* stream, uint64_t offset);
 
-// Where the file's own name starts in path: after its last separator, or path itself.
-const char* file_name_part(const char* path);
+// The length of the open file in bytes; false when the system cannot tell.
+bool stream_length(FILE* stream, uint64_t* length);
+
+// The file that the safe write fills before it names it.
+struct temporary_file {
+    FILE* stream = nullptr;      // open for reading and writing; owned
+    string name;                 // empty while the file has no name at all
+    bool self_removing = false;  // the system deletes it should the process end before it is placed
+};
+
+// Makes the temporary file of the safe write in the folder of target: where the system
+// has them, one that no other program sees and that vanishes with the process; otherwise
+// a new file named temporary_name(target), never one that exists. False when none
+// could be made.
+bool create_temporary(const char* target, temporary_file& temporary);
+
+// Gives the complete temporary file target's name. With replace, whatever file has that
+// name is replaced in one step (under Windows keeping that file's attributes, security,
+// creation time and streams); without, only a name that nothing has is taken, also when
+// something takes it at the last moment. created when target now names the temporary
+// file; name_taken (only without replace) when something had the name; failed
+// otherwise, the temporary file then still to be dropped as temporary says. The stream
+// may be closed on the way (null then).
+create_result place_temporary(temporary_file& temporary, const char* target, bool replace);
+
+// The name of a new temporary file beside target: target followed by "." eight hex digits
+// from temporary_name_number and ".tmp", its own name cut short first on a character's
+// start when the whole would pass 255 bytes. A different name at every call.
+string temporary_name(const char* target);
+
+// How many temporary names are tried before giving up: all of them taken means
+// something else is wrong.
+constexpr int temporary_attempts = 100;
 
 // The two calls through which the block cache of file.h moves its blocks, fread and
 // fwrite; a test puts counting ones in their place and back again.
@@ -35,5 +70,30 @@ struct block_calls {
     size_t (*write)(const void* source, size_t size, size_t count, FILE* stream);
 };
 extern block_calls block_io;
+
+// How disk_io.name names a file.
+enum class naming {
+    new_name,  // only while nothing has the name
+    replace,   // in place of the file that has it
+};
+
+// The system calls by which the safe write puts its file on the disk and names it, each
+// one call of the system's (or the nearest it has), without checks of its own. A test puts recording
+// or meddling ones in their place and back again. Both return 0 or the system's error
+// code (errno, or GetLastError under Windows).
+struct disk_calls {
+    // Opens a new file without a name in folder, for reading and writing, which vanishes
+    // when it is closed unless it is named: Linux's O_TMPFILE. A descriptor, or -1 with
+    // errno set; under Windows, which has no such files, always -1.
+    int (*make_unnamed)(const char* folder);
+    // Waits until what was written through descriptor is on the disk: fsync, also of a
+    // folder; _commit under Windows.
+    int (*sync)(int descriptor);
+    // Gives the file called from (null when it has no name), open as descriptor (-1 once
+    // it is closed), the name to: POSIX link or rename; under Windows a rename through
+    // the handle, MoveFileExW, or ReplaceFileW, which takes only a closed file.
+    int (*name)(int descriptor, const char* from, const char* to, naming how);
+};
+extern disk_calls disk_io;
 
 }  // namespace core

@@ -3,6 +3,9 @@
 #include <fcntl.h>
 #include <io.h>
 
+#include <cerrno>
+
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -50,11 +53,105 @@ private:
     std::unique_ptr<utf16_copy> extended;
 };
 
+// The handle under a stream.
+HANDLE handle_of(FILE* stream) {
+    return reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+}
+
+// Sets or clears the mark by which Windows deletes the file when its last handle closes.
+bool mark_for_deletion(HANDLE handle, bool deleted) {
+    FILE_DISPOSITION_INFO disposition = {};
+    disposition.DeleteFile = deleted;
+    return SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition) != 0;
+}
+
+int make_unnamed(const char*) {
+    errno = ENOSYS;
+    return -1;
+}
+
+int sync_descriptor(int descriptor) {
+    return _commit(descriptor) == 0 ? 0 : static_cast<int>(GetLastError());
+}
+
+// Renames the file open as handle to the UTF-16 path to, which must be absolute.
+int rename_handle(HANDLE handle, const wchar_t* to, bool replace) {
+    size_t units = wcslen(to);
+    size_t bytes = sizeof(FILE_RENAME_INFO) + units * sizeof(wchar_t);
+    std::unique_ptr<uint8_t[]> block(new (std::nothrow) uint8_t[bytes]());
+    if (!block) return ERROR_NOT_ENOUGH_MEMORY;
+    FILE_RENAME_INFO* info = reinterpret_cast<FILE_RENAME_INFO*>(block.get());
+    info->ReplaceIfExists = replace;
+    info->RootDirectory = nullptr;
+    info->FileNameLength = static_cast<DWORD>(units * sizeof(wchar_t));
+    memcpy(info->FileName, to, units * sizeof(wchar_t));
+    if (SetFileInformationByHandle(handle, FileRenameInfo, info, static_cast<DWORD>(bytes))) return 0;
+    return static_cast<int>(GetLastError());
+}
+
+int name_file(int descriptor, const char* from, const char* to, naming how) {
+    native_path target(to);
+    if (how == naming::replace) {
+        // Only a file is replaced by a file, as Windows' own ReplaceFileW refuses a folder
+        // (Wine's would move it aside).
+        DWORD attributes = GetFileAttributesW(target);
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+            return ERROR_ACCESS_DENIED;
+        }
+        // Keeps what the replaced file carries: attributes, security, creation time, streams.
+        if (ReplaceFileW(target, native_path(from), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
+                         nullptr)) {
+            return 0;
+        }
+        return static_cast<int>(GetLastError());
+    }
+    if (descriptor >= 0) {
+        DWORD length = 0;
+        std::unique_ptr<wchar_t[]> absolute = absolute_wide(target, &length);
+        if (!absolute) return ERROR_INVALID_NAME;
+        int error =
+            rename_handle(reinterpret_cast<HANDLE>(_get_osfhandle(descriptor)), absolute.get(), false);
+        if (error == 0 || error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) return error;
+    }
+    // A closed file, or a system that takes no such path through the handle, is renamed
+    // by name, which refuses a name in use as well.
+    if (MoveFileExW(native_path(from), target, 0)) return 0;
+    return static_cast<int>(GetLastError());
+}
+
+bool name_exists_error(int error) {
+    return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
+}
+
 }  // namespace
 
+disk_calls disk_io = {make_unnamed, sync_descriptor, name_file};
+
 FILE* open_stream(const char* path, const char* mode) {
-    return _wfopen(native_path(path), utf16_copy(mode));
+    FILE* stream = _wfopen(native_path(path), utf16_copy(mode));
+    if (!stream) return nullptr;
+    if (GetFileType(handle_of(stream)) != FILE_TYPE_DISK) {
+        fclose(stream);
+        return nullptr;
+    }
+    return stream;
 }
+
+namespace {
+
+// A stream on a handle that CreateFileW made, or null with the handle closed.
+FILE* stream_on(HANDLE handle) {
+    int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDWR | _O_BINARY);
+    if (descriptor == -1) {
+        CloseHandle(handle);
+        return nullptr;
+    }
+    FILE* stream = _fdopen(descriptor, "w+b");
+    if (!stream) _close(descriptor);
+    return stream;
+}
+
+}  // namespace
 
 FILE* create_stream(const char* path, create_result* result) {
     *result = create_result::failed;
@@ -63,20 +160,12 @@ FILE* create_stream(const char* path, create_result* result) {
     HANDLE handle = CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
-        DWORD error = GetLastError();
-        if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) *result = create_result::name_taken;
+        if (name_exists_error(static_cast<int>(GetLastError()))) *result = create_result::name_taken;
         return nullptr;
     }
-    int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDWR | _O_BINARY);
-    if (descriptor == -1) {
-        CloseHandle(handle);
-        DeleteFileW(name);  // made just now, by this call
-        return nullptr;
-    }
-    FILE* stream = _fdopen(descriptor, "w+b");
+    FILE* stream = stream_on(handle);
     if (!stream) {
-        _close(descriptor);
-        DeleteFileW(name);
+        DeleteFileW(name);  // made just now, by this call
         return nullptr;
     }
     *result = create_result::created;
@@ -84,20 +173,73 @@ FILE* create_stream(const char* path, create_result* result) {
 }
 
 bool commit_stream(FILE* stream) {
-    return fflush(stream) == 0 && _commit(_fileno(stream)) == 0;
+    return fflush(stream) == 0 && disk_io.sync(_fileno(stream)) == 0;
 }
 
-bool stream_on_disk(FILE* stream) {
-    HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
-    return handle != INVALID_HANDLE_VALUE && GetFileType(handle) == FILE_TYPE_DISK;
+bool seek_stream(FILE* stream, uint64_t offset) {
+    return offset <= static_cast<uint64_t>(INT64_MAX) &&
+           _fseeki64(stream, static_cast<int64_t>(offset), SEEK_SET) == 0;
 }
 
-const char* file_name_part(const char* path) {
-    const char* name = path;
-    for (const char* p = path; *p; p++) {
-        if (*p == '\\' || *p == '/') name = p + 1;
+bool stream_length(FILE* stream, uint64_t* length) {
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(handle_of(stream), &size) || size.QuadPart < 0) return false;
+    *length = static_cast<uint64_t>(size.QuadPart);
+    return true;
+}
+
+bool create_temporary(const char* target, temporary_file& temporary) {
+    for (int attempt = 0; attempt < temporary_attempts; attempt++) {
+        string name = temporary_name(target);
+        native_path wide(name.data());
+        // Shared for writing and deletion too, so that ReplaceFileW can take it while it is open.
+        HANDLE handle = CreateFileW(wide, GENERIC_READ | GENERIC_WRITE | DELETE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle == INVALID_HANDLE_VALUE) {
+            if (name_exists_error(static_cast<int>(GetLastError()))) continue;
+            return false;
+        }
+        // Marked at once: from here on Windows deletes it should the process end.
+        bool marked = mark_for_deletion(handle, true);
+        temporary.stream = stream_on(handle);
+        if (!temporary.stream) {
+            if (!marked) DeleteFileW(wide);
+            return false;
+        }
+        temporary.name = name;
+        temporary.self_removing = marked;
+        return true;
     }
-    return name;
+    return false;
+}
+
+create_result place_temporary(temporary_file& temporary, const char* target, bool replace) {
+    HANDLE handle = handle_of(temporary.stream);
+    // The file must outlive its handle from here on; it is marked again, or deleted by
+    // name, if it stays unplaced.
+    if (temporary.self_removing && !mark_for_deletion(handle, false)) return create_result::failed;
+    const char* name = temporary.name.data();
+    if (!replace || !path_taken(target)) {
+        int error = disk_io.name(_fileno(temporary.stream), name, target, naming::new_name);
+        if (error == 0) return create_result::created;
+        if (!replace || !name_exists_error(error)) {
+            if (temporary.self_removing) mark_for_deletion(handle, true);
+            return name_exists_error(error) ? create_result::name_taken : create_result::failed;
+        }
+    }
+    // ReplaceFileW takes the new file only once it is closed.
+    temporary.self_removing = false;
+    fclose(temporary.stream);
+    temporary.stream = nullptr;
+    if (disk_io.name(-1, name, target, naming::replace) == 0) return create_result::created;
+    if (!path_taken(target) && path_taken(name)) {
+        // ReplaceFileW can fail after the replaced file is gone, leaving the new content
+        // under the temporary name: it is all there is, so it takes the name.
+        if (disk_io.name(-1, name, target, naming::new_name) == 0) return create_result::created;
+        temporary.name = "";  // kept where it is: the only copy left
+    }
+    return create_result::failed;
 }
 
 string full_path(const char* path) {
@@ -106,24 +248,11 @@ string full_path(const char* path) {
     return string(full ? utf8_copy(full.get()).data() : "");
 }
 
-bool replace_file(const char* source, const char* target) {
-    return MoveFileExW(native_path(source), native_path(target),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-}
-
-create_result move_to_new_name(const char* source, const char* target) {
-    // Without MOVEFILE_REPLACE_EXISTING the move is refused whenever the target exists.
-    if (MoveFileExW(native_path(source), native_path(target), MOVEFILE_WRITE_THROUGH)) {
-        return create_result::created;
-    }
-    return path_taken(target) ? create_result::name_taken : create_result::failed;
-}
-
 bool path_taken(const char* path) {
     // The attributes of a link itself, not of where it leads: a dangling link has them too.
     if (GetFileAttributesW(native_path(path)) != INVALID_FILE_ATTRIBUTES) return true;
-    DWORD error = GetLastError();
-    return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
+    // A file in use by the system (a page file) is there all the same.
+    return GetLastError() == ERROR_SHARING_VIOLATION;
 }
 
 bool remove_file(const char* path) {

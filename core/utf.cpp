@@ -1,5 +1,7 @@
 #include "core/utf.h"
 
+#include <cstring>
+
 namespace core {
 
 namespace {
@@ -54,6 +56,16 @@ uint32_t utf8_encode(uint32_t code, char* destination) {
     }
     destination[0] = static_cast<char>(n == 1 ? code : lead[n] | code);
     return n;
+}
+
+bool utf8_valid(const char* text, uint32_t length) {
+    static const char spelled_replacement[] = "\xEF\xBF\xBD";
+    for (uint32_t i = 0; i < length;) {
+        uint32_t code, taken = utf8_decode(text + i, length - i, &code);
+        if (code == 0xFFFD && (taken != 3 || memcmp(text + i, spelled_replacement, 3) != 0)) return false;
+        i += taken;
+    }
+    return true;
 }
 
 utf16_copy::~utf16_copy() {

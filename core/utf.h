@@ -21,6 +21,10 @@ uint32_t utf8_decode(const char* text, uint32_t length, uint32_t* code);
 // not null, which has room for 4, and returns how many there are.
 uint32_t utf8_encode(uint32_t code, char* destination);
 
+// True when the length bytes at text are well-formed UTF-8: every U+FFFD that decoding
+// gives was spelled out as such.
+bool utf8_valid(const char* text, uint32_t length);
+
 // The UTF-16 form of a UTF-8 text, made for one call into the platform and dropped
 // right after it. A null text converts as the empty one; invalid sequences become
 // U+FFFD. The buffer always ends in two zero units, the terminator and one more, so

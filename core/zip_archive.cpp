@@ -5,7 +5,6 @@
 #include <cstring>
 #include <new>
 
-#include "core/memory.h"
 #include "core/utf.h"
 
 namespace core {
@@ -21,6 +20,8 @@ constexpr uint32_t central_size = 46;
 constexpr uint32_t local_size = 30;
 constexpr uint32_t zip64_locator_size = 20;
 constexpr uint32_t largest_comment = 0xFFFF;
+// The chunks in which deflated data is read from the source.
+constexpr uint32_t chunk_size = 64 * 1024;
 
 constexpr uint16_t flag_encrypted = 1 << 0;
 constexpr uint16_t flag_descriptor = 1
@@ -83,17 +84,6 @@ uint32_t decode_name(const name_source& source, char* out) {
     return written;
 }
 
-// True when the length bytes are well-formed UTF-8: every U+FFFD that decoding gives
-// was spelled out as such.
-bool valid_utf8(const char* text, uint32_t length) {
-    for (uint32_t i = 0; i < length;) {
-        uint32_t code, taken = utf8_decode(text + i, length - i, &code);
-        if (code == 0xFFFD && (taken != 3 || memcmp(text + i, "\xEF\xBF\xBD", 3) != 0)) return false;
-        i += taken;
-    }
-    return true;
-}
-
 // The data of the first extra field with this id; false when there is none. A field
 // that runs past the end of the area ends the search: writers pad the area.
 bool find_extra(const uint8_t* area, uint32_t length, uint16_t id, const uint8_t** data, uint32_t* size) {
@@ -125,55 +115,21 @@ name_source choose_name(const uint8_t* raw, uint32_t raw_length, uint16_t flags,
         read32(field + 1) == crc32(0, raw, raw_length)) {
         const uint8_t* unicode = field + 5;
         uint32_t unicode_length = size - 5;
-        if (valid_utf8(reinterpret_cast<const char*>(unicode), unicode_length) &&
+        if (utf8_valid(reinterpret_cast<const char*>(unicode), unicode_length) &&
             !memchr(unicode, 0, unicode_length)) {
             return {unicode, unicode_length, true};
         }
     }
     bool beyond_ascii = false;
     for (uint32_t i = 0; i < raw_length && !beyond_ascii; i++) beyond_ascii = raw[i] >= 0x80;
-    return {raw, raw_length, beyond_ascii && valid_utf8(reinterpret_cast<const char*>(raw), raw_length)};
-}
-
-bool ascii_equal_ignoring_case(const char* a, const char* b, uint32_t length) {
-    for (uint32_t i = 0; i < length; i++) {
-        char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
-        if (x != y) return false;
-    }
-    return true;
-}
-
-// True when the part of a file name before its first dot, trailing spaces dropped as
-// Windows drops them, names a device.
-bool device_name(const char* name) {
-    uint32_t stem = 0;
-    while (name[stem] && name[stem] != '.') stem++;
-    while (stem > 0 && name[stem - 1] == ' ') stem--;
-    static const char* const devices[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
-    for (const char* device : devices) {
-        if (strlen(device) == stem && ascii_equal_ignoring_case(name, device, stem)) return true;
-    }
-    // COM and LPT with a digit, or with a superscript one, two or three.
-    if (stem < 4 ||
-        (!ascii_equal_ignoring_case(name, "COM", 3) && !ascii_equal_ignoring_case(name, "LPT", 3))) {
-        return false;
-    }
-    const char* number = name + 3;
-    if (stem == 4) return number[0] >= '0' && number[0] <= '9';
-    static const char* const superscripts[] = {"\xC2\xB9", "\xC2\xB2", "\xC2\xB3"};
-    for (const char* superscript : superscripts) {
-        if (stem == 5 && memcmp(number, superscript, 2) == 0) return true;
-    }
-    return false;
+    return {raw, raw_length, beyond_ascii && utf8_valid(reinterpret_cast<const char*>(raw), raw_length)};
 }
 
 }  // namespace
 
 struct zip_archive::record {
     zip_entry entry;
-    uint32_t raw_name;  // where the name's bytes as stored start in the archive
+    uint32_t raw_name;  // where the name's bytes as stored start in the directory block
     uint16_t raw_name_length;
     zip_result refusal;  // ok, or why extract refuses the entry before reading it
 };
@@ -189,63 +145,138 @@ bool zip_unsupported(zip_result result) {
     }
 }
 
+bool zip_memory::read(uint64_t offset, uint8_t* destination, uint32_t count) {
+    if (offset > length || count > length - offset) return false;
+    memcpy(destination, data + offset, count);
+    return true;
+}
+
 zip_archive::zip_archive()
-    : archive(nullptr), directory_offset(0), records(nullptr), names(nullptr), entries(0) {}
+    : source(nullptr),
+      base(0),
+      directory_start(0),
+      directory(nullptr),
+      records(nullptr),
+      names(nullptr),
+      entries(0) {}
 
 zip_archive::~zip_archive() {
     reset();
 }
 
 void zip_archive::reset() {
+    delete[] directory;
     delete[] records;
     delete[] names;
-    archive = nullptr;
-    directory_offset = 0;
+    source = nullptr;
+    base = 0;
+    directory_start = 0;
+    directory = nullptr;
     records = nullptr;
     names = nullptr;
     entries = 0;
 }
 
-zip_result zip_archive::open(const uint8_t* data, uint32_t length) {
+// The directory lies where the end record says, or, in an archive behind a program that
+// unpacks it, as many bytes further on as that program takes: then the offsets count
+// from the archive's own first byte. Either way it ends at or before the end record.
+zip_result zip_archive::find_directory(uint64_t end, uint32_t start, uint32_t size, uint16_t count) {
+    if (uint64_t{start} + size > end) return zip_result::damaged;
+    base = 0;
+    if (count == 0) return zip_result::ok;
+    uint8_t signature[4];
+    if (!source->read(start, signature, 4)) return zip_result::unreadable;
+    if (read32(signature) == central_signature) return zip_result::ok;
+    uint64_t prefix = end - size - start;
+    if (prefix == 0) return zip_result::damaged;
+    if (!source->read(prefix + start, signature, 4)) return zip_result::unreadable;
+    if (read32(signature) != central_signature) return zip_result::damaged;
+    base = prefix;
+    return zip_result::ok;
+}
+
+zip_result zip_archive::open(zip_source& from) {
     reset();
-    if (!data || length < end_size) return zip_result::damaged;
+    uint64_t length = from.size();
+    if (length < end_size) return zip_result::damaged;
+    source = &from;
 
     // The end record is the last one whose comment fits in what follows it.
-    uint32_t lowest = length - end_size > largest_comment ? length - end_size - largest_comment : 0;
-    uint32_t end = length - end_size;
-    for (;; end--) {
-        if (read32(data + end) == end_signature && read16(data + end + 20) <= length - end - end_size) break;
-        if (end == lowest) return zip_result::damaged;
+    uint32_t tail_length =
+        static_cast<uint32_t>(length < end_size + largest_comment ? length : end_size + largest_comment);
+    uint64_t tail_start = length - tail_length;
+    uint8_t* tail = new (std::nothrow) uint8_t[tail_length];
+    if (!tail) {
+        reset();
+        return zip_result::out_of_memory;
     }
-    const uint8_t* e = data + end;
+    if (!source->read(tail_start, tail, tail_length)) {
+        delete[] tail;
+        reset();
+        return zip_result::unreadable;
+    }
+    uint32_t end = tail_length - end_size;
+    for (;; end--) {
+        if (read32(tail + end) == end_signature && read16(tail + end + 20) <= tail_length - end - end_size)
+            break;
+        if (end == 0) {
+            delete[] tail;
+            reset();
+            return zip_result::damaged;
+        }
+    }
+    const uint8_t* e = tail + end;
     uint16_t disk = read16(e + 4), directory_disk = read16(e + 6);
     uint16_t disk_count = read16(e + 8), count = read16(e + 10);
-    uint32_t directory_size = read32(e + 12), directory_start = read32(e + 16);
-    if (end >= zip64_locator_size && read32(data + end - zip64_locator_size) == zip64_locator_signature) {
-        return zip_result::zip64;
-    }
-    if (disk == 0xFFFF || directory_disk == 0xFFFF || disk_count == 0xFFFF || count == 0xFFFF ||
-        directory_size == 0xFFFFFFFF || directory_start == 0xFFFFFFFF) {
-        return zip_result::zip64;
-    }
-    if (disk != 0 || directory_disk != 0 || disk_count != count) return zip_result::spanned;
-    if (uint64_t{directory_start} + directory_size > end) return zip_result::damaged;
-    if (uint64_t{count} * central_size > directory_size) return zip_result::damaged;
+    uint32_t directory_size = read32(e + 12), directory_offset = read32(e + 16);
+    delete[] tail;
+    uint64_t end_at = tail_start + end;
 
+    zip_result found = zip_result::ok;
+    uint8_t locator[4];
+    if (end_at >= zip64_locator_size) {
+        if (!source->read(end_at - zip64_locator_size, locator, 4)) {
+            found = zip_result::unreadable;
+        } else if (read32(locator) == zip64_locator_signature) {
+            found = zip_result::zip64;
+        }
+    }
+    if (found == zip_result::ok &&
+        (disk == 0xFFFF || directory_disk == 0xFFFF || disk_count == 0xFFFF || count == 0xFFFF ||
+         directory_size == 0xFFFFFFFF || directory_offset == 0xFFFFFFFF)) {
+        found = zip_result::zip64;
+    }
+    if (found == zip_result::ok && (disk != 0 || directory_disk != 0 || disk_count != count)) {
+        found = zip_result::spanned;
+    }
+    if (found == zip_result::ok && uint64_t{count} * central_size > directory_size)
+        found = zip_result::damaged;
+    if (found == zip_result::ok) found = find_directory(end_at, directory_offset, directory_size, count);
+    if (found != zip_result::ok) {
+        reset();
+        return found;
+    }
+    directory_start = base + directory_offset;
+
+    directory = new (std::nothrow) uint8_t[directory_size ? directory_size : 1];
     records = new (std::nothrow) record[count ? count : 1];
-    if (!records) return zip_result::out_of_memory;
-
     // First every record is checked and its name's source chosen, then the names are
     // decoded into one block of the length they turned out to need.
     name_source* sources = new (std::nothrow) name_source[count ? count : 1];
-    if (!sources) {
+    if (!directory || !records || !sources) {
+        delete[] sources;
         reset();
         return zip_result::out_of_memory;
+    }
+    if (!source->read(directory_start, directory, directory_size)) {
+        delete[] sources;
+        reset();
+        return zip_result::unreadable;
     }
     uint64_t names_length = 0;
     uint32_t at = 0;  // inside the central directory
     for (uint32_t i = 0; i < count; i++) {
-        const uint8_t* r = data + directory_start + at;
+        const uint8_t* r = directory + at;
         if (directory_size - at < central_size || read32(r) != central_signature) break;
         uint32_t name_length = read16(r + 28), extra_length = read16(r + 30), comment_length = read16(r + 32);
         uint32_t record_size = central_size + name_length + extra_length + comment_length;
@@ -264,7 +295,7 @@ zip_result zip_archive::open(const uint8_t* data, uint32_t length) {
         entry.size = read32(r + 24);
         entry.header_offset = read32(r + 42);
         uint16_t entry_disk = read16(r + 34);
-        rec.raw_name = directory_start + at + central_size;
+        rec.raw_name = at + central_size;
         rec.raw_name_length = static_cast<uint16_t>(name_length);
 
         rec.refusal = zip_result::ok;
@@ -305,8 +336,6 @@ zip_result zip_archive::open(const uint8_t* data, uint32_t length) {
         *out++ = 0;
     }
     delete[] sources;
-    archive = data;
-    directory_offset = directory_start;
     return zip_result::ok;
 }
 
@@ -322,19 +351,26 @@ zip_result zip_archive::extract(uint32_t index, uint8_t** output, uint32_t* leng
     const zip_entry& entry = rec.entry;
 
     // The local header lies before the central directory and tells the same story.
-    uint32_t at = entry.header_offset;
-    if (at > directory_offset || directory_offset - at < local_size) return zip_result::damaged;
-    const uint8_t* local = archive + at;
+    uint64_t at = base + entry.header_offset;
+    if (at > directory_start || directory_start - at < local_size) return zip_result::damaged;
+    uint8_t local[local_size];
+    if (!source->read(at, local, local_size)) return zip_result::unreadable;
     if (read32(local) != local_signature) return zip_result::damaged;
     uint16_t flags = read16(local + 6), method = read16(local + 8);
     uint32_t crc = read32(local + 14), compressed_size = read32(local + 18), size = read32(local + 22);
     uint32_t name_length = read16(local + 26), extra_length = read16(local + 28);
-    uint64_t data_start = uint64_t{at} + local_size + name_length + extra_length;
-    if (data_start + entry.compressed_size > directory_offset) return zip_result::damaged;
-    if (name_length != rec.raw_name_length ||
-        memcmp(local + local_size, archive + rec.raw_name, name_length) != 0 || method != entry.method ||
+    uint64_t data_start = at + local_size + name_length + extra_length;
+    if (data_start + entry.compressed_size > directory_start) return zip_result::damaged;
+    if (name_length != rec.raw_name_length || method != entry.method ||
         (flags & flag_encrypted) != (entry.flags & flag_encrypted)) {
         return zip_result::damaged;
+    }
+    uint8_t piece[256];
+    for (uint32_t done = 0; done < name_length;) {
+        uint32_t n = name_length - done < sizeof piece ? name_length - done : sizeof piece;
+        if (!source->read(at + local_size + done, piece, n)) return zip_result::unreadable;
+        if (memcmp(piece, directory + rec.raw_name + done, n) != 0) return zip_result::damaged;
+        done += n;
     }
     // With a data descriptor the local header may leave its CRC and sizes zero.
     bool descriptor = (flags & flag_descriptor) != 0;
@@ -352,27 +388,14 @@ zip_result zip_archive::extract(uint32_t index, uint8_t** output, uint32_t* leng
         return zip_result::damaged;
     }
 
-    const uint8_t* data = archive + data_start;
-    uint8_t* block = allocate_zeroed(entry.size);
+    // Every byte of the block is written before it is handed out, so it is not cleared.
+    uint8_t* block = new (std::nothrow) uint8_t[entry.size ? entry.size : 1];
     if (!block) return zip_result::out_of_memory;
     zip_result result = zip_result::ok;
     if (entry.method == method_stored) {
-        memcpy(block, data, entry.size);
+        if (!source->read(data_start, block, entry.size)) result = zip_result::unreadable;
     } else {
-        z_stream stream;
-        memset(&stream, 0, sizeof stream);
-        if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) {
-            delete[] block;
-            return zip_result::out_of_memory;
-        }
-        stream.next_in = const_cast<Bytef*>(data);
-        stream.avail_in = entry.compressed_size;
-        stream.next_out = block;
-        stream.avail_out = entry.size;
-        // The stream must end exactly when the block is full.
-        int status = inflate(&stream, Z_FINISH);
-        if (status != Z_STREAM_END || stream.total_out != entry.size) result = zip_result::damaged;
-        inflateEnd(&stream);
+        result = inflate_into(data_start, entry.compressed_size, block, entry.size);
     }
     if (result == zip_result::ok && crc32(0, block, entry.size) != entry.crc32) result = zip_result::damaged;
     if (result != zip_result::ok) {
@@ -384,49 +407,57 @@ zip_result zip_archive::extract(uint32_t index, uint8_t** output, uint32_t* leng
     return zip_result::ok;
 }
 
-bool has_gba_extension(const char* name) {
-    uint32_t length = static_cast<uint32_t>(strlen(name));
-    return length >= 4 && ascii_equal_ignoring_case(name + length - 4, ".gba", 4);
-}
-
-const char* base_name(const char* name) {
-    const char* base = name;
-    for (const char* p = name; *p; p++) {
-        if (*p == '/' || *p == '\\') base = p + 1;
+// Inflates the compressed_size bytes at `at` into the size bytes of block, reading them a
+// chunk at a time. The stream must end exactly when the block is full: a stream that
+// would give more is refused as soon as it does, not inflated further.
+zip_result zip_archive::inflate_into(uint64_t at, uint32_t compressed_size, uint8_t* block,
+                                     uint32_t size) const {
+    uint8_t* chunk = new (std::nothrow) uint8_t[chunk_size];
+    if (!chunk) return zip_result::out_of_memory;
+    z_stream stream;
+    memset(&stream, 0, sizeof stream);
+    if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) {
+        delete[] chunk;
+        return zip_result::out_of_memory;
     }
-    return base;
-}
-
-const char* entry_file_name(const char* name) {
-    if (!name || name[0] == '/' || name[0] == '\\') return nullptr;
-    for (const char* part = name; *part;) {
-        uint32_t length = 0;
-        while (part[length] && part[length] != '/' && part[length] != '\\') length++;
-        if ((length == 2 && part[0] == '.' && part[1] == '.') || memchr(part, ':', length)) return nullptr;
-        part += length;
-        if (*part) part++;
-    }
-    const char* base = base_name(name);
-    return is_safe_file_name(base) ? base : nullptr;
-}
-
-bool is_safe_file_name(const char* name) {
-    if (!name || !name[0]) return false;
-    uint32_t length = static_cast<uint32_t>(strlen(name));
-    if (!valid_utf8(name, length)) return false;
-    uint32_t units = 0;
-    for (uint32_t i = 0; i < length;) {
-        uint32_t code, taken = utf8_decode(name + i, length - i, &code);
-        if (code < 0x20 || code == 0x7F || (code < 0x80 && strchr("<>:\"/\\|?*", static_cast<int>(code)))) {
-            return false;
+    stream.next_out = block;
+    stream.avail_out = size;
+    uint8_t beyond;  // one byte past the block: any output landing here is too much
+    uint32_t left = compressed_size;
+    zip_result result = zip_result::damaged;
+    for (;;) {
+        if (stream.avail_in == 0 && left > 0) {
+            uint32_t n = left < chunk_size ? left : chunk_size;
+            if (!source->read(at, chunk, n)) {
+                result = zip_result::unreadable;
+                break;
+            }
+            at += n;
+            left -= n;
+            stream.next_in = chunk;
+            stream.avail_in = n;
         }
-        units += code >= 0x10000 ? 2 : 1;
-        i += taken;
+        if (stream.avail_out == 0 && stream.next_out != &beyond + 1) {
+            stream.next_out = &beyond;
+            stream.avail_out = 1;
+        }
+        int status = inflate(&stream, Z_NO_FLUSH);
+        if (stream.next_out == &beyond + 1) break;  // more than the recorded size
+        if (status == Z_STREAM_END) {
+            if (stream.total_out == size) result = zip_result::ok;
+            break;
+        }
+        if (status == Z_MEM_ERROR) {
+            result = zip_result::out_of_memory;
+            break;
+        }
+        // Out of data before the end: the stream is cut short. A full block instead goes
+        // round once more, for the end or for the byte too many.
+        if (status != Z_OK || (stream.avail_in == 0 && left == 0 && stream.avail_out != 0)) break;
     }
-    if (units > 255) return false;
-    char last = name[length - 1];
-    if (last == '.' || last == ' ') return false;
-    return !device_name(name);
+    inflateEnd(&stream);
+    delete[] chunk;
+    return result;
 }
 
 }  // namespace core

@@ -13,8 +13,9 @@ enum class zip_result : uint32_t {
     method = 4,     // unsupported: compressed otherwise than stored or deflate
     too_large = 5,  // unsupported: the entry holds 2 GiB or more, more than a file may have here
     spanned = 6,    // unsupported: the archive is one part of several
-    out_of_memory = 7,  // the entry's block could not be had
+    out_of_memory = 7,  // a block the reader needed could not be had
     no_entry = 8,       // no entry of that index
+    unreadable = 9,     // the archive's bytes could not be read (the source failed)
 };
 
 // True for the results that name a kind of archive or entry this reader does not read.
@@ -28,13 +29,39 @@ struct zip_entry {
     uint32_t crc32;            // CRC-32 of those bytes
     uint16_t method;           // 0 stored, 8 deflate, others unsupported
     uint16_t flags;            // general purpose bits: 0 encrypted, 3 data descriptor, 11 UTF-8 name
-    uint32_t header_offset;    // where its local header starts in the archive
+    uint32_t header_offset;    // where its local header starts, counted from the archive's first record
 };
 
-// A .zip archive held in memory: the central directory is read and checked by open,
-// the entries' data only by extract. Every size and offset in the archive is checked
-// before it is used. Zip64 archives and entries, encrypted entries and methods other
-// than stored and deflate are refused.
+// Where an archive's bytes come from: read at any offset, so that an archive never has
+// to be in memory whole.
+class zip_source {
+public:
+    virtual ~zip_source() = default;
+    // The archive's length in bytes.
+    virtual uint64_t size() const = 0;
+    // Reads exactly length bytes at offset into destination; false when they could not
+    // all be read.
+    virtual bool read(uint64_t offset, uint8_t* destination, uint32_t length) = 0;
+};
+
+// An archive held in memory; the bytes stay the caller's and must outlive this object.
+class zip_memory : public zip_source {
+public:
+    zip_memory(const uint8_t* data, uint64_t length) : data(data), length(length) {}
+    uint64_t size() const override { return length; }
+    bool read(uint64_t offset, uint8_t* destination, uint32_t count) override;
+
+private:
+    const uint8_t* data;  // not owned
+    uint64_t length;
+};
+
+// A .zip archive read through a zip_source: open reads the end record and the central
+// directory only, extract the local header and the data of the one entry it is asked
+// for. Every size and offset in the archive is checked before it is used. Zip64
+// archives and entries, encrypted entries and methods other than stored and deflate are
+// refused. Bytes before the archive's first record (a self-extracting program) are
+// allowed, whether the archive's offsets count them or not.
 class zip_archive {
 public:
     zip_archive();
@@ -42,11 +69,11 @@ public:
     zip_archive(const zip_archive&) = delete;
     zip_archive& operator=(const zip_archive&) = delete;
 
-    // Reads the end record and the central directory of the length bytes at data, which
-    // stay the caller's and must outlive this object (not owned; only read). ok with
-    // the entries listed; otherwise damaged, zip64, spanned or out_of_memory, with no
+    // Reads the end record and the central directory from source, which stays the
+    // caller's and must outlive this object (or the next open). ok with the entries
+    // listed; otherwise damaged, zip64, spanned, out_of_memory or unreadable, with no
     // entries. A second open forgets the first archive.
-    zip_result open(const uint8_t* data, uint32_t length);
+    zip_result open(zip_source& source);
 
     uint32_t count() const { return entries; }
     // The entry at index, valid until the next open or the destruction; for an index of
@@ -55,41 +82,26 @@ public:
 
     // Extracts the entry at index after checking its local header against the central
     // record, and its length and CRC-32 against the records. ok: *output receives a
-    // block from core::allocate_zeroed of *length bytes (the entry's size), which the
-    // caller owns and releases with delete[]. Any other result hands nothing over and
-    // leaves both as they were. A recorded size decides no allocation before it is
-    // checked against the archive's own length and the 2 GiB limit.
+    // block from new[] of *length bytes (the entry's size), which the caller owns and
+    // releases with delete[]. Any other result hands nothing over and leaves both as
+    // they were. The block is taken only once the recorded size has been checked against
+    // the archive's own length and the 2 GiB limit; inflation stops there, and data
+    // that would inflate to more than the recorded size is damaged.
     zip_result extract(uint32_t index, uint8_t** output, uint32_t* length) const;
 
 private:
     struct record;
     void reset();
+    zip_result find_directory(uint64_t end, uint32_t start, uint32_t size, uint16_t count);
+    zip_result inflate_into(uint64_t at, uint32_t compressed_size, uint8_t* block, uint32_t size) const;
 
-    const uint8_t* archive;     // not owned
-    uint32_t directory_offset;  // where the central directory starts; entry data lies before it
-    record* records;            // owned
-    char* names;                // owned: every entry's name, one after the other
+    zip_source* source;        // not owned
+    uint64_t base;             // where the archive's offsets count from in the source
+    uint64_t directory_start;  // in the source; entry data lies before it
+    uint8_t* directory;        // owned: the central directory as read
+    record* records;           // owned
+    char* names;               // owned: every entry's name, one after the other
     uint32_t entries;
 };
-
-// True when the UTF-8 name ends in ".gba", in any case.
-bool has_gba_extension(const char* name);
-
-// The part of a name after its last "/" or "\" (the name itself when it has neither);
-// points into name (not owned).
-const char* base_name(const char* name);
-
-// The name under which an entry may be created as a file in a folder: its base name,
-// when the whole name keeps inside the archive's own folders ("/" and "\" both taken as
-// separators: not absolute, no drive, no ".." part) and the base name passes
-// is_safe_file_name. Null otherwise. Points into name (not owned).
-const char* entry_file_name(const char* name);
-
-// True when name may be created as a file inside a folder on Windows and names exactly
-// that file there: valid UTF-8, not empty, at most 255 UTF-16 units, without path
-// separators, control characters or any of < > : " | ? *, not ending in a dot or a
-// space (so neither "." nor ".."), and not a device such as CON, PRN, AUX, NUL, COM1
-// to COM9 or LPT1 to LPT9, whatever its case and extension.
-bool is_safe_file_name(const char* name);
 
 }  // namespace core

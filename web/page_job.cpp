@@ -1,6 +1,9 @@
 #include "web/page_job.h"
 
+#include "app/archive_rom.h"
+#include "app/rom_size.h"
 #include "core/file.h"
+#include "core/file_name.h"
 #include "core/memory.h"
 #include "core/zip_archive.h"
 #include "patch/crc32.h"
@@ -28,6 +31,10 @@ const char wrongRomMessage[] =
     "Error: this is not the original ZARVONA ROM file.\n"
     "Please make sure you have the original, unmodified Japanese ZARVONA ROM, and choose it again.\n"
     "The ZARVONA ROM is {size} in size.";
+const char wrongArchiveRomMessage[] =
+    "Error: no file in this .zip file is the original ZARVONA ROM that this patch needs.\n"
+    "Please make sure you have the original, unmodified Japanese ZARVONA ROM, and choose it again.\n"
+    "The ZARVONA ROM is {size} in size.";
 const char corruptedMessage[] =
     "Error: UPS patch is corrupted.\n"
     "Please download zarvona-patcher.html again.";
@@ -53,19 +60,9 @@ const char unsupportedArchiveMessage[] =
 
 const char archiveSuffix[] = ".zip";
 
-// 33554432 as "32MB": whole megabytes when the size is a multiple of one, otherwise
-// kilobytes, rounded up so that no ROM is called smaller than it is.
-core::string sizeText(uint32_t size) {
-    const uint32_t kilobyte = 1024, megabyte = 1024 * 1024;
-    bool whole = size % megabyte == 0 && size > 0;
-    uint32_t count = whole ? size / megabyte : size / kilobyte + (size % kilobyte != 0);
-    core::string text(static_cast<int32_t>(count));
-    text.append(whole ? "MB" : "KB");
-    return text;
-}
-
 PageOutcome archiveOutcome(core::zip_result result) {
     if (result == core::zip_result::out_of_memory) return PageOutcome::outOfMemory;
+    if (result == core::zip_result::unreadable) return PageOutcome::unreadable;
     return core::zip_unsupported(result) ? PageOutcome::unsupportedArchive : PageOutcome::damagedArchive;
 }
 
@@ -163,29 +160,32 @@ PageOutcome PageJob::unreadable() {
     return finish(PageOutcome::unreadable);
 }
 
-// The ROM comes out of the archive whole, and the archive's bytes go before the patch
-// is applied: the job holds the archive and the ROM, then the ROM and the output.
+// The archive's central directory tells which entry is the ROM before anything is
+// unpacked; the ROM comes out whole, and the archive's bytes go before the patch is
+// applied: the job holds the archive and the ROM, then the ROM and the output.
 PageOutcome PageJob::runArchive() {
     uint8_t* rom = nullptr;
     uint32_t romLength = 0;
     {
+        core::zip_memory source(input, inputLength);
         core::zip_archive zip;
-        core::zip_result opened = zip.open(input, inputLength);
+        core::zip_result opened = zip.open(source);
         if (opened != core::zip_result::ok) {
             releaseInput();
             return finish(archiveOutcome(opened));
         }
-        uint32_t roms = 0, index = 0;
-        for (uint32_t i = 0; i < zip.count(); i++) {
-            if (!core::has_gba_extension(zip.entry(i).name)) continue;
-            roms++;
-            index = i;
-        }
-        if (roms != 1) {
+        uint32_t index = 0;
+        ArchiveRom found = findArchiveRom(zip, recorded, &index);
+        if (found != ArchiveRom::found) {
             releaseInput();
-            return finish(roms == 0 ? PageOutcome::noRom : PageOutcome::severalRoms);
+            switch (found) {
+            case ArchiveRom::none: return finish(PageOutcome::noRom);
+            case ArchiveRom::several: return finish(PageOutcome::severalRoms);
+            default: return finish(PageOutcome::wrongArchiveRom);
+            }
         }
-        name = core::base_name(zip.entry(index).name);
+        // The browser saves the download in its own folder, under a name it makes safe.
+        name = core::file_name_part(zip.entry(index).name);
         core::zip_result extracted = zip.extract(index, &rom, &romLength);
         if (extracted != core::zip_result::ok) {
             releaseInput();
@@ -228,7 +228,10 @@ PageOutcome PageJob::finish(PageOutcome outcome) {
     case PageOutcome::translated: text.assign(translatedMessage).replace(filePlaceholder, name.data()); break;
     case PageOutcome::original: text.assign(originalMessage).replace(filePlaceholder, name.data()); break;
     case PageOutcome::wrongRom:
-        text.assign(wrongRomMessage).replace(sizePlaceholder, sizeText(recorded.size_a).data());
+        text.assign(wrongRomMessage).replace(sizePlaceholder, romSizeText(recorded.size_a).data());
+        break;
+    case PageOutcome::wrongArchiveRom:
+        text.assign(wrongArchiveRomMessage).replace(sizePlaceholder, romSizeText(recorded.size_a).data());
         break;
     case PageOutcome::damagedPatch: text.assign(corruptedMessage); break;
     case PageOutcome::noRom: text.assign(noRomInArchiveMessage); break;

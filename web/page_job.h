@@ -10,13 +10,14 @@ enum class PageOutcome : uint32_t {
     translated = 0,          // the download is the patched image
     original = 1,            // the file was already patched: the download is the original image
     wrongRom = 2,            // not an image the patch records
-    damagedPatch = 3,        // the patch the page carries is damaged
-    noRom = 4,               // an archive without a .gba entry
-    severalRoms = 5,         // an archive with more than one .gba entry
-    damagedArchive = 6,      // an archive cut short or failing its checks
-    unsupportedArchive = 7,  // an archive this reader does not read
-    unreadable = 8,          // the browser could not read the chosen file
-    outOfMemory = 9,
+    wrongArchiveRom = 3,     // an archive whose ROM entries are none of the patch's images
+    damagedPatch = 4,        // the patch the page carries is damaged
+    noRom = 5,               // an archive without a ROM entry (findArchiveRom)
+    severalRoms = 6,         // an archive with more than one entry that is one of the images
+    damagedArchive = 7,      // an archive cut short or failing its checks
+    unsupportedArchive = 8,  // an archive this reader does not read
+    unreadable = 9,          // the browser could not read the chosen file
+    outOfMemory = 10,
 };
 
 // True for the outcomes that come with an output image to download.

@@ -24,6 +24,15 @@ inline const char unsupportedArchiveMessage[] =
     "Error: this program cannot unpack the ROM from\nthis .zip file (it may be encrypted, split into\n"
     "parts, or made in an unusual way).\nPlease unpack the ROM with another program\nand choose that file.";
 
+// For an original of the tests' usual 100,000 bytes.
+inline const char wrongArchiveRomMessage[] =
+    "Error: no file in this .zip file is the original\nZARVONA ROM that this patch needs.\n"
+    "Please make sure you have the original, unmodified\nJapanese ZARVONA ROM, and run this program again.\n"
+    "The ZARVONA ROM is 98KB in size.";
+inline const char unusableNameMessage[] =
+    "Error: the ROM in this .zip file has a name that\ncannot be a file name on Windows, so it cannot\n"
+    "be saved beside the .zip file.\nPlease unpack the ROM with another program\nand choose that file.";
+
 // The message with the file's name in place of {file}.
 inline std::string naming(const char* message, const std::string& file) {
     std::string text = message;

@@ -7,10 +7,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -24,13 +27,30 @@
 #include "tests/support/tree.h"
 #include "tests/support/zip_maker.h"
 
-#if defined(_WIN32)
-#include <windows.h>
+// Every array allocation of this program goes through here, so that a test can tell the
+// largest block the job asked for.
+namespace {
+size_t largestArray = 0;
+}
 
-#include <psapi.h>
-#else
-#include <sys/resource.h>
-#endif
+void* operator new[](size_t size, const std::nothrow_t&) noexcept {
+    largestArray = std::max(largestArray, size);
+    return malloc(size ? size : 1);
+}
+void* operator new[](size_t size) {
+    void* block = operator new[](size, std::nothrow);
+    if (!block) throw std::bad_alloc();
+    return block;
+}
+void operator delete[](void* block) noexcept {
+    free(block);
+}
+void operator delete[](void* block, size_t) noexcept {
+    free(block);
+}
+void operator delete[](void* block, const std::nothrow_t&) noexcept {
+    free(block);
+}
 
 #if defined(__SANITIZE_ADDRESS__)
 // The allocator refuses blocks over 1 GiB and hands out null instead of stopping the
@@ -49,10 +69,10 @@ const char successMessage[] = "Boing! Patching successful!\nPlease press OK to e
 const char romWriteMessage[] = "Unable to write to ROM file.";
 const char backupMessage[] = "Unable to write backup file.\nPatching aborted.";
 const char corruptedMessage[] = "Error: UPS patch is corrupted.\nPlease re-download.";
+// For the original of the tests' usual 100,000 bytes.
 const char wrongRomMessage[] =
     "Error: this is not the original ZARVONA ROM file.\nPlease make sure you have the original, unmodified\n"
-    "Japanese ZARVONA ROM, and run this program again.\nThe ZARVONA ROM is 32MB in size, and cannot be\n"
-    "patched while inside a .zip file.";
+    "Japanese ZARVONA ROM, and run this program again.\nThe ZARVONA ROM is 98KB in size.";
 
 #if defined(_WIN32)
 const char separator = '\\';
@@ -150,19 +170,6 @@ bytes headerOnlyPatch(uint64_t sizeA, uint64_t sizeB) {
     return patch;
 }
 
-// The most memory the process has held at once so far, in bytes.
-uint64_t peakMemory() {
-#if defined(_WIN32)
-    PROCESS_MEMORY_COUNTERS counters = {};
-    K32GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
-    return counters.PeakWorkingSetSize;
-#else
-    rusage usage = {};
-    getrusage(RUSAGE_SELF, &usage);
-    return uint64_t(usage.ru_maxrss) * 1024;
-#endif
-}
-
 #if defined(_WIN32)
 // Device names, which the system's full-path rule turns into "\\.\" paths.
 const char* const devices[] = {"NUL", "CON", "\\\\.\\NUL"};
@@ -193,27 +200,24 @@ TEST(Patcher, StartsEmpty) {
 
 TEST(Patcher, DecodesTheArtworkIntoItsPictures) {
     Patcher patcher;
+    // The CRC-32s of the PNG sources' pixels in this layout (ImageMagick's "bgra:" of
+    // app/resources/*.png).
     struct Case {
+        const char* name;
         const uint8_t* picture;
-        const char* text;
         uint32_t width, height;
-        ArtworkLayout layout;
+        uint32_t crc;
     } cases[] = {
-        {patcher.iconSuccess, iconSuccessText, iconSize, iconSize, ArtworkLayout::bgra},
-        {patcher.iconFailure, iconFailureText, iconSize, iconSize, ArtworkLayout::bgra},
-        {patcher.banner, bannerText, bannerWidth, bannerHeight, ArtworkLayout::bgrBottomUp},
+        {"success icon", patcher.iconSuccess, iconSize, iconSize, 0xDF0BD675},
+        {"failure icon", patcher.iconFailure, iconSize, iconSize, 0x635ED1F2},
+        {"banner", patcher.banner, bannerWidth, bannerHeight, 0xD9B3C83B},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         ASSERT_NE(c.picture, nullptr);
-        std::unique_ptr<uint8_t[]> expected(decodeArtwork(c.text, c.width, c.height, c.layout));
-        ASSERT_NE(expected, nullptr);
-        EXPECT_EQ(memcmp(c.picture, expected.get(), size_t(c.width) * c.height * 4), 0);
+        EXPECT_EQ(zip_crc(bytes(c.picture, c.picture + size_t(c.width) * c.height * 4)), c.crc);
     }
-    // The two icons differ, and the banner is opaque everywhere.
-    EXPECT_NE(memcmp(patcher.iconSuccess, patcher.iconFailure, iconSize * iconSize * 4), 0);
-    for (uint32_t i = 0; i < bannerWidth * bannerHeight; i++) ASSERT_EQ(patcher.banner[i * 4 + 3], 255) << i;
 }
-
 TEST(Patcher, PatchLiesBesideTheProgram) {
     scratch_directory dir;
     fs::create_directories(dir.native("tool"));
@@ -354,23 +358,24 @@ TEST(Patcher, EveryOutcome) {
         {"ROM of the size but other content", images.patch, wrongContent, wrongRomMessage},
         {"empty ROM", images.patch, bytes(), wrongRomMessage},
     };
+    // With the box ticked, beside the clean original kept by an earlier run: a refused
+    // job writes nothing, so that copy stays as it was.
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         for (bool backup : {false, true}) {
             Job job;
             job.dir.write("zarvona.ups", c.patch);
             job.dir.write("rom.gba", c.rom);
+            if (backup) job.dir.write("rom.gba.original", images.original);
             std::string message;
             EXPECT_FALSE(job.run(backup, &message));
             EXPECT_EQ(message, c.message);
             EXPECT_EQ(job.dir.read("rom.gba"), c.rom);
-            // The backup is written before the patch is looked at, and kept; nothing
-            // else is left.
             std::vector<std::string> left = {"rom.gba", "zarvona.ups"};
             if (backup) left.insert(left.begin() + 1, "rom.gba.original");
             EXPECT_EQ(job.dir.names(), left);
             if (backup) {
-                EXPECT_EQ(job.dir.read("rom.gba.original"), c.rom);
+                EXPECT_EQ(job.dir.read("rom.gba.original"), images.original);
             }
         }
     }
@@ -405,21 +410,43 @@ TEST(Patcher, HostileHeaderIsRefusedAtOnce) {
             bytes patch = headerOnlyPatch(16512, declared);
             EXPECT_LE(patch.size(), 27u);
             job.dir.write("zarvona.ups", patch);
-            uint64_t before = peakMemory();
-            auto start = std::chrono::steady_clock::now();
+            largestArray = 0;
             std::string message;
             EXPECT_FALSE(job.run(backup, &message));
-            auto took = std::chrono::steady_clock::now() - start;
             EXPECT_EQ(message, corruptedMessage);
-            // Taking the memory and clearing it took many seconds, and a gigabyte or more.
-            EXPECT_LT(took, std::chrono::seconds(2));
-            EXPECT_LT(peakMemory(), before + (64u << 20));
+            // The ROM, and the job's small buffers: never a block of the declared size.
+            EXPECT_LT(largestArray, size_t{1} << 20);
             EXPECT_EQ(job.dir.read("rom.gba"), rom);
-            EXPECT_EQ(job.dir.exists("rom.gba.original"), backup);
+            EXPECT_FALSE(job.dir.exists("rom.gba.original"));
         }
     }
 }
 
+TEST(Patcher, TheWrongRomMessageGivesTheOriginalsSize) {
+    // Patches that record an original of the given size, for a ROM of another size.
+    struct Case {
+        uint32_t size;
+        const char* sentence;
+    } cases[] = {
+        {33554432, "The ZARVONA ROM is 32MB in size."},  // the real game
+        {16777216, "The ZARVONA ROM is 16MB in size."},  {1048576, "The ZARVONA ROM is 1MB in size."},
+        {100000, "The ZARVONA ROM is 98KB in size."},    {400000, "The ZARVONA ROM is 391KB in size."},
+        {1048577, "The ZARVONA ROM is 1024KB in size."}, {33554431, "The ZARVONA ROM is 32768KB in size."},
+        {1536, "The ZARVONA ROM is 2KB in size."},       {100, "The ZARVONA ROM is 1KB in size."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        Job job;
+        job.dir.write("zarvona.ups", headerOnlyPatch(c.size, c.size + 1000));
+        std::string message;
+        EXPECT_FALSE(job.run(false, &message));
+        EXPECT_EQ(
+            message,
+            std::string("Error: this is not the original ZARVONA ROM file.\nPlease make sure you have the "
+                        "original, unmodified\nJapanese ZARVONA ROM, and run this program again.\n") +
+                c.sentence);
+    }
+}
 TEST(Patcher, FilesThatDoNotRead) {
     {
         Job job;
@@ -480,20 +507,21 @@ TEST(Patcher, Backup) {
     EXPECT_EQ(job.dir.read("rom.gba"), job.images.patched);
 }
 
-TEST(Patcher, BackupThatCannotBeOpenedStopsEverything) {
-    // Even a corrupted patch gives the backup message: it is never looked at.
+TEST(Patcher, BackupThatCannotBeWrittenStopsEverything) {
+    // A folder has the backup's name. The patch is looked at first: a corrupted one says so.
     for (bool corrupted : {false, true}) {
+        SCOPED_TRACE(corrupted ? "corrupted patch" : "good patch");
         Job job;
         if (corrupted) job.dir.write("zarvona.ups", bytes(30, 0xEE));
         fs::create_directory(job.dir.native("rom.gba.original"));
         std::string message;
         EXPECT_FALSE(job.run(true, &message));
-        EXPECT_EQ(message, backupMessage);
+        EXPECT_EQ(message, corrupted ? corruptedMessage : backupMessage);
         EXPECT_EQ(job.dir.read("rom.gba"), job.images.original);
         EXPECT_TRUE(fs::is_directory(job.dir.native("rom.gba.original")));
+        EXPECT_EQ(job.dir.names(), (std::vector<std::string>{"rom.gba", "rom.gba.original", "zarvona.ups"}));
     }
 }
-
 TEST(Patcher, BackupThatCannotBeWrittenKeepsTheOlderBackup) {
     // On a disk that holds the ROM and an older, different backup, with no room for a
     // new backup beside them: the older backup, the ROM and nothing else stay.
@@ -519,29 +547,58 @@ TEST(Patcher, BackupThatCannotBeWrittenKeepsTheOlderBackup) {
     EXPECT_EQ(folder_names(disk.path()), (std::vector<std::string>{"rom.gba", "rom.gba.original"}));
 }
 
+namespace {
+
+// Counts the numbers drawn for temporary names while it lives: each one is a file the
+// job began to write.
+class CountedNames {
+public:
+    CountedNames() : saved(core::temporary_name_number) {
+        real = saved;
+        drawn = 0;
+        core::temporary_name_number = [] {
+            drawn++;
+            return real();
+        };
+    }
+    ~CountedNames() { core::temporary_name_number = saved; }
+    static inline int drawn = 0;
+
+private:
+    static inline uint32_t (*real)() = nullptr;
+    uint32_t (*saved)();
+};
+
+// A ROM that cannot be replaced, beside the clean original an earlier run kept: with the
+// box ticked, the job writes nothing at all, neither backup nor ROM.
+void expectUnwritableRomLeftAlone(Job& job) {
+    const bytes older = pattern_bytes(100000, 40);
+    job.dir.write("rom.gba.original", older);
+    CountedNames counted;
+    std::string message;
+    EXPECT_FALSE(job.run(true, &message));
+    EXPECT_EQ(message, romWriteMessage);
+    EXPECT_EQ(CountedNames::drawn, 0);
+    EXPECT_EQ(job.dir.read("rom.gba"), job.images.original);
+    EXPECT_EQ(job.dir.read("rom.gba.original"), older);
+    EXPECT_EQ(job.dir.names(), (std::vector<std::string>{"rom.gba", "rom.gba.original", "zarvona.ups"}));
+}
+
+}  // namespace
+
 TEST(Patcher, RomThatCannotBeWrittenIsLeftAlone) {
     Job job;
     read_only_file readOnly(job.dir.path("rom.gba"));
     if (!readOnly.unavailable().empty()) GTEST_SKIP() << readOnly.unavailable();
-    std::string message;
-    EXPECT_FALSE(job.run(true, &message));
-    EXPECT_EQ(message, romWriteMessage);
-    EXPECT_EQ(job.dir.read("rom.gba"), job.images.original);
-    EXPECT_EQ(job.dir.read("rom.gba.original"), job.images.original);
-    EXPECT_EQ(job.dir.names(), (std::vector<std::string>{"rom.gba", "rom.gba.original", "zarvona.ups"}));
+    expectUnwritableRomLeftAlone(job);
 }
 
 TEST(Patcher, RomInUseByAnotherProgramIsLeftAlone) {
     Job job;
     locked_file lock(job.dir.path("rom.gba"));
     if (!lock.unavailable().empty()) GTEST_SKIP() << lock.unavailable();
-    std::string message;
-    EXPECT_FALSE(job.run(false, &message));
-    EXPECT_EQ(message, romWriteMessage);
-    EXPECT_EQ(job.dir.read("rom.gba"), job.images.original);
-    EXPECT_EQ(job.dir.names(), (std::vector<std::string>{"rom.gba", "zarvona.ups"}));
+    expectUnwritableRomLeftAlone(job);
 }
-
 TEST(Patcher, PatchedImageThatCannotBeWrittenLeavesTheRom) {
     // The new file beside the ROM cannot be made: the folder is full of the user's
     // folders of every name the job would try.
@@ -634,7 +691,7 @@ TEST(Patcher, UserFilesWithTheNamesOfOldTemporaryFilesAreNeverTouched) {
         EXPECT_EQ(readFile(inFolder("rom.gba")), success ? images.patched : images.original);
         std::vector<std::string> left = folder_names(inFolder(""));
         std::vector<std::string> expected = {"rom.gba", "rom.gba.original.partial", "rom.gba.partial"};
-        if (c.backup && c.message != backupMessage) expected.insert(expected.begin() + 1, "rom.gba.original");
+        if (c.backup && success) expected.insert(expected.begin() + 1, "rom.gba.original");
         if (!c.onTinyDisk) expected.push_back("zarvona.ups");
         EXPECT_EQ(left, expected);
     }
@@ -808,6 +865,18 @@ TEST(Patcher, PatchesTheRomInsideAnArchiveIntoAFileBesideIt) {
         {"a name in UTF-8 that does not say so, and in upper case",
          [&](const Images& i) { return make_zip({zip_file(japanese + ".GBA", i.original)}); },
          japanese + " (Japan).zip", japanese + ".GBA"},
+        {"made on a Mac, with its extra data",
+         [](const Images& i) {
+             return make_zip({zip_file(romName, i.original), zip_file("__MACOSX/", {}, 0),
+                              zip_file("__MACOSX/._" + romName, pattern_bytes(4096, 5))});
+         },
+         "ZARVONA (Japan).zip", romName},
+        {"beside another game's ROM",
+         [](const Images& i) {
+             return make_zip({zip_file("Other Game (USA).gba", pattern_bytes(200000, 6)),
+                              zip_file("roms/" + romName, i.original)});
+         },
+         "Games.zip", romName},
     };
     for (const Case& c : cases) {
         for (bool backup : {true, false}) {
@@ -904,19 +973,28 @@ TEST(Patcher, ArchivesThatHoldNoUsableRomChangeNothing) {
                      put16(z.bytes, z.end + 6, 1);
                  }),
          unsupportedArchiveMessage},
-        {"a name leading out of the folder", named("../" + romName), unsupportedArchiveMessage},
+        {"a name leading out of the folder", named("../" + romName), unusableNameMessage},
         {"a name leading out through Windows' separators", named("a/b\\..\\..\\" + romName),
-         unsupportedArchiveMessage},
-        {"a device's name", named("roms/CON.gba"), unsupportedArchiveMessage},
-        {"a drive", named("C:" + romName), unsupportedArchiveMessage},
+         unusableNameMessage},
+        {"a device's name", named("roms/CON.gba"), unusableNameMessage},
+        {"a drive", named("C:" + romName), unusableNameMessage},
         {"a ROM the patch was not made for",
          [](const Images&) { return make_zip({zip_file(romName, pattern_bytes(100000, 99))}); },
-         wrongRomMessage},
+         wrongArchiveRomMessage},
         {"a ROM one byte short",
          [](const Images& i) {
              return make_zip({zip_file(romName, bytes(i.original.begin(), i.original.end() - 1))});
          },
-         wrongRomMessage},
+         wrongArchiveRomMessage},
+        {"two ROMs, neither of them the patch's",
+         [](const Images&) {
+             return make_zip(
+                 {zip_file("a.gba", pattern_bytes(100000, 98)), zip_file("b.gba", pattern_bytes(5, 97))});
+         },
+         wrongArchiveRomMessage},
+        {"the ROM only under the Mac's name for its extra data",
+         [](const Images& i) { return make_zip({zip_file("__MACOSX/._" + romName, i.original)}); },
+         noRomMessage},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1044,4 +1122,49 @@ TEST(Patcher, AnArchiveOfAnyPathLength) {
         EXPECT_EQ(readFile(written), images.patched);
         EXPECT_EQ(folder_names(folder).size(), 2u);
     }
+}
+
+TEST(Patcher, AnArchiveOfAGigabyteTakesNoMemoryForIt) {
+    // An honest entry that inflates to 1 GiB, and one that says 2 GiB - 1 (the most a
+    // file may hold here), named as the ROM: neither is the patch's ROM by what the
+    // archive records, so neither is inflated, nor is memory taken for it.
+    for (uint32_t size : {1u << 30, 0x7FFFFFFFu}) {
+        SCOPED_TRACE(size);
+        zip_item entry = zip_zeros(romName, 1u << 30);
+        entry.size = size;
+        ArchiveJob job([&](const Images&) { return make_zip({entry}); });
+        EXPECT_GT(job.archive.size(), 1000000u);
+        largestArray = 0;
+        std::string message;
+        EXPECT_FALSE(job.run(true, &message));
+        EXPECT_EQ(message, wrongArchiveRomMessage);
+        // The end record's search and the directory; not even the archive itself.
+        EXPECT_LT(largestArray, size_t{1} << 20);
+        job.expectLeft({});
+    }
+}
+
+TEST(Patcher, AnArchiveLargerThanFourGigabytesWithASmallRom) {
+    // A program of 5 GiB that unpacks the archive after it (sparse: it takes no disk), as
+    // a self-extracting archive is: the offsets count from the archive's first record.
+    ArchiveJob job(romArchive, "ZARVONA (Japan).exe.zip");
+    const std::string path = job.at(job.archiveName);
+    const uint64_t program = 5ull << 30;
+    fs::resize_file(fs::u8path(path), 0);
+    fs::resize_file(fs::u8path(path), program);
+    {
+        std::ofstream out(fs::u8path(path), std::ios::binary | std::ios::app);
+        out.write(reinterpret_cast<const char*>(job.archive.data()),
+                  static_cast<std::streamsize>(job.archive.size()));
+        ASSERT_TRUE(out.good());
+    }
+    ASSERT_EQ(fs::file_size(fs::u8path(path)), program + job.archive.size());
+    largestArray = 0;
+    std::string message;
+    EXPECT_TRUE(job.run(false, &message));
+    EXPECT_EQ(message, naming(archiveSuccessMessage, romName));
+    EXPECT_EQ(readFile(job.at(romName)), job.images.patched);
+    // The ROM and its patched image are the largest blocks: never the archive.
+    EXPECT_LT(largestArray, size_t{1} << 20);
+    fs::remove(fs::u8path(path));
 }

@@ -3,17 +3,29 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <sys/stat.h>
+#endif
 
 #include "core/file_system.h"
 #include "core/memory.h"
 #include "core/utf.h"
 #include "tests/support/appearing_file.h"
+#include "tests/support/process.h"
 #include "tests/support/refusing_files.h"
 #include "tests/support/scratch.h"
 #include "tests/support/tree.h"
@@ -45,6 +57,24 @@ private:
     static inline std::vector<uint32_t> script;
     static inline size_t taken = 0;
     uint32_t (*saved)();
+};
+
+// While it lives, the file system seems to have no unnamed files, as some do not: the
+// safe write then names its temporary file from the start.
+class named_temporaries {
+public:
+    named_temporaries() : saved(core::disk_io.make_unnamed) {
+        core::disk_io.make_unnamed = [](const char*) {
+            errno = EOPNOTSUPP;
+            return -1;
+        };
+    }
+    ~named_temporaries() { core::disk_io.make_unnamed = saved; }
+    named_temporaries(const named_temporaries&) = delete;
+    named_temporaries& operator=(const named_temporaries&) = delete;
+
+private:
+    int (*saved)(const char*);
 };
 
 #if defined(_WIN32)
@@ -338,16 +368,17 @@ TEST(File, OpenFailures) {
 }
 
 TEST(File, FullDiskIsAFailedClose) {
-    for (uint32_t length : {100u, 4096u, 100000u}) {
+    tiny_disk disk;
+    if (!disk.unavailable().empty()) GTEST_SKIP() << disk.unavailable();
+    for (uint32_t length : {tiny_disk::capacity + 1, tiny_disk::capacity * 2}) {
         SCOPED_TRACE(length);
         auto bytes = pattern_bytes(length);
         file f;
-        ASSERT_TRUE(f.open(full_device_path(), file_mode::write));
+        ASSERT_TRUE(f.open(disk.path("rom.gba").c_str(), file_mode::write));
         f.write(bytes.data(), length);
         EXPECT_FALSE(f.close());
     }
 }
-
 TEST(File, NonAsciiNamesAndSpaces) {
     scratch_directory dir;
     auto bytes = pattern_bytes(4500);
@@ -430,21 +461,16 @@ TEST(File, FullPathUpToTheLongestPathWindowsHandles) {
     EXPECT_STREQ(core::full_path(nullptr).data(), "");
 }
 
-TEST(File, ReplaceFileSwapsInOneStep) {
+TEST(File, RemoveFileDeletesFiles) {
     scratch_directory dir;
     dir.write("rom.gba", {1, 2, 3});
-    dir.write("rom.gba.new", {4, 5});
-    EXPECT_TRUE(core::replace_file(dir.path("rom.gba.new").c_str(), dir.path("rom.gba").c_str()));
-    EXPECT_EQ(dir.read("rom.gba"), (std::vector<uint8_t>{4, 5}));
-    EXPECT_FALSE(dir.exists("rom.gba.new"));
-    EXPECT_FALSE(core::replace_file(dir.path("missing").c_str(), dir.path("rom.gba").c_str()));
-    EXPECT_EQ(dir.read("rom.gba"), (std::vector<uint8_t>{4, 5}));
-
+    std::filesystem::create_directory(dir.native("folder.gba"));
     EXPECT_TRUE(core::remove_file(dir.path("rom.gba").c_str()));
     EXPECT_FALSE(dir.exists("rom.gba"));
     EXPECT_FALSE(core::remove_file(dir.path("rom.gba").c_str()));
+    EXPECT_FALSE(core::remove_file(dir.path("folder.gba").c_str()));
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"folder.gba"});
 }
-
 TEST(File, ReadWholeFile) {
     scratch_directory dir;
     for (uint32_t length : {0u, 1u, 5000u, 300000u}) {
@@ -597,9 +623,17 @@ TEST(File, PathTakenByAnythingOfThatName) {
         std::string path;
         bool taken;
     } cases[] = {
-        {dir.path("rom.gba"), true},          {dir.path("empty.gba"), true},
-        {dir.path("folder.gba"), true},       {dir.path("ROM_日本語.gba"), false},
-        {dir.path("missing/rom.gba"), false}, {dir.long_path(433), false},
+        {dir.path("rom.gba"), true},
+        {dir.path("empty.gba"), true},
+        {dir.path("folder.gba"), true},
+        {dir.path("ROM_日本語.gba"), false},
+        {dir.path("missing/rom.gba"), false},
+        {dir.long_path(433), false},
+        // The system cannot have it: a name longer than a file system takes.
+        {dir.path(std::string(300, 'n') + ".gba"), false},
+#if defined(_WIN32)
+        {dir.path("a<b.gba"), false},
+#endif
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -611,14 +645,24 @@ TEST(File, PathTakenByAnythingOfThatName) {
 #endif
 }
 
-TEST(File, MoveToNewNameNeverReplacesAnything) {
-    const std::vector<uint8_t> moved = {1, 2, 3}, kept = {9, 8, 7};
+TEST(File, WriteNewFileMakesOnlyNewFiles) {
+    auto bytes = pattern_bytes(70000, 21);
+    for (uint32_t length : {0u, 5u, 70000u}) {
+        SCOPED_TRACE(length);
+        scratch_directory dir;
+        EXPECT_EQ(core::write_new_file(dir.path("ROM_日本語.gba").c_str(), bytes.data(), length),
+                  core::create_result::created);
+        EXPECT_EQ(dir.read("ROM_日本語.gba"), std::vector<uint8_t>(bytes.begin(), bytes.begin() + length));
+        EXPECT_EQ(dir.names(), std::vector<std::string>{"ROM_日本語.gba"});
+    }
+
+    // Taken: nothing is written and nothing is left of the attempt.
+    const std::vector<uint8_t> kept = {9, 8, 7};
     struct Case {
         const char* what;
         std::function<void(const scratch_directory&)> prepare;  // puts something at "target.gba"
         core::create_result result;
     } cases[] = {
-        {"a free name", [](const scratch_directory&) {}, core::create_result::created},
         {"a file", [&](const scratch_directory& d) { d.write("target.gba", kept); },
          core::create_result::name_taken},
         {"an empty file", [](const scratch_directory& d) { d.write("target.gba", {}); },
@@ -634,96 +678,68 @@ TEST(File, MoveToNewNameNeverReplacesAnything) {
          core::create_result::name_taken},
 #else
          core::create_result::created},
+        {"a link that leads nowhere",
+         [](const scratch_directory& d) {
+             std::filesystem::create_symlink(d.native("nowhere.gba"), d.native("target.gba"));
+         },
+         core::create_result::name_taken},
 #endif
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         scratch_directory dir;
-        dir.write("source.tmp", moved);
         c.prepare(dir);
         auto before = dir.names();
-        EXPECT_EQ(core::move_to_new_name(dir.path("source.tmp").c_str(), dir.path("target.gba").c_str()),
-                  c.result);
+        EXPECT_EQ(core::write_new_file(dir.path("target.gba").c_str(), bytes.data(), 70000), c.result);
         if (c.result == core::create_result::created) {
-            EXPECT_EQ(dir.read("target.gba"), moved);
-            EXPECT_FALSE(dir.exists("source.tmp"));
+            EXPECT_EQ(dir.read("target.gba"), bytes);
             continue;
         }
         EXPECT_EQ(dir.names(), before);
-        EXPECT_EQ(dir.read("source.tmp"), moved);
         for (const char* name : {"target.gba", "TARGET.GBA", "target.gba/inside"}) {
             if (std::filesystem::is_regular_file(dir.native(name)) && dir.read(name).size() > 0) {
                 EXPECT_EQ(dir.read(name), kept) << name;
             }
         }
-    }
-    scratch_directory dir;
-    EXPECT_EQ(core::move_to_new_name(dir.path("missing.tmp").c_str(), dir.path("target.gba").c_str()),
-              core::create_result::failed);
-    dir.write("source.tmp", moved);
-    EXPECT_EQ(core::move_to_new_name(dir.path("source.tmp").c_str(), dir.path("missing/target.gba").c_str()),
-              core::create_result::failed);
-    EXPECT_EQ(dir.names(), std::vector<std::string>{"source.tmp"});
 #if !defined(_WIN32)
-    // A link to nowhere has the name: neither it nor where it leads is touched.
-    std::filesystem::create_symlink(dir.native("nowhere.gba"), dir.native("link.gba"));
-    EXPECT_EQ(core::move_to_new_name(dir.path("source.tmp").c_str(), dir.path("link.gba").c_str()),
-              core::create_result::name_taken);
-    EXPECT_TRUE(std::filesystem::is_symlink(dir.native("link.gba")));
-    EXPECT_FALSE(dir.exists("nowhere.gba"));
-    EXPECT_EQ(dir.read("source.tmp"), moved);
+        EXPECT_FALSE(dir.exists("nowhere.gba"));
 #endif
+    }
 }
 
-TEST(File, WriteNewFileMakesOnlyNewFiles) {
-    auto bytes = pattern_bytes(70000, 21);
-    const std::vector<uint8_t> kept = {'m', 'i', 'n', 'e'};
-    for (uint32_t length : {0u, 5u, 70000u}) {
-        SCOPED_TRACE(length);
-        scratch_directory dir;
-        EXPECT_EQ(core::write_new_file(dir.path("ROM_日本語.gba").c_str(), bytes.data(), length),
-                  core::create_result::created);
-        EXPECT_EQ(dir.read("ROM_日本語.gba"), std::vector<uint8_t>(bytes.begin(), bytes.begin() + length));
-        EXPECT_EQ(dir.names(), std::vector<std::string>{"ROM_日本語.gba"});
-    }
-
-    // Taken by a file or a folder: nothing is written and nothing is left of the attempt.
+TEST(File, OnlyATakenNameIsReportedAsTaken) {
+    // Every other refusal is a failure, which the patch job reports as one, never as a
+    // file that is in the way.
     scratch_directory dir;
-    dir.write("rom.gba", kept);
-    std::filesystem::create_directory(dir.native("folder.gba"));
-    for (const char* name : {"rom.gba", "folder.gba"}) {
-        SCOPED_TRACE(name);
-        EXPECT_EQ(core::write_new_file(dir.path(name).c_str(), bytes.data(), 70000),
-                  core::create_result::name_taken);
-        EXPECT_EQ(dir.read("rom.gba"), kept);
-        EXPECT_TRUE(std::filesystem::is_empty(dir.native("folder.gba")));
-        EXPECT_EQ(dir.names(), (std::vector<std::string>{"folder.gba", "rom.gba"}));
+    auto bytes = pattern_bytes(5000, 27);
+    for (const std::string& path : {dir.path("missing/rom.gba"), dir.path(std::string(300, 'n') + ".gba")}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(core::write_new_file(path.c_str(), bytes.data(), 5000), core::create_result::failed);
+        EXPECT_FALSE(core::path_taken(path.c_str()));
+        file f;
+        EXPECT_EQ(f.create(path.c_str()), core::create_result::failed);
     }
-    EXPECT_EQ(core::write_new_file(dir.path("missing/rom.gba").c_str(), bytes.data(), 70000),
-              core::create_result::failed);
-    EXPECT_EQ(dir.names(), (std::vector<std::string>{"folder.gba", "rom.gba"}));
+    EXPECT_EQ(dir.names(), std::vector<std::string>{});
 }
-
 TEST(File, WriteNewFileLeavesAFileThatAppearedDuringTheWrite) {
-    // Free when a caller looked, taken by another program before the last step.
-    scratch_directory dir;
-    const std::string path = dir.path("ZARVONA (Japan).gba");
+    // Free when a caller looked, taken by another program right before the last step.
     const std::vector<uint8_t> theirs = pattern_bytes(300, 22);
     auto bytes = pattern_bytes(70000, 23);
-    ASSERT_FALSE(core::path_taken(path.c_str()));
-    {
-        appearing_file other(path, theirs);
-        EXPECT_EQ(core::write_new_file(path.c_str(), bytes.data(), 70000), core::create_result::name_taken);
-        EXPECT_TRUE(appearing_file::appeared());
+    for (bool named : {false, true}) {
+        SCOPED_TRACE(named ? "named temporary file" : "the system's choice");
+        std::unique_ptr<named_temporaries> naming(named ? new named_temporaries : nullptr);
+        scratch_directory dir;
+        const std::string path = dir.path("ZARVONA (Japan).gba");
+        ASSERT_FALSE(core::path_taken(path.c_str()));
+        {
+            appearing_file other(path, theirs);
+            EXPECT_EQ(core::write_new_file(path.c_str(), bytes.data(), 70000),
+                      core::create_result::name_taken);
+            EXPECT_TRUE(appearing_file::appeared());
+        }
+        EXPECT_EQ(dir.read("ZARVONA (Japan).gba"), theirs);
+        EXPECT_EQ(dir.names(), std::vector<std::string>{"ZARVONA (Japan).gba"});
     }
-    EXPECT_EQ(dir.read("ZARVONA (Japan).gba"), theirs);
-    EXPECT_EQ(dir.names(), std::vector<std::string>{"ZARVONA (Japan).gba"});
-    // rewrite_file, by contrast, puts its content in place of whatever is there.
-    {
-        appearing_file other(dir.path("other.gba"), theirs);
-        EXPECT_TRUE(core::rewrite_file(dir.path("other.gba").c_str(), bytes.data(), 70000));
-    }
-    EXPECT_EQ(dir.read("other.gba"), bytes);
 }
 
 TEST(File, WriteNewFileOnAFullDisk) {
@@ -806,28 +822,35 @@ TEST(File, CreateMakesOnlyNewFiles) {
 #endif
 }
 
-TEST(File, DevicesAreNoFiles) {
-    for (const char* device : devices) {
-        SCOPED_TRACE(device);
-        EXPECT_FALSE(core::file_exists(device));
+TEST(File, DevicesAndPipesAreNoFiles) {
+    std::vector<std::string> others(std::begin(devices), std::end(devices));
+    // A pipe that nothing writes into: opening it must not wait for a writer.
+#if defined(_WIN32)
+    const std::string pipe = "\\\\.\\pipe\\zarvona-file-test";
+    HANDLE server = CreateNamedPipeW(L"\\\\.\\pipe\\zarvona-file-test", PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE,
+                                     PIPE_UNLIMITED_INSTANCES, 4096, 4096, 0, nullptr);
+    ASSERT_NE(server, INVALID_HANDLE_VALUE);
+    std::unique_ptr<void, decltype(&CloseHandle)> closing(server, CloseHandle);
+#else
+    scratch_directory dir;
+    const std::string pipe = dir.path("rom.gba");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0666), 0);
+#endif
+    others.push_back(pipe);
+    for (const std::string& other : others) {
+        SCOPED_TRACE(other);
+        EXPECT_FALSE(core::file_exists(other.c_str()));
         uint32_t untouched = 12345;
-        EXPECT_EQ(core::read_whole_file(device, &untouched), nullptr);
+        EXPECT_EQ(core::read_whole_file(other.c_str(), &untouched), nullptr);
         EXPECT_EQ(untouched, 12345u);
-        file f;
-        if (f.open(device, file_mode::read)) {
-            EXPECT_FALSE(f.on_disk());
+        core::file_reader reader;
+        EXPECT_FALSE(reader.open(other.c_str()));
+        for (file_mode mode : {file_mode::read, file_mode::read_write}) {
+            file f;
+            EXPECT_FALSE(f.open(other.c_str(), mode));
         }
     }
-    scratch_directory dir;
-    dir.write("rom.gba", {1, 2});
-    file f;
-    EXPECT_FALSE(f.on_disk());
-    ASSERT_TRUE(f.open(dir.path("rom.gba").c_str(), file_mode::read));
-    EXPECT_TRUE(f.on_disk());
-    EXPECT_TRUE(f.close());
-    EXPECT_FALSE(f.on_disk());
 }
-
 TEST(File, PathsBeyondTheClassicLimit) {
     // 258 units: with the temporary suffix the path passes 260. 400 and more: Japanese
     // folder names of up to 60 characters each.
@@ -857,11 +880,7 @@ TEST(File, PathsBeyondTheClassicLimit) {
         ASSERT_EQ(f.create(made.c_str()), core::create_result::created);
         f.write(first.data(), 9000);
         EXPECT_TRUE(f.close());
-        EXPECT_TRUE(core::replace_file(made.c_str(), path.c_str()));
-        EXPECT_FALSE(core::file_exists(made.c_str()));
-        block.reset(core::read_whole_file(path.c_str(), &length));
-        ASSERT_NE(block, nullptr);
-        EXPECT_EQ(std::vector<uint8_t>(block.get(), block.get() + length), first);
+        EXPECT_TRUE(core::remove_file(made.c_str()));
         EXPECT_TRUE(core::remove_file(path.c_str()));
         EXPECT_FALSE(core::file_exists(path.c_str()));
 
@@ -873,6 +892,253 @@ TEST(File, PathsBeyondTheClassicLimit) {
         ASSERT_NE(block, nullptr);
         EXPECT_EQ(std::vector<uint8_t>(block.get(), block.get() + length), second);
         EXPECT_EQ(folder_names(folder).size(), 1u);
+    }
+}
+
+namespace {
+
+// The safe write's calls as a test sees them: each recorded by what it does, and each
+// made as the system would make it, unless the test meddles: a write that changes a byte
+// of what it writes while it reports success, a replacing rename that the system refuses.
+class watched_calls {
+public:
+    watched_calls() : saved_blocks(core::block_io), saved_disk(core::disk_io) {
+        events.clear();
+        flip_a_byte = false;
+        refuse_replace = false;
+        core::block_io = {read, write};
+        core::disk_io.sync = sync;
+        core::disk_io.name = name;
+    }
+    ~watched_calls() {
+        core::block_io = saved_blocks;
+        core::disk_io = saved_disk;
+    }
+    watched_calls(const watched_calls&) = delete;
+    watched_calls& operator=(const watched_calls&) = delete;
+
+    // What happened, in order, repeats of the same call counted once.
+    static std::vector<std::string> order() {
+        std::vector<std::string> steps;
+        for (const std::string& event : events) {
+            if (steps.empty() || steps.back() != event) steps.push_back(event);
+        }
+        return steps;
+    }
+    static inline bool flip_a_byte = false;
+    static inline bool refuse_replace = false;
+
+private:
+    static size_t read(void* destination, size_t size, size_t count, FILE* stream) {
+        events.push_back("read");
+        return fread(destination, size, count, stream);
+    }
+    static size_t write(const void* source, size_t size, size_t count, FILE* stream) {
+        events.push_back("write");
+        if (!flip_a_byte || size * count == 0) return fwrite(source, size, count, stream);
+        std::vector<uint8_t> changed(static_cast<const uint8_t*>(source),
+                                     static_cast<const uint8_t*>(source) + size * count);
+        changed[changed.size() / 2] ^= 0x10;
+        return fwrite(changed.data(), size, count, stream);
+    }
+    static int sync(int descriptor) {
+        events.push_back(is_folder(descriptor) ? "sync folder" : "sync file");
+        return saved_disk_calls().sync(descriptor);
+    }
+    static int name(int descriptor, const char* from, const char* to, core::naming how) {
+        events.push_back(how == core::naming::replace ? "replace" : "new name");
+        if (refuse_replace && how == core::naming::replace) return EACCES;
+        return saved_disk_calls().name(descriptor, from, to, how);
+    }
+    static bool is_folder(int descriptor) {
+#if defined(_WIN32)
+        (void)descriptor;
+        return false;
+#else
+        struct stat status;
+        return fstat(descriptor, &status) == 0 && S_ISDIR(status.st_mode);
+#endif
+    }
+    static const core::disk_calls& saved_disk_calls() {
+        return real_disk;
+    }
+
+    static inline std::vector<std::string> events;
+    static inline const core::disk_calls real_disk = core::disk_io;
+    core::block_calls saved_blocks;
+    core::disk_calls saved_disk;
+};
+
+}  // namespace
+
+TEST(File, TheSafeWriteReachesTheDiskAndReadsBackBeforeItNames) {
+    auto bytes = pattern_bytes(300000, 28);
+    struct Case {
+        const char* what;
+        bool existing;  // rewrite_file over a file, or write_new_file
+        bool named;     // on a file system without unnamed files
+        std::vector<std::string> order;
+    } cases[] = {
+#if defined(_WIN32)
+        {"rewrite", true, true, {"write", "sync file", "read", "replace"}},
+        {"new file", false, true, {"write", "sync file", "read", "new name"}},
+#else
+        // An unnamed file gets a temporary name before it replaces the old one; the
+        // folder's new entry reaches the disk last.
+        {"rewrite", true, false, {"write", "sync file", "read", "new name", "replace", "sync folder"}},
+        {"new file", false, false, {"write", "sync file", "read", "new name", "sync folder"}},
+        {"rewrite, named", true, true, {"write", "sync file", "read", "replace", "sync folder"}},
+        {"new file, named", false, true, {"write", "sync file", "read", "new name", "sync folder"}},
+#endif
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        scratch_directory dir;
+        if (c.existing) dir.write("rom.gba", pattern_bytes(1000, 29));
+        {
+            std::unique_ptr<named_temporaries> named(c.named ? new named_temporaries : nullptr);
+            watched_calls watched;
+            if (c.existing) {
+                EXPECT_TRUE(core::rewrite_file(dir.path("rom.gba").c_str(), bytes.data(), 300000));
+            } else {
+                EXPECT_EQ(core::write_new_file(dir.path("rom.gba").c_str(), bytes.data(), 300000),
+                          core::create_result::created);
+            }
+            EXPECT_EQ(watched_calls::order(), c.order);
+        }
+        EXPECT_EQ(dir.read("rom.gba"), bytes);
+        EXPECT_EQ(dir.names(), std::vector<std::string>{"rom.gba"});
+    }
+}
+
+TEST(File, AByteChangedOnTheWayToTheDiskIsCaught) {
+    // The system reports the write as done, but one byte reached the disk changed.
+    auto original = pattern_bytes(9000, 30), bytes = pattern_bytes(200000, 31);
+    scratch_directory dir;
+    dir.write("rom.gba", original);
+    watched_calls watched;
+    watched_calls::flip_a_byte = true;
+    EXPECT_FALSE(core::rewrite_file(dir.path("rom.gba").c_str(), bytes.data(), 200000));
+    EXPECT_EQ(core::write_new_file(dir.path("new.gba").c_str(), bytes.data(), 200000),
+              core::create_result::failed);
+    watched_calls::flip_a_byte = false;
+    EXPECT_EQ(dir.read("rom.gba"), original);
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"rom.gba"});
+}
+
+TEST(File, AReplaceThatCannotCompleteLeavesTheFileWhole) {
+    auto original = pattern_bytes(9000, 32), bytes = pattern_bytes(200000, 33);
+    // The system refuses the one call that puts the new file in place.
+    {
+        scratch_directory dir;
+        dir.write("rom.gba", original);
+        dir.write("rom.gba.original", original);
+        watched_calls watched;
+        watched_calls::refuse_replace = true;
+        EXPECT_FALSE(core::rewrite_file(dir.path("rom.gba").c_str(), bytes.data(), 200000));
+        watched_calls::refuse_replace = false;
+        EXPECT_EQ(dir.read("rom.gba"), original);
+        EXPECT_EQ(dir.names(), (std::vector<std::string>{"rom.gba", "rom.gba.original"}));
+    }
+    // A folder took the file's name while the new content was written: it cannot be
+    // replaced by a file, and neither it nor what it holds is touched.
+    {
+        scratch_directory dir;
+        dir.write("rom.gba", original);
+        std::filesystem::create_directory(dir.native("taken"));
+        dir.write("taken/inside", original);
+        {
+            watched_calls watched;
+            core::disk_calls real = core::disk_io;
+            static core::disk_calls outer;
+            static std::string folder, rom;
+            outer = real;
+            folder = dir.path("taken");
+            rom = dir.path("rom.gba");
+            core::disk_io.name = [](int descriptor, const char* from, const char* to, core::naming how) {
+                if (how == core::naming::replace) {
+                    std::filesystem::remove(std::filesystem::u8path(rom));
+                    std::filesystem::rename(std::filesystem::u8path(folder), std::filesystem::u8path(rom));
+                }
+                return outer.name(descriptor, from, to, how);
+            };
+            EXPECT_FALSE(core::rewrite_file(dir.path("rom.gba").c_str(), bytes.data(), 200000));
+        }
+        EXPECT_TRUE(std::filesystem::is_directory(dir.native("rom.gba")));
+        EXPECT_EQ(dir.read("rom.gba/inside"), original);
+        EXPECT_EQ(dir.names(), std::vector<std::string>{"rom.gba"});
+    }
+}
+
+namespace {
+
+// True when the process, stopped in the middle of a write, holds a file in folder that
+// has no name of its own: Linux's unnamed temporary file.
+bool holds_unnamed_file(long process, const std::string& folder) {
+#if defined(_WIN32)
+    (void)process;
+    (void)folder;
+    return false;
+#else
+    std::string fds = "/proc/" + std::to_string(process) + "/fd";
+    std::error_code error;
+    for (auto& entry : std::filesystem::directory_iterator(fds, error)) {
+        std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+        if (target.rfind(folder, 0) == 0 && target.find("(deleted)") != std::string::npos) return true;
+    }
+    return false;
+#endif
+}
+
+bool holds_text(const std::string& path, const std::string& text) {
+    std::ifstream in(std::filesystem::u8path(path), std::ios::binary);
+    std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return got.find(text) != std::string::npos;
+}
+
+}  // namespace
+
+TEST(File, AWriteKilledWhileItsTemporaryFileExistsLeavesNothingBehind) {
+    struct Case {
+        const char* mode;
+        const char* step;
+    } cases[] = {
+        {"rewrite", "write"},
+        {"rewrite", "sync"},
+        {"new", "write"},
+        {"new", "sync"},
+#if !defined(_WIN32)
+        // Here the file has no name until the last step.
+        {"rewrite", "name"},
+        {"new", "name"},
+#endif
+    };
+    auto original = pattern_bytes(5000, 34);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.mode) + " stopped at " + c.step);
+        scratch_directory dir, output;
+        bool rewrite = strcmp(c.mode, "rewrite") == 0;
+        if (rewrite) dir.write("rom.gba", original);
+        const std::string out = output.path("out.txt");
+        started_process child(ZARVONA_SAFE_WRITE_CHILD, {c.mode, dir.path("rom.gba"), c.step}, out);
+        ASSERT_TRUE(child.started());
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!holds_text(out, "paused") && !holds_text(out, "done") &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ASSERT_TRUE(holds_text(out, "paused"));
+        // The temporary file exists while the child is stopped: named under Windows, as a
+        // file without a name here.
+        bool named = false;
+        for (const std::string& name : dir.names()) named = named || name.find(".tmp") != std::string::npos;
+        EXPECT_TRUE(named || holds_unnamed_file(child.id(), dir.path()));
+        EXPECT_TRUE(child.kill());
+        // The system removes the temporary file with the process, so it is gone at once.
+        EXPECT_EQ(dir.names(), rewrite ? std::vector<std::string>{"rom.gba"} : std::vector<std::string>{});
+        if (rewrite) {
+            EXPECT_EQ(dir.read("rom.gba"), original);
+        }
     }
 }
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -16,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "core/file_name.h"
+#include "core/string.h"
 #include "tests/support/scratch.h"
 #include "tests/support/zip_maker.h"
 
@@ -103,6 +106,14 @@ extracted extract(const zip_archive& archive, uint32_t index) {
     return got;
 }
 
+// Opens archive on the first length bytes of bytes, which must outlive it; every source
+// made here stays until the test program ends.
+zip_result open_bytes(zip_archive& archive, const std::vector<uint8_t>& bytes, size_t length = SIZE_MAX) {
+    static std::deque<core::zip_memory> sources;
+    sources.emplace_back(bytes.data(), std::min(length, bytes.size()));
+    return archive.open(sources.back());
+}
+
 std::vector<std::string> names_of(const zip_archive& archive) {
     std::vector<std::string> names;
     for (uint32_t i = 0; i < archive.count(); i++) names.push_back(archive.entry(i).name);
@@ -154,7 +165,7 @@ TEST(ZipArchive, ReadsArchivesMadeByPythonAndTheZipProgram) {
         auto bytes = committed(c.file);
         ASSERT_FALSE(bytes.empty());
         zip_archive archive;
-        ASSERT_EQ(archive.open(bytes.data(), static_cast<uint32_t>(bytes.size())), zip_result::ok);
+        ASSERT_EQ(open_bytes(archive, bytes), zip_result::ok);
         ASSERT_EQ(archive.count(), c.entries.size());
         for (uint32_t i = 0; i < archive.count(); i++) {
             const listed& e = c.entries[i];
@@ -187,14 +198,11 @@ TEST(ZipArchive, FindsTheGbaEntriesWhereverTheyLie) {
         SCOPED_TRACE(c.file);
         auto bytes = committed(c.file);
         zip_archive archive;
-        ASSERT_EQ(archive.open(bytes.data(), static_cast<uint32_t>(bytes.size())), zip_result::ok);
+        ASSERT_EQ(open_bytes(archive, bytes), zip_result::ok);
         std::vector<std::string> gba;
         for (uint32_t i = 0; i < archive.count(); i++) {
             const char* name = archive.entry(i).name;
-            if (core::has_gba_extension(name)) {
-                gba.push_back(core::base_name(name));
-                EXPECT_TRUE(core::is_safe_file_name(core::base_name(name)));
-            }
+            if (core::ends_with_nocase(name, ".gba")) gba.push_back(core::file_name_part(name));
         }
         EXPECT_EQ(gba, c.gba);
     }
@@ -204,7 +212,7 @@ TEST(ZipArchive, RefusesTheZip64ArchiveOfTheZipProgram) {
     auto bytes = committed("zip_zip64.zip");
     ASSERT_FALSE(bytes.empty());
     zip_archive archive;
-    EXPECT_EQ(archive.open(bytes.data(), static_cast<uint32_t>(bytes.size())), zip_result::zip64);
+    EXPECT_EQ(open_bytes(archive, bytes), zip_result::zip64);
     EXPECT_EQ(archive.count(), 0u);
     EXPECT_TRUE(core::zip_unsupported(zip_result::zip64));
 }
@@ -219,8 +227,7 @@ TEST(ZipArchive, ExtractsStoredAndDeflatedEntriesOfEverySize) {
                                      zip_file("empty.txt", {}, method)},
                                     "a comment");
             zip_archive archive;
-            ASSERT_EQ(archive.open(zip.bytes.data(), static_cast<uint32_t>(zip.bytes.size())),
-                      zip_result::ok);
+            ASSERT_EQ(open_bytes(archive, zip.bytes), zip_result::ok);
             ASSERT_EQ(names_of(archive), (std::vector<std::string>{rom_name, "noise.bin", "empty.txt"}));
             EXPECT_EQ(archive.entry(0).method, method);
             EXPECT_EQ(archive.entry(0).size, size);
@@ -241,7 +248,7 @@ TEST(ZipArchive, ExtractsStoredAndDeflatedEntriesOfEverySize) {
 TEST(ZipArchive, AnEmptyArchiveHasNoEntries) {
     zip_made zip = make_zip({});
     zip_archive archive;
-    ASSERT_EQ(archive.open(zip.bytes.data(), static_cast<uint32_t>(zip.bytes.size())), zip_result::ok);
+    ASSERT_EQ(open_bytes(archive, zip.bytes), zip_result::ok);
     EXPECT_EQ(archive.count(), 0u);
     EXPECT_EQ(extract(archive, 0).result, zip_result::no_entry);
     EXPECT_STREQ(archive.entry(0).name, "");
@@ -307,7 +314,7 @@ TEST(ZipArchive, DecodesNamesAsTheirRecordsSay) {
         entry.extra = c.extra;
         zip_made zip = make_zip({entry});
         zip_archive archive;
-        ASSERT_EQ(archive.open(zip.bytes.data(), static_cast<uint32_t>(zip.bytes.size())), zip_result::ok);
+        ASSERT_EQ(open_bytes(archive, zip.bytes), zip_result::ok);
         ASSERT_EQ(archive.count(), 1u);
         EXPECT_EQ(std::string(archive.entry(0).name), c.expected);
         EXPECT_EQ(extract(archive, 0).result, zip_result::ok);
@@ -384,7 +391,7 @@ TEST(ZipArchive, RefusesArchivesWhoseEndOrDirectoryIsDamaged) {
             make_zip({zip_file(rom_name, rom_bytes(3000, 6)), zip_file("readme.txt", readme(), 0)});
         c.change(zip);
         zip_archive archive;
-        EXPECT_EQ(archive.open(zip.bytes.data(), static_cast<uint32_t>(zip.bytes.size())), c.expected);
+        EXPECT_EQ(open_bytes(archive, zip.bytes), c.expected);
         if (c.expected != zip_result::ok) {
             EXPECT_EQ(archive.count(), 0u);
         }
@@ -504,7 +511,7 @@ TEST(ZipArchive, RefusesEntriesWhoseHeaderSizesOrDataAreDamaged) {
             make_zip({zip_file(rom_name, rom_bytes(3000, 7)), zip_file("readme.txt", readme(), 0)});
         c.change(zip);
         zip_archive archive;
-        ASSERT_EQ(archive.open(zip.bytes.data(), static_cast<uint32_t>(zip.bytes.size())), zip_result::ok);
+        ASSERT_EQ(open_bytes(archive, zip.bytes), zip_result::ok);
         extracted got = extract(archive, c.entry);
         EXPECT_EQ(got.result, c.expected);
         if (c.expected == zip_result::ok) {
@@ -538,12 +545,131 @@ TEST(ZipArchive, ASizeTheArchiveCannotHoldIsRefusedBeforeAnyAllocation) {
         put32(zip.bytes, zip.local[0] + 22, size);
         put32(zip.bytes, zip.central[0] + 24, size);
         zip_archive archive;
-        ASSERT_EQ(archive.open(zip.bytes.data(), static_cast<uint32_t>(zip.bytes.size())), zip_result::ok);
+        ASSERT_EQ(open_bytes(archive, zip.bytes), zip_result::ok);
         EXPECT_EQ(archive.entry(0).size, size);
         largest_array = 0;
         EXPECT_EQ(extract(archive, 0).result, c.expected);
         EXPECT_LT(largest_array, size_t{1} << 20);
         EXPECT_EQ(core::zip_unsupported(c.expected), c.expected != zip_result::damaged);
+    }
+}
+
+TEST(ZipArchive, InflationStopsAtTheRecordedSize) {
+    // 3 MiB that deflate to little, recorded as fewer bytes than the data gives.
+    const uint32_t real = 3u << 20;
+    for (uint32_t recorded : {1u << 20, real - 1, 0u}) {
+        SCOPED_TRACE(recorded);
+        zip_made zip = make_zip({zip_file(rom_name, rom_bytes(real, 12))});
+        put32(zip.bytes, zip.local[0] + 22, recorded);
+        put32(zip.bytes, zip.central[0] + 24, recorded);
+        zip_archive archive;
+        ASSERT_EQ(open_bytes(archive, zip.bytes), zip_result::ok);
+        largest_array = 0;
+        EXPECT_EQ(extract(archive, 0).result, zip_result::damaged);
+        // The recorded size and the reader's own small buffers, never room for the rest.
+        EXPECT_LE(largest_array, std::max<size_t>(recorded + 1, 64 * 1024));
+    }
+}
+
+namespace {
+
+// An archive in memory that tells which of its bytes were read.
+class watched_source : public core::zip_source {
+public:
+    explicit watched_source(const std::vector<uint8_t>& bytes) : memory(bytes.data(), bytes.size()) {}
+    uint64_t size() const override { return memory.size(); }
+    bool read(uint64_t offset, uint8_t* destination, uint32_t length) override {
+        reads.push_back({offset, length});
+        if (offset + length > fail_from) return false;
+        return memory.read(offset, destination, length);
+    }
+    // True when a read touched a byte from begin up to end.
+    bool touched(uint64_t begin, uint64_t end) const {
+        for (auto& r : reads) {
+            if (r.first < end && r.first + r.second > begin) return true;
+        }
+        return false;
+    }
+    uint64_t total() const {
+        uint64_t sum = 0;
+        for (auto& r : reads) sum += r.second;
+        return sum;
+    }
+    std::vector<std::pair<uint64_t, uint32_t>> reads;
+    uint64_t fail_from = UINT64_MAX;  // reads of any byte from here on fail
+
+private:
+    core::zip_memory memory;
+};
+
+}  // namespace
+
+TEST(ZipArchive, ReadsOnlyTheDirectoryAndTheEntryItExtracts) {
+    // A large entry, the ROM, then more than the end record's search reads.
+    auto noise = [](size_t length) {
+        std::vector<uint8_t> bytes(length);
+        for (size_t i = 0; i < length; i++) bytes[i] = static_cast<uint8_t>((i * 2654435761u) >> 24);
+        return bytes;
+    };
+    auto rom = rom_bytes(30000, 13);
+    zip_made zip = make_zip({zip_file("movie.bin", noise(4u << 20), 0), zip_file(rom_name, rom),
+                             zip_file("extra.bin", noise(100000), 0)});
+    watched_source source(zip.bytes);
+    zip_archive archive;
+    ASSERT_EQ(archive.open(source), zip_result::ok);
+    ASSERT_EQ(archive.count(), 3u);
+    // The end record's search reads the last 64 KiB, then the directory.
+    EXPECT_FALSE(source.touched(0, zip.local[2]));
+    EXPECT_LT(source.total(), 70u * 1024);
+    uint8_t* output = nullptr;
+    uint32_t length = 0;
+    ASSERT_EQ(archive.extract(1, &output, &length), zip_result::ok);
+    EXPECT_EQ(std::vector<uint8_t>(output, output + length), rom);
+    delete[] output;
+    EXPECT_FALSE(source.touched(0, zip.local[1])) << "the large entry was read";
+    EXPECT_FALSE(source.touched(zip.local[2], zip.bytes.size() - 70000)) << "the entry after it was read";
+}
+
+TEST(ZipArchive, ASourceThatFailsIsUnreadable) {
+    zip_made zip =
+        make_zip({zip_file(rom_name, rom_bytes(3000, 14)), zip_file("b.gba", rom_bytes(10, 1), 0)});
+    watched_source failing(zip.bytes);
+    failing.fail_from = 0;
+    zip_archive archive;
+    EXPECT_EQ(archive.open(failing), zip_result::unreadable);
+    EXPECT_EQ(archive.count(), 0u);
+    // Opened, then failing at an entry's local header or at its data.
+    for (uint32_t entry : {0u, 1u}) {
+        for (bool at_data : {false, true}) {
+            watched_source source(zip.bytes);
+            ASSERT_EQ(archive.open(source), zip_result::ok);
+            source.fail_from = zip.local[entry] + (at_data ? 30 + strlen(archive.entry(entry).name) : 0);
+            EXPECT_EQ(extract(archive, entry).result, zip_result::unreadable) << entry << " " << at_data;
+        }
+    }
+}
+
+TEST(ZipArchive, ArchivesBehindAProgramOpenWhetherTheirOffsetsCountItOrNot) {
+    auto rom = rom_bytes(5000, 15);
+    std::vector<uint8_t> program(70000, 0);
+    program[0] = 'M';
+    program[1] = 'Z';
+    for (bool counted : {false, true}) {
+        SCOPED_TRACE(counted ? "offsets count the program" : "offsets count from the archive");
+        zip_made zip = make_zip({zip_file("readme.txt", readme()), zip_file(rom_name, rom)});
+        if (counted) {
+            // What zip -A makes of it: every offset moved past the program.
+            for (size_t central : zip.central)
+                put32(zip.bytes, central + 42, get32(zip.bytes, central + 42) + program.size());
+            put32(zip.bytes, zip.end + 16, get32(zip.bytes, zip.end + 16) + program.size());
+        }
+        std::vector<uint8_t> bytes = program;
+        bytes.insert(bytes.end(), zip.bytes.begin(), zip.bytes.end());
+        zip_archive archive;
+        ASSERT_EQ(open_bytes(archive, bytes), zip_result::ok);
+        EXPECT_EQ(names_of(archive), (std::vector<std::string>{"readme.txt", rom_name}));
+        EXPECT_EQ(extract(archive, 1).bytes, rom);
+        EXPECT_EQ(extract(archive, 0).bytes, readme());
     }
 }
 
@@ -555,7 +681,7 @@ TEST(ZipArchive, AnyChangedByteIsRefusedOrReadsTheSameData) {
             auto bytes = zip.bytes;
             bytes[at] ^= flip;
             zip_archive archive;
-            if (archive.open(bytes.data(), static_cast<uint32_t>(bytes.size())) != zip_result::ok) continue;
+            if (open_bytes(archive, bytes) != zip_result::ok) continue;
             for (uint32_t i = 0; i < archive.count(); i++) {
                 extracted got = extract(archive, i);
                 if (got.result == zip_result::ok) {
@@ -568,8 +694,7 @@ TEST(ZipArchive, AnyChangedByteIsRefusedOrReadsTheSameData) {
     // Cut anywhere, the archive has no end record any more.
     for (size_t length = 0; length < zip.bytes.size(); length++) {
         zip_archive archive;
-        EXPECT_EQ(archive.open(zip.bytes.data(), static_cast<uint32_t>(length)), zip_result::damaged)
-            << length;
+        EXPECT_EQ(open_bytes(archive, zip.bytes, length), zip_result::damaged) << length;
     }
 }
 
@@ -578,161 +703,11 @@ TEST(ZipArchive, OpeningAgainForgetsTheFirstArchive) {
         make_zip({zip_file("first.gba", rom_bytes(10, 1)), zip_file("second.gba", rom_bytes(10, 2))});
     zip_made other = make_zip({zip_file("other.gba", rom_bytes(20, 3))});
     zip_archive archive;
-    ASSERT_EQ(archive.open(first.bytes.data(), static_cast<uint32_t>(first.bytes.size())), zip_result::ok);
-    ASSERT_EQ(archive.open(other.bytes.data(), static_cast<uint32_t>(other.bytes.size())), zip_result::ok);
+    ASSERT_EQ(open_bytes(archive, first.bytes), zip_result::ok);
+    ASSERT_EQ(open_bytes(archive, other.bytes), zip_result::ok);
     EXPECT_EQ(names_of(archive), std::vector<std::string>{"other.gba"});
     EXPECT_EQ(extract(archive, 0).bytes, rom_bytes(20, 3));
-    EXPECT_EQ(archive.open(first.bytes.data(), 10), zip_result::damaged);
+    EXPECT_EQ(open_bytes(archive, first.bytes, 10), zip_result::damaged);
     EXPECT_EQ(archive.count(), 0u);
-    EXPECT_EQ(archive.open(nullptr, 0), zip_result::damaged);
-}
-
-TEST(ZipArchive, TellsGbaNamesAndBaseNames) {
-    struct {
-        const char* name;
-        bool gba;
-        const char* base;
-    } cases[] = {
-        {"ZARVONA (Japan).gba", true, "ZARVONA (Japan).gba"},
-        {"roms/Zarvona.GBA", true, "Zarvona.GBA"},
-        {"a\\b/c\\Zarvona.GbA", true, "Zarvona.GbA"},
-        {".gba", true, ".gba"},
-        {"roms.gba/", false, ""},
-        {"Zarvona.gba.zip", false, "Zarvona.gba.zip"},
-        {"Zarvona.gb", false, "Zarvona.gb"},
-        {"Zarvona.gbax", false, "Zarvona.gbax"},
-        {"Zarvona gba", false, "Zarvona gba"},
-        {"gba", false, "gba"},
-        {"", false, ""},
-    };
-    for (auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(core::has_gba_extension(c.name), c.gba);
-        EXPECT_STREQ(core::base_name(c.name), c.base);
-    }
-}
-
-TEST(ZipArchive, GivesTheFileNameOfAnEntryThatStaysInItsFolders) {
-    struct {
-        std::string name;
-        const char* file;  // null: refused
-    } cases[] = {
-        {"ZARVONA (Japan).gba", "ZARVONA (Japan).gba"},
-        {"roms/ZARVONA (Japan).gba", "ZARVONA (Japan).gba"},
-        {"roms\\old\\Zarvona.gba", "Zarvona.gba"},  // written on Windows by older archivers
-        {"./roms/Zarvona.gba", "Zarvona.gba"},
-        {"a..b/...c/Zarvona.gba", "Zarvona.gba"},
-        {"\xE3\x83\xAD\xE3\x83\xA0/\xE3\x82\xBC.gba", "\xE3\x82\xBC.gba"},
-        {"../Zarvona.gba", nullptr},
-        {"roms/../../Zarvona.gba", nullptr},
-        {"a/b\\..\\c.gba", nullptr},
-        {"..\\Zarvona.gba", nullptr},
-        {"roms/..", nullptr},
-        {"/etc/Zarvona.gba", nullptr},
-        {"\\\\server\\share\\Zarvona.gba", nullptr},
-        {"C:/Zarvona.gba", nullptr},
-        {"C:\\Zarvona.gba", nullptr},
-        {"C:Zarvona.gba", nullptr},
-        {"roms/Zarvona.gba:stream", nullptr},
-        {"roms/CON.gba", nullptr},
-        {"roms/Zarvona.gba.", nullptr},
-        {"roms/", nullptr},
-        {"", nullptr},
-    };
-    for (auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const char* file = core::entry_file_name(c.name.c_str());
-        if (c.file) {
-            ASSERT_NE(file, nullptr);
-            EXPECT_STREQ(file, c.file);
-            // Inside the name itself.
-            EXPECT_EQ(file, c.name.c_str() + c.name.size() - strlen(c.file));
-        } else {
-            EXPECT_EQ(file, nullptr);
-        }
-    }
-    EXPECT_EQ(core::entry_file_name(nullptr), nullptr);
-}
-
-TEST(ZipArchive, TellsWhichNamesAreSafeToCreateInAFolder) {
-    struct {
-        std::string name;
-        bool safe;
-    } cases[] = {
-        {"ZARVONA (Japan).gba", true},
-        {"\xE3\x82\xBC\xE3\x83\xAB\xE3\x83\x9C\xE3\x83\x8A.gba", true},
-        {"\xF0\x9F\x8E\xAE game.gba", true},
-        {".gba", true},
-        {"a..gba", true},
-        {" leading space.gba", true},
-        {"CONSOLE.gba", true},
-        {"COM10.gba", true},
-        {"LPT.gba", true},
-        {"NULL.gba", true},
-        {"con-game.gba", true},
-        {"\xEF\xBF\xBD.gba", true},  // U+FFFD spelled out
-        {std::string(255, 'a'), true},
-        {"", false},
-        {".", false},
-        {"..", false},
-        {"...", false},
-        {"../Zarvona.gba", false},
-        {"..\\Zarvona.gba", false},
-        {"roms/Zarvona.gba", false},
-        {"C:Zarvona.gba", false},
-        {"Zarvona.gba:stream", false},
-        {"Zarvona.gba.", false},
-        {"Zarvona.gba ", false},
-        {"Zar<vona.gba", false},
-        {"Zar>vona.gba", false},
-        {"Zar\"vona.gba", false},
-        {"Zar|vona.gba", false},
-        {"Zar?vona.gba", false},
-        {"Zar*vona.gba", false},
-        {"Zar\tvona.gba", false},
-        {"Zar\x1Fvona.gba", false},
-        {"Zar\x7Fvona.gba", false},
-        {"CON", false},
-        {"con.gba", false},
-        {"Nul.tar.gba", false},
-        {"PRN.gba", false},
-        {"aux", false},
-        {"COM1.gba", false},
-        {"com9", false},
-        {"COM0.gba", false},
-        {"LPT1.gba", false},
-        {"lpt9.gba", false},
-        {"COM\xC2\xB9.gba", false},
-        {"LPT\xC2\xB3", false},
-        {"CONIN$.gba", false},
-        {"conout$", false},
-        {"NUL .gba", false},
-        {"Zar\xFFvona.gba", false},  // not UTF-8
-        {"Zar\xC3vona.gba", false},
-        {std::string(256, 'a'), false},
-        {std::string(127, 'a') + "\xF0\x9F\x8E\xAE", true},  // 129 UTF-16 units
-        {std::string(254, 'a') + "\xF0\x9F\x8E\xAE", false},
-    };
-    for (auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(core::is_safe_file_name(c.name.c_str()), c.safe);
-    }
-    EXPECT_FALSE(core::is_safe_file_name(nullptr));
-}
-
-TEST(ZipArchive, ASafeNameCreatesExactlyThatFileInItsFolder) {
-    scratch_directory scratch;
-    const char* names[] = {"ZARVONA (Japan).gba", "\xE3\x83\xAD\xE3\x83\xA0 \xC3\xA9t\xC3\xA9.gba", "a..gba",
-                           "CONSOLE.gba"};
-    for (const char* name : names) {
-        ASSERT_TRUE(core::is_safe_file_name(name));
-        scratch.write(name, {1, 2, 3});
-        std::vector<std::string> found;
-        for (auto& entry : std::filesystem::directory_iterator(scratch.native())) {
-            auto text = entry.path().filename().u8string();
-            found.emplace_back(text.begin(), text.end());
-        }
-        EXPECT_EQ(found, std::vector<std::string>{name});
-        std::filesystem::remove(scratch.native(name));
-    }
+    EXPECT_EQ(open_bytes(archive, {}), zip_result::damaged);
 }

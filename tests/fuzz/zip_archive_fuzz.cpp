@@ -1,5 +1,5 @@
 // Feeds arbitrary bytes to the .zip reader as an archive: lists the entries, runs the
-// name helpers on each, and extracts every entry small enough to keep a run short.
+// file-name helpers on each name, and extracts every entry small enough to keep a run short.
 // What the reader hands over must agree with its own records.
 
 #include <zlib.h>
@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/file_name.h"
 #include "core/zip_archive.h"
 
 namespace {
@@ -16,14 +17,13 @@ namespace {
 constexpr uint32_t largest_extract = 1 << 20;
 
 void check_name(const char* name) {
-    const char* base = core::base_name(name);
+    const char* base = core::file_name_part(name);
     if (base < name || base > name + strlen(name)) abort();
     if (strchr(base, '/') || strchr(base, '\\')) abort();
     if (core::is_safe_file_name(base)) {
         size_t length = strlen(base);
         if (length == 0 || base[length - 1] == '.' || base[length - 1] == ' ' || strchr(base, ':')) abort();
     }
-    core::has_gba_extension(name);
     // The file an entry may become: its safe base name, of a name that is not absolute
     // and has no ".." part.
     if (const char* file = core::entry_file_name(name)) {
@@ -40,11 +40,11 @@ void check_name(const char* name) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size > 0xFFFFFFFFu) return 0;
     // An exact-size copy, so that AddressSanitizer sees any read past the archive.
     std::vector<uint8_t> bytes(data, data + size);
+    core::zip_memory source(bytes.data(), size);
     core::zip_archive archive;
-    core::zip_result opened = archive.open(bytes.data(), static_cast<uint32_t>(size));
+    core::zip_result opened = archive.open(source);
     if (opened != core::zip_result::ok) {
         if (archive.count() != 0) abort();
         return 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,3 +15,29 @@ struct process_result {
 // waits for it to end. Its two output streams go through files in directory.
 process_result run_process(const std::string& program, const std::vector<std::string>& arguments,
                            const std::string& directory);
+
+// A program left running, to be waited for or killed at a moment the test chooses.
+// Standard input is empty; standard output and standard error go to the file out_path
+// (UTF-8), which the test may read while the program runs. Killed when the object goes.
+class started_process {
+public:
+    started_process(const std::string& program, const std::vector<std::string>& arguments,
+                    const std::string& out_path);
+    ~started_process();
+    started_process(const started_process&) = delete;
+    started_process& operator=(const started_process&) = delete;
+
+    bool started() const;
+    // The system's id of the process.
+    long id() const;
+    // Ends it at once, as a power cut or the task manager would (SIGKILL,
+    // TerminateProcess), and waits for its end; true when the kill ended it, false when
+    // it had ended first.
+    bool kill();
+    // Waits for its end: its exit code, or -1 when it did not end normally.
+    int wait();
+
+private:
+    struct state;
+    std::unique_ptr<state> running;
+};

@@ -84,8 +84,71 @@ process_result run_process(const std::string& program, const std::vector<std::st
     result.out = read_text(out_path);
     result.err = read_text(err_path);
     // The test's failure message then says why the program did not run.
-    if (!started) result.err += "run_process: CreateProcessW failed, error " + std::to_string(start_error) + "\n";
+    if (!started)
+        result.err += "run_process: CreateProcessW failed, error " + std::to_string(start_error) + "\n";
     DeleteFileW(out_path.c_str());
     DeleteFileW(err_path.c_str());
     return result;
+}
+
+struct started_process::state {
+    PROCESS_INFORMATION process = {};
+    bool started = false;
+    bool ended = false;
+    DWORD code = 0;
+};
+
+started_process::started_process(const std::string& program, const std::vector<std::string>& arguments,
+                                 const std::string& out_path)
+    : running(new state) {
+    HANDLE input = inheritable(L"NUL", GENERIC_READ, OPEN_EXISTING);
+    HANDLE out = inheritable(wide(out_path), GENERIC_WRITE, CREATE_ALWAYS);
+    std::wstring command = quoted(wide(program));
+    for (const std::string& argument : arguments) command += L" " + quoted(wide(argument));
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = input;
+    startup.hStdOutput = out;
+    startup.hStdError = out;
+    running->started = CreateProcessW(wide(program).c_str(), command.data(), nullptr, nullptr, TRUE,
+                                      CREATE_NO_WINDOW, nullptr, nullptr, &startup, &running->process) != 0;
+    CloseHandle(input);
+    CloseHandle(out);
+}
+
+started_process::~started_process() {
+    if (running->started && !running->ended) kill();
+    if (running->started) {
+        CloseHandle(running->process.hThread);
+        CloseHandle(running->process.hProcess);
+    }
+}
+
+bool started_process::started() const {
+    return running->started;
+}
+
+long started_process::id() const {
+    return static_cast<long>(running->process.dwProcessId);
+}
+
+// The exit code that TerminateProcess gives, which no program here exits with.
+constexpr UINT killed_code = 0xDEAD;
+
+bool started_process::kill() {
+    if (!running->started) return false;
+    if (!running->ended) TerminateProcess(running->process.hProcess, killed_code);
+    wait();
+    return running->code == killed_code;
+}
+
+int started_process::wait() {
+    if (!running->started) return -1;
+    if (!running->ended) {
+        WaitForSingleObject(running->process.hProcess, INFINITE);
+        GetExitCodeProcess(running->process.hProcess, &running->code);
+        running->ended = true;
+    }
+    return static_cast<int>(running->code);
 }

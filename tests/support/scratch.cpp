@@ -92,14 +92,6 @@ bool scratch_directory::exists(const std::string& name) const {
     return fs::exists(native(name));
 }
 
-const char* full_device_path() {
-#if defined(_WIN32)
-    return "Z:\\dev\\full";
-#else
-    return "/dev/full";
-#endif
-}
-
 std::vector<uint8_t> pattern_bytes(size_t length, uint32_t seed) {
     std::vector<uint8_t> bytes(length);
     uint32_t state = seed * 2654435761u + 1;

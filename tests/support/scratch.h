@@ -34,8 +34,5 @@ private:
     std::filesystem::path root;
 };
 
-// The file-system path of a device whose writes always fail with "disk full".
-const char* full_device_path();
-
 // Bytes of a pattern that differs from block to block, for files of any length.
 std::vector<uint8_t> pattern_bytes(size_t length, uint32_t seed = 1);

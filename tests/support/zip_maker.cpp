@@ -28,6 +28,35 @@ zip_item zip_file(const std::string& name, std::vector<uint8_t> content, uint16_
     return zip_item{name, std::move(content), method, 0, {}};
 }
 
+zip_item zip_zeros(const std::string& name, uint32_t length) {
+    const std::vector<uint8_t> zeros(1 << 20, 0);
+    std::vector<uint8_t> data, out(1 << 16);
+    z_stream stream = {};
+    deflateInit2(&stream, 1, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    uLong crc = crc32(0, nullptr, 0);
+    for (uint32_t left = length;;) {
+        uint32_t n = left < zeros.size() ? left : static_cast<uint32_t>(zeros.size());
+        crc = crc32(crc, zeros.data(), n);
+        left -= n;
+        stream.next_in = const_cast<Bytef*>(zeros.data());
+        stream.avail_in = n;
+        int flush = left == 0 ? Z_FINISH : Z_NO_FLUSH, status;
+        do {
+            stream.next_out = out.data();
+            stream.avail_out = static_cast<uInt>(out.size());
+            status = deflate(&stream, flush);
+            data.insert(data.end(), out.data(), out.data() + (out.size() - stream.avail_out));
+        } while (stream.avail_out == 0);
+        if (left == 0 && status == Z_STREAM_END) break;
+    }
+    deflateEnd(&stream);
+    return zip_deflated(name, std::move(data), length, static_cast<uint32_t>(crc));
+}
+
+zip_item zip_deflated(const std::string& name, std::vector<uint8_t> data, uint32_t size, uint32_t crc) {
+    return zip_item{name, std::move(data), 8, 0, {}, true, size, crc};
+}
+
 uint32_t zip_crc(const std::vector<uint8_t>& bytes) {
     return static_cast<uint32_t>(crc32(0, bytes.data(), static_cast<uInt>(bytes.size())));
 }
@@ -62,16 +91,16 @@ zip_made make_zip(const std::vector<zip_item>& entries, const std::string& comme
     std::vector<uint8_t>& b = zip.bytes;
     std::vector<std::vector<uint8_t>> data;
     for (const zip_item& e : entries) {
-        data.push_back(e.method == 8 ? deflated(e.content) : e.content);
+        data.push_back(e.method == 8 && !e.deflated ? deflated(e.content) : e.content);
         zip.local.push_back(b.size());
         append32(b, 0x04034B50);
         append16(b, 20);
         append16(b, e.flags);
         append16(b, e.method);
         append32(b, 0x58A96000);  // 2024-05-17 12:00
-        append32(b, zip_crc(e.content));
+        append32(b, e.deflated ? e.crc : zip_crc(e.content));
         append32(b, static_cast<uint32_t>(data.back().size()));
-        append32(b, static_cast<uint32_t>(e.content.size()));
+        append32(b, e.deflated ? e.size : static_cast<uint32_t>(e.content.size()));
         append16(b, static_cast<uint32_t>(e.name.size()));
         append16(b, static_cast<uint32_t>(e.extra.size()));
         append(b, e.name);
@@ -88,9 +117,9 @@ zip_made make_zip(const std::vector<zip_item>& entries, const std::string& comme
         append16(b, e.flags);
         append16(b, e.method);
         append32(b, 0x58A96000);
-        append32(b, zip_crc(e.content));
+        append32(b, e.deflated ? e.crc : zip_crc(e.content));
         append32(b, static_cast<uint32_t>(data[i].size()));
-        append32(b, static_cast<uint32_t>(e.content.size()));
+        append32(b, e.deflated ? e.size : static_cast<uint32_t>(e.content.size()));
         append16(b, static_cast<uint32_t>(e.name.size()));
         append16(b, static_cast<uint32_t>(e.extra.size()));
         append16(b, 0);  // comment

@@ -17,9 +17,21 @@ struct zip_item {
     uint16_t method = 8;
     uint16_t flags = 0;
     std::vector<uint8_t> extra;  // in the local header and the central record
+    // For content that is already deflated: the length and CRC-32 of what it inflates to.
+    bool deflated = false;
+    uint32_t size = 0;
+    uint32_t crc = 0;
 };
 
 zip_item zip_file(const std::string& name, std::vector<uint8_t> content, uint16_t method = 8);
+
+// A deflated entry made from data deflated elsewhere, which inflates to size bytes of
+// that CRC-32.
+zip_item zip_deflated(const std::string& name, std::vector<uint8_t> data, uint32_t size, uint32_t crc);
+
+// An honest entry of length zero bytes, deflated a part at a time: a small archive entry
+// that inflates to much more, without ever holding it.
+zip_item zip_zeros(const std::string& name, uint32_t length);
 
 // An archive and where its records lie.
 struct zip_made {

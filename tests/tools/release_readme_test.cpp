@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -128,31 +129,17 @@ std::string flowed(const std::string& text) {
     return out;
 }
 
-// Where a placeholder such as {file} starts in text at or after start, and its length;
-// npos when there is none. A placeholder is a lower-case word in braces.
-size_t placeholder_in(const std::string& text, size_t start, size_t* length) {
-    for (size_t at = text.find('{', start); at != std::string::npos; at = text.find('{', at + 1)) {
-        size_t end = at + 1;
-        while (end < text.size() && text[end] >= 'a' && text[end] <= 'z') end++;
-        if (end > at + 1 && end < text.size() && text[end] == '}') {
-            *length = end + 1 - at;
-            return at;
-        }
-    }
-    return std::string::npos;
-}
-
 // Where the quoted message ends in text, or npos when text does not quote it. A message
-// that names a file says {file} where the name goes, one that gives the ROM's size says
-// {size}; the README may give any name or size there.
+// says {file} where a file's name goes and {size} where the ROM's size goes; the README
+// may give any text there.
 size_t quoted_in(const std::string& text, const std::string& quoted) {
     std::vector<std::string> parts;
     for (size_t start = 0;;) {
-        size_t length = 0;
-        size_t at = placeholder_in(quoted, start, &length);
+        size_t file = quoted.find("{file}", start), size = quoted.find("{size}", start);
+        size_t at = std::min(file, size);
         parts.push_back(quoted.substr(start, at == std::string::npos ? std::string::npos : at - start));
         if (at == std::string::npos) break;
-        start = at + length;
+        start = at + 6;
     }
     for (size_t from = text.find(parts[0]); from != std::string::npos; from = text.find(parts[0], from + 1)) {
         size_t end = from + parts[0].size();
@@ -227,15 +214,12 @@ TEST(ReleaseReadme, ExplainsEveryMessageOfThePatcher) {
     }
 }
 
-TEST(ReleaseReadme, AFileNameOrSizeInAMessageStandsForAnyValue) {
+TEST(ReleaseReadme, AFileNameOrASizeInAMessageStandsForAnyText) {
     const std::string readme = "\"Saved as ZARVONA (Japan).gba beside it.\" Explained.";
     EXPECT_EQ(quoted_in(readme, "\"Saved as {file} beside it.\""), readme.size() - 11);
     EXPECT_EQ(quoted_in(readme, "\"Saved as ZARVONA (Japan).gba beside it.\""), readme.size() - 11);
     EXPECT_EQ(quoted_in(readme, "\"Saved as {file} beside them.\""), std::string::npos);
-    EXPECT_EQ(quoted_in("\"The ROM is 32MB in size.\" Explained.", "\"The ROM is {size} in size.\""), 26u);
-    // Braces that hold no lower-case word are text to be found as it is.
-    EXPECT_EQ(quoted_in("\"Keep {A} here.\" Explained.", "\"Keep {A} here.\""), 16u);
-    EXPECT_EQ(quoted_in("\"Keep x here.\" Explained.", "\"Keep {A} here.\""), std::string::npos);
+    EXPECT_EQ(quoted_in("\"It is 32MB in size.\" Explained.", "\"It is {size} in size.\""), 21u);
     // The name is never empty, and never runs past a quote.
     EXPECT_EQ(quoted_in("\"Saved as  beside it.\"", "\"Saved as {file} beside it.\""), std::string::npos);
     EXPECT_EQ(quoted_in("\"Saved as \"x\" beside it.\"", "\"Saved as {file} beside it.\""),

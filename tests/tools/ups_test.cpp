@@ -22,14 +22,10 @@
 #include "tests/support/tree.h"
 #include "tests/support/zip_maker.h"
 
-#if !defined(_WIN32)
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <sys/stat.h>
 #endif
 
 using bytes = std::vector<uint8_t>;
@@ -37,10 +33,10 @@ using bytes = std::vector<uint8_t>;
 namespace {
 
 const char successMessage[] = "Boing! Patching successful!\nPlease press OK to exit.\n";
+// For an original of 20,000 bytes.
 const char wrongRomMessage[] =
     "Error: this is not the original ZARVONA ROM file.\nPlease make sure you have the original, unmodified\n"
-    "Japanese ZARVONA ROM, and run this program again.\nThe ZARVONA ROM is 32MB in size, and cannot be\n"
-    "patched while inside a .zip file.\n";
+    "Japanese ZARVONA ROM, and run this program again.\nThe ZARVONA ROM is 20KB in size.\n";
 const char corruptedMessage[] = "Error: UPS patch is corrupted.\nPlease re-download.\n";
 
 // Line ends as the program meant them: the Windows console runtime writes "\r\n".
@@ -176,23 +172,27 @@ TEST(UpsTool, ApplyWithBackupAndFailures) {
     EXPECT_EQ(tool.dir.read("rom.gba"), modified);
     EXPECT_EQ(tool.dir.read("rom.gba.original"), original);
 
-    // A ROM the patch was not made for: the job's message on standard error, ROM kept.
+    // A ROM the patch was not made for, beside the clean original an earlier run kept:
+    // the job's message on standard error, the ROM and that copy as they were.
     bytes other = pattern_bytes(20000, 9);
     tool.dir.write("other.gba", other);
-    auto wrong = tool.run({"apply", tool.dir.path("fix.ups"), tool.dir.path("other.gba")});
+    tool.dir.write("other.gba.original", original);
+    auto wrong = tool.run({"apply", tool.dir.path("fix.ups"), tool.dir.path("other.gba"), "--backup"});
     EXPECT_EQ(wrong.exit_code, 1);
     EXPECT_EQ(wrong.out, "");
     EXPECT_EQ(wrong.err, wrongRomMessage);
     EXPECT_EQ(tool.dir.read("other.gba"), other);
+    EXPECT_EQ(tool.dir.read("other.gba.original"), original);
 
     bytes damaged = tool.dir.read("fix.ups");
     damaged.at(damaged.size() - 1) ^= 0xFF;
     tool.dir.write("damaged.ups", damaged);
-    tool.dir.write("rom.gba", original);
-    auto corrupted = tool.run({"apply", tool.dir.path("damaged.ups"), tool.dir.path("rom.gba")});
+    tool.dir.write("rom.gba", modified);
+    auto corrupted = tool.run({"apply", tool.dir.path("damaged.ups"), tool.dir.path("rom.gba"), "--backup"});
     EXPECT_EQ(corrupted.exit_code, 1);
     EXPECT_EQ(corrupted.err, corruptedMessage);
-    EXPECT_EQ(tool.dir.read("rom.gba"), original);
+    EXPECT_EQ(tool.dir.read("rom.gba"), modified);
+    EXPECT_EQ(tool.dir.read("rom.gba.original"), original);
 
     // Paths the job refuses before it starts.
     auto noPatch = tool.run({"apply", tool.dir.path("missing.ups"), tool.dir.path("rom.gba")});
@@ -505,10 +505,19 @@ TEST(UpsTool, RomPathsThatNameAFolderOrADeviceChangeNothing) {
                   .exit_code,
               0);
     std::filesystem::create_directory(tool.dir.native("folder.gba"));
+    // A pipe that nothing writes into: opening it would wait for a writer for good.
 #if defined(_WIN32)
-    const std::vector<std::string> roms = {tool.dir.path("folder.gba"), "NUL", "CON", "\\\\.\\NUL"};
+    HANDLE pipe = CreateNamedPipeW(L"\\\\.\\pipe\\zarvona-ups-test", PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE,
+                                   PIPE_UNLIMITED_INSTANCES, 4096, 4096, 0, nullptr);
+    ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
+    std::unique_ptr<void, decltype(&CloseHandle)> closing(pipe, CloseHandle);
+    const std::vector<std::string> roms = {tool.dir.path("folder.gba"), "NUL", "CON", "\\\\.\\NUL",
+                                           "\\\\.\\pipe\\zarvona-ups-test"};
 #else
-    const std::vector<std::string> roms = {tool.dir.path("folder.gba"), "/dev/null", "/dev/zero"};
+    scratch_directory pipes;
+    ASSERT_EQ(mkfifo(pipes.path("rom.gba").c_str(), 0666), 0);
+    const std::vector<std::string> roms = {tool.dir.path("folder.gba"), "/dev/null", "/dev/zero",
+                                           pipes.path("rom.gba")};
 #endif
     for (const std::string& rom : roms) {
         SCOPED_TRACE(rom);
@@ -530,57 +539,48 @@ TEST(UpsTool, RomPathsThatNameAFolderOrADeviceChangeNothing) {
     }
 }
 
-#if !defined(_WIN32)
-
 namespace {
 
-// zarvona-ups started with its output thrown away, to be waited for or killed.
-class running_tool {
-public:
-    explicit running_tool(const std::vector<std::string>& arguments) {
-        std::vector<char*> argv = {const_cast<char*>(ZARVONA_UPS_TOOL)};
-        for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        for (int stream : {0, 1, 2})
-            posix_spawn_file_actions_addopen(&actions, stream, "/dev/null", stream ? O_WRONLY : O_RDONLY, 0);
-        if (posix_spawn(&child, ZARVONA_UPS_TOOL, &actions, nullptr, argv.data(), environ) != 0) child = -1;
-        posix_spawn_file_actions_destroy(&actions);
+// True while the running program holds a temporary file of its own in folder: one that
+// is named there (under Windows), or one without a name (Linux's unnamed files), which
+// its open descriptors show.
+bool holdsTemporaryFile(const started_process& program, const scratch_directory& folder) {
+    for (const std::string& name : folder.names()) {
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".tmp") == 0) return true;
     }
-    ~running_tool() {
-        if (child > 0) kill_now();
+#if defined(_WIN32)
+    (void)program;
+    return false;
+#else
+    std::error_code error;
+    for (auto& entry :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(program.id()) + "/fd", error)) {
+        std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+        if (target.rfind(folder.path(), 0) == 0 && target.find("(deleted)") != std::string::npos) return true;
     }
-
-    // Kills it with SIGKILL; true when the kill ended it, false when it had ended first.
-    bool kill_now() {
-        kill(child, SIGKILL);
-        return wait() == -SIGKILL;
-    }
-    // Waits for its end: the exit code, or minus the signal that ended it.
-    int wait() {
-        int status = 0;
-        pid_t ended = waitpid(child, &status, 0);
-        child = -1;
-        if (ended < 0) return -1000;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
-    }
-    bool started() const { return child > 0; }
-
-private:
-    pid_t child = -1;
-};
+    return false;
+#endif
+}
 
 }  // namespace
 
-TEST(UpsTool, KilledAtAnyMomentLeavesTheRomAndTheBackupWhole) {
-    // As a power cut or the task manager would: at random moments of a patch job on a
-    // 32 MiB ROM with the backup on, half of the runs over an older backup.
+TEST(UpsTool, KilledAtAnyMomentLeavesTheRomAndTheBackupWholeAndNothingElse) {
+    // As a power cut or the task manager would: at random moments of a patch job with the
+    // backup on, half of the runs over an older backup. 32 MiB natively; under Wine, where
+    // a run takes several times as long, 8 MiB and fewer runs.
+#if defined(_WIN32)
+    const size_t romSize = 8u << 20;
+    constexpr int runs = 40;
+#else
+    const size_t romSize = 32u << 20;
+    constexpr int runs = 100;
+#endif
     Tool tool;
-    bytes original = pattern_bytes(32u << 20, 8);
+    scratch_directory output;
+    bytes original = pattern_bytes(romSize, 8);
     bytes patched = original;
     for (size_t i = 0; i < patched.size(); i += 4093) patched[i] ^= 0x3C;
-    bytes older = pattern_bytes(32u << 20, 9);
+    bytes older = pattern_bytes(romSize, 9);
     tool.dir.write("original.gba", original);
     tool.dir.write("patched.gba", patched);
     ASSERT_EQ(tool.run({"create", tool.dir.path("original.gba"), tool.dir.path("patched.gba"),
@@ -602,7 +602,7 @@ TEST(UpsTool, KilledAtAnyMomentLeavesTheRomAndTheBackupWhole) {
     reset(false);
     auto start = std::chrono::steady_clock::now();
     {
-        running_tool whole(apply);
+        started_process whole(ZARVONA_UPS_TOOL, apply, output.path("out.txt"));
         ASSERT_TRUE(whole.started());
         ASSERT_EQ(whole.wait(), 0);
     }
@@ -616,8 +616,7 @@ TEST(UpsTool, KilledAtAnyMomentLeavesTheRomAndTheBackupWhole) {
     std::mt19937 random(used);
     // A little past the end too, so that some runs end before the kill.
     std::uniform_int_distribution<int64_t> moment(0, duration.count() * 23 / 20);
-    constexpr int runs = 30;
-    int killed = 0, romPatched = 0, backupNew = 0, backupOld = 0, temporariesLeft = 0;
+    int killed = 0, killedWithTemporary = 0, romPatched = 0, backupNew = 0, backupOld = 0, left = 0;
     for (int run = 0; run < runs; run++) {
         bool withOlder = run % 2 == 1;
         std::chrono::microseconds delay(moment(random));
@@ -625,11 +624,15 @@ TEST(UpsTool, KilledAtAnyMomentLeavesTheRomAndTheBackupWhole) {
                                         << delay.count() << " us of " << duration.count());
         reset(withOlder);
         {
-            running_tool job(apply);
+            started_process job(ZARVONA_UPS_TOOL, apply, output.path("out.txt"));
             ASSERT_TRUE(job.started());
             // The delay is the moment of the kill, which the test draws at random.
             std::this_thread::sleep_for(delay);
-            if (job.kill_now()) killed++;
+            bool temporary = holdsTemporaryFile(job, tool.dir);
+            if (job.kill()) {
+                killed++;
+                if (temporary) killedWithTemporary++;
+            }
         }
         bytes rom = tool.dir.read("rom.gba");
         ASSERT_TRUE(rom == original || rom == patched) << "the ROM is damaged";
@@ -646,15 +649,20 @@ TEST(UpsTool, KilledAtAnyMomentLeavesTheRomAndTheBackupWhole) {
         if (rom == patched) {
             ASSERT_EQ(tool.dir.read("rom.gba.original"), original);
         }
-        for (const std::string& name : tool.dir.names())
-            if (name.size() > 4 && name.compare(name.size() - 4, 4, ".tmp") == 0) temporariesLeft++;
+        std::vector<std::string> names = tool.dir.names();
+        left += static_cast<int>(names.size()) - (tool.dir.exists("rom.gba.original") ? 3 : 2);
+        EXPECT_EQ(names.size(), tool.dir.exists("rom.gba.original") ? 3u : 2u) << "left behind by the kill";
     }
     std::cout << "a whole run " << duration.count() / 1000 << " ms; runs " << runs
-              << ", killed while running " << killed << ", ROM patched " << romPatched << ", new backup "
-              << backupNew << ", older backup kept " << backupOld << ", temporary files left by kills "
-              << temporariesLeft << " (seed " << used << ")\n";
+              << ", killed while running " << killed << " (" << killedWithTemporary
+              << " while a temporary file existed), ROM patched " << romPatched << ", new backup "
+              << backupNew << ", older backup kept " << backupOld << ", files left by kills " << left
+              << " (seed " << used << ")\n";
     EXPECT_GT(killed, 0);
+    EXPECT_GT(killedWithTemporary, 0);
 }
+
+#if !defined(_WIN32)
 
 TEST(UpsTool, HostileHeaderTakesNoMemory) {
     // 24 bytes that declare an image of 4 GiB - 1, then of 2 GiB, for a ROM of 16512
@@ -686,7 +694,7 @@ TEST(UpsTool, HostileHeaderTakesNoMemory) {
         // have taken 2 GiB or more.
         EXPECT_LT(kib, 256 * 1024);
         EXPECT_EQ(tool.dir.read("rom.gba"), pattern_bytes(16512, 10));
-        EXPECT_EQ(tool.dir.read("rom.gba.original"), pattern_bytes(16512, 10));
+        EXPECT_FALSE(tool.dir.exists("rom.gba.original"));
     }
 }
 

@@ -36,6 +36,10 @@ const char wrongRomMessage[] =
     "The ZARVONA ROM is {size} in size.";
 const char corruptedMessage[] = "Error: UPS patch is corrupted.\nPlease download zarvona-patcher.html again.";
 const char unreadableMessage[] = "Unable to read the ROM file.\nPlease choose it again.";
+const char wrongArchiveRomMessage[] =
+    "Error: no file in this .zip file is the original ZARVONA ROM that this patch needs.\n"
+    "Please make sure you have the original, unmodified Japanese ZARVONA ROM, and choose it again.\n"
+    "The ZARVONA ROM is {size} in size.";
 const char noRomMessage[] =
     "Error: this .zip file holds no Game Boy Advance ROM (no file ending in .gba).\n"
     "Please choose the .zip file that holds the Japanese ZARVONA ROM, or the ROM itself.";
@@ -182,12 +186,11 @@ TEST_F(PageJobTest, RefusesWrongRoms) {
     }
 }
 
-TEST(PageJob, SaysTheRomSizeInKilobytesWhenItIsNotWholeMegabytes) {
+TEST(PageJob, SaysTheRomSizeAsTheProgramDoes) {
     struct Case {
         size_t size;
         const char* text;
-    } cases[] = {
-        {400000, "391KB"}, {1024, "1KB"}, {1025, "2KB"}, {(1 << 20) + 1, "1025KB"}, {2 << 20, "2MB"}};
+    } cases[] = {{400000, "391KB"}, {(1 << 20) + 1, "1024KB"}, {2 << 20, "2MB"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.size);
         pair small = makePair(c.size, c.size + 10);
@@ -239,6 +242,7 @@ TEST_F(PageJobTest, TheOutputStaysUntilReleasedOrTheNextJob) {
 }
 
 TEST_F(PageJobTest, PatchesTheRomInsideAnArchive) {
+    bytes other = pattern_bytes(p.original.size(), 99);
     struct Case {
         const char* name;
         std::vector<zip_item> entries;
@@ -249,6 +253,13 @@ TEST_F(PageJobTest, PatchesTheRomInsideAnArchive) {
         {"in a folder, beside a text",
          {zip_file("readme.txt", bytes(50, 'x')), zip_file("roms/Z.GBA", p.original)},
          "Z.GBA"},
+        // The entry the patch records is the ROM, whatever other ROMs the archive holds.
+        {"beside another game's ROM",
+         {zip_file("other.gba", other), zip_file("zarvona.gba", p.original)},
+         "zarvona.gba"},
+        {"beside macOS's extra data",
+         {zip_file("__MACOSX/._rom.gba", p.original), zip_file("rom.gba", p.original)},
+         "rom.gba"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -274,26 +285,28 @@ TEST_F(PageJobTest, RefusesArchivesItCannotTakeTheRomFrom) {
         const char* name;
         bytes archive;
         PageOutcome outcome;
-        const char* message;
+        std::string message;
     } cases[] = {
         {"no .gba entry", make_zip({zip_file("rom.bin", p.original)}).bytes, PageOutcome::noRom,
          noRomMessage},
-        {"two .gba entries", make_zip({zip_file("a.gba", p.original), zip_file("b.gba", p.original)}).bytes,
+        {"only macOS's extra data", make_zip({zip_file("__MACOSX/._rom.gba", p.original)}).bytes,
+         PageOutcome::noRom, noRomMessage},
+        {"the ROM twice", make_zip({zip_file("a.gba", p.original), zip_file("b.gba", p.original)}).bytes,
          PageOutcome::severalRoms, severalRomsMessage},
+        {"a wrong ROM inside", make_zip({zip_file("rom.gba", bytes(1000, 1))}).bytes,
+         PageOutcome::wrongArchiveRom, with(wrongArchiveRomMessage, "{size}", "3MB")},
         {"cut short", cut, PageOutcome::damagedArchive, damagedArchiveMessage},
         {"data failing its CRC-32", damagedData.bytes, PageOutcome::damagedArchive, damagedArchiveMessage},
         {"not an archive at all", p.original, PageOutcome::damagedArchive, damagedArchiveMessage},
         {"encrypted", make_zip({encrypted}).bytes, PageOutcome::unsupportedArchive,
          unsupportedArchiveMessage},
-        {"a wrong ROM inside", make_zip({zip_file("rom.gba", bytes(1000, 1))}).bytes, PageOutcome::wrongRom,
-         nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         result r = runJob(job, "rom.zip", c.archive);
         EXPECT_TRUE(r.begun);
         EXPECT_EQ(r.outcome, c.outcome);
-        EXPECT_EQ(r.message, c.message ? c.message : with(wrongRomMessage, "{size}", "3MB"));
+        EXPECT_EQ(r.message, c.message);
         EXPECT_EQ(r.name, "");
     }
 }

@@ -42,6 +42,12 @@ def wrong_rom_message(size):
             f"The ZARVONA ROM is {size} in size.")
 
 
+def wrong_archive_rom_message(size):
+    return ("Error: no file in this .zip file is the original ZARVONA ROM that this patch needs.\n"
+            "Please make sure you have the original, unmodified Japanese ZARVONA ROM, and choose it again.\n"
+            f"The ZARVONA ROM is {size} in size.")
+
+
 CORRUPTED = "Error: UPS patch is corrupted.\nPlease download zarvona-patcher.html again."
 UNREADABLE = "Unable to read the ROM file.\nPlease choose it again."
 NO_MEMORY = "Not enough memory to patch the ROM.\nPlease close other tabs or apps and try again."
@@ -247,6 +253,9 @@ class Archives(PageTest):
             ("stored, in a folder, beside a text", "rom.ZIP",
              [("readme.txt", b"Have fun"), ("roms/Zarvona.GBA", self.pair.original)], zipfile.ZIP_STORED,
              "Zarvona.GBA"),
+            ("beside another game's ROM and macOS's extra data", "collection.zip",
+             [("Other Game.gba", self.pair.translated[::-1]), ("__MACOSX/._ZARVONA.gba", b"\0\5\26\7"),
+              ("ZARVONA.gba", self.pair.original)], zipfile.ZIP_DEFLATED, "ZARVONA.gba"),
         ]
         for case, archive, entries, method, name in cases:
             with self.subTest(case):
@@ -270,12 +279,13 @@ class Refusals(PageTest):
         cases = [
             ("one byte changed", self.pair.write("changed.gba", bytes(changed))),
             ("another size", self.pair.write("short.gba", self.pair.original[:-1])),
-            ("in a zip", self.pair.archive("wrong.zip", [("wrong.gba", bytes(changed))])),
         ]
         for case, path in cases:
             with self.subTest(case):
                 self.browser.choose(path)
                 self.assertRefused(wrong_rom_message("1MB"), "web_message_wrong_rom.png")
+        self.browser.choose(self.pair.archive("wrong.zip", [("wrong.gba", bytes(changed))]))
+        self.assertRefused(wrong_archive_rom_message("1MB"), "web_message_wrong_rom_zip.png")
 
     def test_archives_without_a_usable_rom(self):
         self.open()

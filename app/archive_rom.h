@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/zip_archive.h"
+#include "patch/ups.h"
+
+// Which entry of a .zip archive is the ROM that a patch is for, told by what the
+// archive's central directory records, before anything is unpacked.
+enum class ArchiveRom : uint32_t {
+    found,    // exactly one ROM entry is the patch's original or patched image
+    none,     // no entry is a ROM at all
+    wrong,    // ROM entries, none of them either image
+    several,  // more than one ROM entry is one of the images
+};
+
+// True when an archive entry's UTF-8 name is a Game Boy Advance ROM's: it ends in ".gba",
+// in any case, and is not the extra data that macOS's archiver adds beside each file (a
+// name in the "__MACOSX/" folder, or a file name beginning "._").
+bool isRomEntryName(const char* name);
+
+// Finds the ROM entry whose recorded size and CRC-32 are those of the patch's original
+// (size_a, checksum_a) or patched image (size_b, checksum_b); a value the archive keeps
+// elsewhere (a zip64 size) or not at all (AES leaves the CRC-32 out) is not held against
+// an entry. For found, *index receives its index; otherwise *index is left as it was.
+ArchiveRom findArchiveRom(const core::zip_archive& zip, const patch::ups_summary& patch, uint32_t* index);

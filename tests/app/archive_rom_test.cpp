@@ -1,0 +1,161 @@
+// Which entry of a .zip archive is the ROM for a patch: told by the names and by the
+// sizes and CRC-32s that the central directory records.
+
+#include "app/archive_rom.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/zip_maker.h"
+
+namespace {
+
+std::vector<uint8_t> image(size_t length, uint8_t seed) {
+    std::vector<uint8_t> bytes(length);
+    for (size_t i = 0; i < length; i++) bytes[i] = static_cast<uint8_t>(i * 31 + seed + (i >> 8));
+    return bytes;
+}
+
+}  // namespace
+
+TEST(ArchiveRom, RomNamesEndInGbaAndAreNotTheMacsExtraData) {
+    struct {
+        const char* name;
+        bool rom;
+    } cases[] = {
+        {"ZARVONA (Japan).gba", true},
+        {"roms/Zarvona.GBA", true},
+        {"a\\b/c\\Zarvona.GbA", true},
+        {".gba", true},
+        {"MACOSX/Zarvona.gba", true},
+        {"__MACOSX.gba", true},
+        {"_.gba", true},
+        {"roms._x.gba", true},
+        {"__MACOSX/Zarvona.gba", false},
+        {"__MACOSX/roms/._Zarvona.gba", false},
+        {"roms/__MACOSX/Zarvona.gba", false},
+        {"._Zarvona.gba", false},
+        {"roms/._Zarvona.gba", false},
+        {"roms\\._Zarvona.gba", false},
+        {"roms.gba/", false},
+        {"Zarvona.gba.zip", false},
+        {"Zarvona.gb", false},
+        {"Zarvona.gbax", false},
+        {"Zarvona gba", false},
+        {"", false},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(isRomEntryName(c.name), c.rom);
+    }
+}
+
+TEST(ArchiveRom, TheRomIsTheEntryThatIsOneOfThePatchsImages) {
+    const auto original = image(5000, 1), patched = image(6000, 2), other = image(5000, 3);
+    patch::ups_summary recorded;
+    recorded.size_a = static_cast<uint32_t>(original.size());
+    recorded.checksum_a = zip_crc(original);
+    recorded.size_b = static_cast<uint32_t>(patched.size());
+    recorded.checksum_b = zip_crc(patched);
+    std::vector<uint8_t> longer = original;
+    longer.resize(5004);
+    const std::vector<uint8_t> readme = {'h', 'i'};
+    const uint32_t untouched = 77;
+
+    struct {
+        const char* what;
+        std::vector<zip_item> entries;
+        ArchiveRom expected;
+        uint32_t index;       // for found
+        bool forged = false;  // the first entry recorded with the original's CRC-32, whatever its bytes
+        bool zip64 = false;   // the first entry's size replaced by the zip64 marker
+        bool aes = false;     // the first entry's CRC-32 left out, as AES encryption does
+    } cases[] = {
+        {"the original", {zip_file("ZARVONA (Japan).gba", original)}, ArchiveRom::found, 0},
+        {"the patched image, in a folder",
+         {zip_file("readme.txt", readme), zip_file("roms/Z.GBA", patched)},
+         ArchiveRom::found,
+         1},
+        {"made on a Mac, its extra data a copy of the ROM",
+         {zip_file("Z.gba", original), zip_file("__MACOSX/", {}), zip_file("__MACOSX/._Z.gba", original)},
+         ArchiveRom::found,
+         0},
+        {"a second copy beside it, under the Mac's name",
+         {zip_file("._Z.gba", original), zip_file("Z.gba", original)},
+         ArchiveRom::found,
+         1},
+        {"two ROMs, the second one the patch's",
+         {zip_file("Zarvona (Europe).gba", other), zip_file("ZARVONA (Japan).gba", original)},
+         ArchiveRom::found,
+         1},
+        {"two ROMs, both the patch's",
+         {zip_file("a.gba", original), zip_file("b.gba", patched)},
+         ArchiveRom::several,
+         0},
+        {"the same ROM twice",
+         {zip_file("a.gba", original), zip_file("copy/a.gba", original)},
+         ArchiveRom::several,
+         0},
+        {"a ROM of the right size but another CRC-32", {zip_file("a.gba", other)}, ArchiveRom::wrong, 0},
+        {"a ROM of another size", {zip_file("a.gba", longer)}, ArchiveRom::wrong, 0},
+        {"a ROM of another size recorded with the original's CRC-32",
+         {zip_file("a.gba", longer)},
+         ArchiveRom::wrong,
+         0,
+         true},
+        {"the original's size recorded with its CRC-32",
+         {zip_file("a.gba", other)},
+         ArchiveRom::found,
+         0,
+         true},
+        {"the right bytes, not named as a ROM",
+         {zip_file("a.bin", original), zip_file("b.gba", other)},
+         ArchiveRom::wrong,
+         0},
+        {"no ROM at all", {zip_file("readme.txt", readme), zip_file("a.bin", original)}, ArchiveRom::none, 0},
+        {"only the Mac's extra data", {zip_file("__MACOSX/._Z.gba", original)}, ArchiveRom::none, 0},
+        {"nothing", {}, ArchiveRom::none, 0},
+        // Unreadable here, but the ROM as far as the directory tells.
+        {"the original, its size in a zip64 field",
+         {zip_file("a.gba", original)},
+         ArchiveRom::found,
+         0,
+         false,
+         true},
+        {"another ROM, its size in a zip64 field",
+         {zip_file("a.gba", other)},
+         ArchiveRom::wrong,
+         0,
+         false,
+         true},
+        {"encrypted with AES, which records no CRC-32",
+         {zip_file("a.gba", original, 99)},
+         ArchiveRom::found,
+         0,
+         false,
+         false,
+         true},
+        {"encrypted with AES, of another size",
+         {zip_file("a.gba", longer, 99)},
+         ArchiveRom::wrong,
+         0,
+         false,
+         false,
+         true},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        zip_made zip = make_zip(c.entries);
+        if (c.forged) put32(zip.bytes, zip.central[0] + 16, recorded.checksum_a);
+        if (c.zip64) put32(zip.bytes, zip.central[0] + 24, 0xFFFFFFFF);
+        if (c.aes) put32(zip.bytes, zip.central[0] + 16, 0);
+        core::zip_memory source(zip.bytes.data(), zip.bytes.size());
+        core::zip_archive archive;
+        ASSERT_EQ(archive.open(source), core::zip_result::ok);
+        uint32_t index = untouched;
+        EXPECT_EQ(findArchiveRom(archive, recorded, &index), c.expected);
+        EXPECT_EQ(index, c.expected == ArchiveRom::found ? c.index : untouched);
+    }
+}
