@@ -49,8 +49,9 @@ public:
     // alone; a name ending in ".zip", in any case, is an archive). Returns a zero-filled
     // block for the file's bytes, owned by the job, that the caller fills before run; or
     // null when the job ends here, with its outcome and message set: a file that no
-    // image of the patch can be (wrongRom, without reading it), a damaged patch, or no
-    // memory. Any earlier output goes.
+    // image of the patch can be (wrongRom, without reading it), an archive of 2 GiB or
+    // more (unsupportedArchive), a damaged patch, or no memory. An archive's block is
+    // larger than the archive when an image is (see runArchive). Any earlier output goes.
     uint8_t* begin(const char* fileName, uint64_t length);
     // Runs the job on the filled block and releases it. The output, when the outcome has
     // one, stays until releaseOutput or the next begin.
