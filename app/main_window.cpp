@@ -81,13 +81,22 @@ uintptr_t MainWindow::handleClose(vexa::Event) {
 uintptr_t MainWindow::handleBrowse(vexa::Event) {
     core::string chosen;
     chosen.reserve(vexa::fileDialogResultSize);
-    if (!vexa::toolkit().fileOpen(nullptr, chosen.writable(), chosen.capacity(), "", romFilter)) return 1;
+    // Owned by this window, which the dialog disables while it is open: no second dialog,
+    // no Apply meanwhile.
+    if (!vexa::toolkit().fileOpen(this, chosen.writable(), chosen.capacity(), "", romFilter)) return 1;
     chooseRom(chosen.data());
     return 1;
 }
 
-uintptr_t MainWindow::handleDrop(vexa::Event) {
-    if (const char* first = dropped(0)) chooseRom(first);
+uintptr_t MainWindow::handleDrop(vexa::Event event) {
+    // A drop of several files, a whole folder's say, brings the ROM among others.
+    for (uint32_t i = 0; i < event.param; i++) {
+        const char* path = dropped(i);
+        if (path && (core::ends_with_nocase(path, ".gba") || core::ends_with_nocase(path, ".zip"))) {
+            chooseRom(path);
+            return 1;
+        }
+    }
     return 1;
 }
 

@@ -33,8 +33,8 @@ public:
     // Browse: lets the user pick the ROM file (or its .zip archive) in the system's
     // file dialog.
     uintptr_t handleBrowse(vexa::Event event);
-    // Files dropped anywhere on the window: the first one is taken as Browse takes a
-    // chosen file.
+    // Files dropped anywhere on the window: the first one whose name ends in .gba or
+    // .zip is taken as Browse takes a chosen file; a drop without one changes nothing.
     uintptr_t handleDrop(vexa::Event event);
     // Apply: checks the ROM path again, hides this window, runs the patch job and
     // shows its outcome in the message window.

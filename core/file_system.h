@@ -91,7 +91,8 @@ struct disk_calls {
     int (*sync)(int descriptor);
     // Gives the file called from (null when it has no name), open as descriptor (-1 once
     // it is closed), the name to: POSIX link or rename; under Windows a rename through
-    // the handle, MoveFileExW, or ReplaceFileW, which takes only a closed file.
+    // the handle while the file is open, otherwise MoveFileExW, or ReplaceFileW, which
+    // takes only a closed file.
     int (*name)(int descriptor, const char* from, const char* to, naming how);
 };
 extern disk_calls disk_io;

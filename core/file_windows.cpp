@@ -98,6 +98,12 @@ int name_file(int descriptor, const char* from, const char* to, naming how) {
         if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
             return ERROR_ACCESS_DENIED;
         }
+        if (descriptor >= 0) {
+            DWORD length = 0;
+            std::unique_ptr<wchar_t[]> absolute = absolute_wide(target, &length);
+            if (!absolute) return ERROR_INVALID_NAME;
+            return rename_handle(reinterpret_cast<HANDLE>(_get_osfhandle(descriptor)), absolute.get(), true);
+        }
         // Keeps what the replaced file carries: attributes, security, creation time, streams.
         if (ReplaceFileW(target, native_path(from), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
                          nullptr)) {
@@ -117,6 +123,15 @@ int name_file(int descriptor, const char* from, const char* to, naming how) {
     // by name, which refuses a name in use as well.
     if (MoveFileExW(native_path(from), target, 0)) return 0;
     return static_cast<int>(GetLastError());
+}
+
+// Wine's ReplaceFileW moves the old file aside before it moves the new one in, so a process
+// killed in between leaves nothing under the old name; nor does it keep any of what
+// ReplaceFileW is there to keep. Under Wine the new file is renamed over the old one
+// through its handle instead, in one step.
+bool wine_replaces_in_two_steps() {
+    static const bool wine = GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+    return wine;
 }
 
 bool name_exists_error(int error) {
@@ -192,10 +207,11 @@ bool create_temporary(const char* target, temporary_file& temporary) {
     for (int attempt = 0; attempt < temporary_attempts; attempt++) {
         string name = temporary_name(target);
         native_path wide(name.data());
-        // Shared for writing and deletion too, so that ReplaceFileW can take it while it is open.
-        HANDLE handle = CreateFileW(wide, GENERIC_READ | GENERIC_WRITE | DELETE,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        // DELETE access for the mark and the rename through the handle; shared for deletion
+        // so that a rename by name can still move it while it is open.
+        HANDLE handle =
+            CreateFileW(wide, GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                        nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (handle == INVALID_HANDLE_VALUE) {
             if (name_exists_error(static_cast<int>(GetLastError()))) continue;
             return false;
@@ -227,6 +243,12 @@ create_result place_temporary(temporary_file& temporary, const char* target, boo
             if (temporary.self_removing) mark_for_deletion(handle, true);
             return name_exists_error(error) ? create_result::name_taken : create_result::failed;
         }
+    }
+    if (wine_replaces_in_two_steps()) {
+        int error = disk_io.name(_fileno(temporary.stream), name, target, naming::replace);
+        if (error == 0) return create_result::created;
+        if (temporary.self_removing) mark_for_deletion(handle, true);
+        return create_result::failed;
     }
     // ReplaceFileW takes the new file only once it is closed.
     temporary.self_removing = false;

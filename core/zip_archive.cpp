@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "core/utf.h"
@@ -197,82 +198,60 @@ zip_result zip_archive::find_directory(uint64_t end, uint32_t start, uint32_t si
 
 zip_result zip_archive::open(zip_source& from) {
     reset();
-    uint64_t length = from.size();
-    if (length < end_size) return zip_result::damaged;
     source = &from;
+    zip_result result = read_directory();
+    if (result != zip_result::ok) reset();
+    return result;
+}
+
+zip_result zip_archive::read_directory() {
+    uint64_t length = source->size();
+    if (length < end_size) return zip_result::damaged;
 
     // The end record is the last one whose comment fits in what follows it.
     uint32_t tail_length =
         static_cast<uint32_t>(length < end_size + largest_comment ? length : end_size + largest_comment);
     uint64_t tail_start = length - tail_length;
-    uint8_t* tail = new (std::nothrow) uint8_t[tail_length];
-    if (!tail) {
-        reset();
-        return zip_result::out_of_memory;
-    }
-    if (!source->read(tail_start, tail, tail_length)) {
-        delete[] tail;
-        reset();
-        return zip_result::unreadable;
-    }
+    std::unique_ptr<uint8_t[]> tail(new (std::nothrow) uint8_t[tail_length]);
+    if (!tail) return zip_result::out_of_memory;
+    if (!source->read(tail_start, tail.get(), tail_length)) return zip_result::unreadable;
     uint32_t end = tail_length - end_size;
     for (;; end--) {
-        if (read32(tail + end) == end_signature && read16(tail + end + 20) <= tail_length - end - end_size)
+        if (read32(tail.get() + end) == end_signature &&
+            read16(tail.get() + end + 20) <= tail_length - end - end_size) {
             break;
-        if (end == 0) {
-            delete[] tail;
-            reset();
-            return zip_result::damaged;
         }
+        if (end == 0) return zip_result::damaged;
     }
-    const uint8_t* e = tail + end;
+    const uint8_t* e = tail.get() + end;
     uint16_t disk = read16(e + 4), directory_disk = read16(e + 6);
     uint16_t disk_count = read16(e + 8), count = read16(e + 10);
     uint32_t directory_size = read32(e + 12), directory_offset = read32(e + 16);
-    delete[] tail;
+    tail.reset();
     uint64_t end_at = tail_start + end;
 
-    zip_result found = zip_result::ok;
-    uint8_t locator[4];
     if (end_at >= zip64_locator_size) {
-        if (!source->read(end_at - zip64_locator_size, locator, 4)) {
-            found = zip_result::unreadable;
-        } else if (read32(locator) == zip64_locator_signature) {
-            found = zip_result::zip64;
-        }
+        uint8_t locator[4];
+        if (!source->read(end_at - zip64_locator_size, locator, 4)) return zip_result::unreadable;
+        if (read32(locator) == zip64_locator_signature) return zip_result::zip64;
     }
-    if (found == zip_result::ok &&
-        (disk == 0xFFFF || directory_disk == 0xFFFF || disk_count == 0xFFFF || count == 0xFFFF ||
-         directory_size == 0xFFFFFFFF || directory_offset == 0xFFFFFFFF)) {
-        found = zip_result::zip64;
+    if (disk == 0xFFFF || directory_disk == 0xFFFF || disk_count == 0xFFFF || count == 0xFFFF ||
+        directory_size == 0xFFFFFFFF || directory_offset == 0xFFFFFFFF) {
+        return zip_result::zip64;
     }
-    if (found == zip_result::ok && (disk != 0 || directory_disk != 0 || disk_count != count)) {
-        found = zip_result::spanned;
-    }
-    if (found == zip_result::ok && uint64_t{count} * central_size > directory_size)
-        found = zip_result::damaged;
-    if (found == zip_result::ok) found = find_directory(end_at, directory_offset, directory_size, count);
-    if (found != zip_result::ok) {
-        reset();
-        return found;
-    }
+    if (disk != 0 || directory_disk != 0 || disk_count != count) return zip_result::spanned;
+    if (uint64_t{count} * central_size > directory_size) return zip_result::damaged;
+    zip_result found = find_directory(end_at, directory_offset, directory_size, count);
+    if (found != zip_result::ok) return found;
     directory_start = base + directory_offset;
 
     directory = new (std::nothrow) uint8_t[directory_size ? directory_size : 1];
     records = new (std::nothrow) record[count ? count : 1];
     // First every record is checked and its name's source chosen, then the names are
     // decoded into one block of the length they turned out to need.
-    name_source* sources = new (std::nothrow) name_source[count ? count : 1];
-    if (!directory || !records || !sources) {
-        delete[] sources;
-        reset();
-        return zip_result::out_of_memory;
-    }
-    if (!source->read(directory_start, directory, directory_size)) {
-        delete[] sources;
-        reset();
-        return zip_result::unreadable;
-    }
+    std::unique_ptr<name_source[]> sources(new (std::nothrow) name_source[count ? count : 1]);
+    if (!directory || !records || !sources) return zip_result::out_of_memory;
+    if (!source->read(directory_start, directory, directory_size)) return zip_result::unreadable;
     uint64_t names_length = 0;
     uint32_t at = 0;  // inside the central directory
     for (uint32_t i = 0; i < count; i++) {
@@ -317,25 +296,16 @@ zip_result zip_archive::open(zip_source& from) {
         at += record_size;
         entries = i + 1;
     }
-    if (entries != count) {
-        delete[] sources;
-        reset();
-        return zip_result::damaged;
-    }
+    if (entries != count) return zip_result::damaged;
 
     names = names_length <= UINT32_MAX ? new (std::nothrow) char[names_length ? names_length : 1] : nullptr;
-    if (!names) {
-        delete[] sources;
-        reset();
-        return zip_result::out_of_memory;
-    }
+    if (!names) return zip_result::out_of_memory;
     char* out = names;
     for (uint32_t i = 0; i < count; i++) {
         records[i].entry.name = out;
         out += decode_name(sources[i], out);
         *out++ = 0;
     }
-    delete[] sources;
     return zip_result::ok;
 }
 

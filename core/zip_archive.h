@@ -92,6 +92,7 @@ public:
 private:
     struct record;
     void reset();
+    zip_result read_directory();
     zip_result find_directory(uint64_t end, uint32_t start, uint32_t size, uint16_t count);
     zip_result inflate_into(uint64_t at, uint32_t compressed_size, uint8_t* block, uint32_t size) const;
 

@@ -24,11 +24,11 @@ inline const char unsupportedArchiveMessage[] =
     "Error: this program cannot unpack the ROM from\nthis .zip file (it may be encrypted, split into\n"
     "parts, or made in an unusual way).\nPlease unpack the ROM with another program\nand choose that file.";
 
-// For an original of the tests' usual 100,000 bytes.
+// {size} stands for the original's size as the message gives it.
 inline const char wrongArchiveRomMessage[] =
     "Error: no file in this .zip file is the original\nZARVONA ROM that this patch needs.\n"
     "Please make sure you have the original, unmodified\nJapanese ZARVONA ROM, and run this program again.\n"
-    "The ZARVONA ROM is 98KB in size.";
+    "The ZARVONA ROM is {size} in size.";
 inline const char unusableNameMessage[] =
     "Error: the ROM in this .zip file has a name that\ncannot be a file name on Windows, so it cannot\n"
     "be saved beside the .zip file.\nPlease unpack the ROM with another program\nand choose that file.";
@@ -38,5 +38,13 @@ inline std::string naming(const char* message, const std::string& file) {
     std::string text = message;
     size_t at = text.find("{file}");
     if (at != std::string::npos) text.replace(at, 6, file);
+    return text;
+}
+
+// The message with the size in place of {size}.
+inline std::string sized(const char* message, const std::string& size) {
+    std::string text = message;
+    size_t at = text.find("{size}");
+    if (at != std::string::npos) text.replace(at, 6, size);
     return text;
 }

@@ -41,10 +41,10 @@ const char success[] = "Boing! Patching successful!\nPlease press OK to exit.";
 const char rom_write_failed[] = "Unable to write to ROM file.";
 const char backup_failed[] = "Unable to write backup file.\nPatching aborted.";
 const char corrupted[] = "Error: UPS patch is corrupted.\nPlease re-download.";
+// For an original of 300,000 bytes, the tests' usual ROM.
 const char wrong_rom[] =
     "Error: this is not the original ZARVONA ROM file.\nPlease make sure you have the original, unmodified\n"
-    "Japanese ZARVONA ROM, and run this program again.\nThe ZARVONA ROM is 32MB in size, and cannot be\n"
-    "patched while inside a .zip file.";
+    "Japanese ZARVONA ROM, and run this program again.\nThe ZARVONA ROM is 293KB in size.";
 
 // A patch job of 32 MiB takes a while under Wine on a busy machine.
 constexpr milliseconds job_timeout{120000};
@@ -573,13 +573,17 @@ TEST_F(PatcherProgram, WithoutArgumentTheRomIsPickedInTheFileDialog) {
     EXPECT_TRUE(wait_until([&] { return main.focus() == main.browse; }));
     shot(main.window, "main_no_rom");
 
-    // Cancelled: everything stays as it was.
+    // Cancelled: everything stays as it was. While it is open, the dialog belongs to the
+    // main window, which takes no input.
     ASSERT_TRUE(click(main.browse));
     HWND dialog = wait_file_dialog(app.program);
     ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(GetWindow(dialog, GW_OWNER), main.window);
+    EXPECT_TRUE(wait_until([&] { return !IsWindowEnabled(main.window); }));
     shot(dialog, "file_dialog");
     ASSERT_TRUE(cancel_file_dialog(dialog));
     EXPECT_TRUE(wait_until([&] { return main.focus() == main.browse; }));
+    EXPECT_TRUE(IsWindowEnabled(main.window));
     EXPECT_EQ(main.rom(), "");
     EXPECT_FALSE(main.apply_enabled());
 
@@ -757,7 +761,8 @@ TEST_F(PatcherProgram, RefusedJobsShowTheirMessageAndLeaveTheRomAlone) {
         SCOPED_TRACE(c.name);
         write_file(here.patch, c.patch);
         write_file(rom_path, c.rom);
-        fs::remove(native(rom_path + ".original"));
+        // The clean original, kept by an earlier run; the box is ticked as it comes.
+        write_file(rom_path + ".original", rom.original);
         patcher app(here, {rom_path});
         main_window main = app.wait_main();
         ASSERT_TRUE(main.complete());
@@ -769,9 +774,12 @@ TEST_F(PatcherProgram, RefusedJobsShowTheirMessageAndLeaveTheRomAlone) {
         expect_canvas_shows(message.icon, failure.pixels.get(), iconSize, iconSize);
         expect_caption_icon(message.window, icon::failure);
         shot(message.window, std::string("message_") + c.name);
+        // Nothing was written: the ROM and the older backup are as they were.
         EXPECT_EQ(read_file(rom_path), c.rom);
-        // The backup is written before the patch is looked at, and kept.
-        EXPECT_EQ(read_file(rom_path + ".original"), c.rom);
+        EXPECT_EQ(read_file(rom_path + ".original"), rom.original);
+        EXPECT_EQ(
+            folder_names(here.path("")),
+            (std::vector<std::string>{program_name, "zarvona.gba", "zarvona.gba.original", "zarvona.ups"}));
         ASSERT_TRUE(click(message.ok));
         EXPECT_EQ(app.exit_code(), 0);
     }
@@ -780,6 +788,8 @@ TEST_F(PatcherProgram, RefusedJobsShowTheirMessageAndLeaveTheRomAlone) {
 TEST_F(PatcherProgram, ReadOnlyRomIsNotWritten) {
     read_only_file read_only(rom_path);
     if (!read_only.unavailable().empty()) GTEST_SKIP() << read_only.unavailable();
+    const bytes older = pattern_bytes(rom.original.size(), 43);
+    write_file(rom_path + ".original", older);
     patcher app(here, {rom_path});
     main_window main = app.wait_main();
     ASSERT_TRUE(main.complete());
@@ -788,11 +798,16 @@ TEST_F(PatcherProgram, ReadOnlyRomIsNotWritten) {
     ASSERT_TRUE(message.complete());
     EXPECT_EQ(message.message(), as_shown(rom_write_failed));
     EXPECT_EQ(read_file(rom_path), rom.original);
+    EXPECT_EQ(read_file(rom_path + ".original"), older);
     ASSERT_TRUE(click(message.ok));
     EXPECT_EQ(app.exit_code(), 0);
 }
 
 TEST_F(PatcherProgram, RomLockedByAnotherProgramIsNotWritten) {
+    // Beside it the clean original an earlier run kept, and the box ticked as it comes:
+    // a job that cannot write the ROM writes no backup either.
+    const bytes older = pattern_bytes(rom.original.size(), 44);
+    write_file(rom_path + ".original", older);
     patcher app(here, {rom_path});
     main_window main = app.wait_main();
     ASSERT_TRUE(main.complete());
@@ -809,7 +824,7 @@ TEST_F(PatcherProgram, RomLockedByAnotherProgramIsNotWritten) {
         EXPECT_EQ(app.exit_code(), 0);
     }
     EXPECT_EQ(read_file(rom_path), rom.original);
-    EXPECT_EQ(read_file(rom_path + ".original"), rom.original);
+    EXPECT_EQ(read_file(rom_path + ".original"), older);
     EXPECT_EQ(folder_names(here.path("")),
               (std::vector<std::string>{program_name, "zarvona.gba", "zarvona.gba.original", "zarvona.ups"}));
 }
@@ -1098,19 +1113,27 @@ TEST_F(ArchiveProgram, ZippedRomWithAJapaneseNameDroppedOnTheWindow) {
     ASSERT_TRUE(main.complete());
     EXPECT_TRUE(wait_until([&] { return main.focus() == main.browse; }));
 
-    // Dropped on the banner, the archive and another file: the first is taken, as Browse
-    // takes a chosen file.
-    ASSERT_TRUE(drop_files(main.window, {dropped, absolute(here.program)}, POINT{200, 50}));
+    // Dropped on the banner among other files, as a folder's files are: the first one
+    // that may be a ROM is taken, as Browse takes a chosen file.
+    write_file(here.path("other.gba"), pattern_bytes(1000, 9));
+    const std::string other = absolute(here.path("other.gba"));
+    ASSERT_TRUE(drop_files(main.window, {absolute(here.patch), absolute(here.program), dropped, other},
+                           POINT{200, 50}));
     EXPECT_TRUE(wait_until([&] { return main.rom() == dropped; })) << main.rom();
     EXPECT_TRUE(wait_until([&] { return main.apply_enabled() && main.focus() == main.apply; }));
     shot(main.window, "main_zip_dropped");
 
-    // The same rule as for a chosen file: the patch itself is refused, and the field emptied.
-    ASSERT_TRUE(drop_files(main.window, {absolute(here.patch)}, POINT{300, 178}));
-    EXPECT_TRUE(wait_until([&] { return main.rom().empty() && !main.apply_enabled(); })) << main.rom();
-    EXPECT_TRUE(wait_until([&] { return main.focus() == main.browse; }));
+    // A drop without a ROM among it, the patch and the program, changes nothing. The
+    // drop is posted, so it is handled before the Tab key that follows it.
+    ASSERT_TRUE(drop_files(main.window, {absolute(here.patch), absolute(here.program)}, POINT{300, 178}));
+    ASSERT_TRUE(press_key(main.window, VK_TAB));
+    ASSERT_TRUE(wait_until([&] { return main.focus() == main.browse; }));
+    EXPECT_EQ(main.rom(), dropped);
+    EXPECT_TRUE(main.apply_enabled());
 
-    // Dropped again, on the ROM field this time, then Apply.
+    // Another ROM dropped on the ROM field, then the archive again, and Apply.
+    ASSERT_TRUE(drop_files(main.window, {other}, POINT{100, 140}));
+    EXPECT_TRUE(wait_until([&] { return main.rom() == other; })) << main.rom();
     ASSERT_TRUE(drop_files(main.window, {dropped}, POINT{100, 140}));
     EXPECT_TRUE(wait_until([&] { return main.rom() == dropped; })) << main.rom();
     ASSERT_TRUE(wait_until([&] { return main.apply_enabled() && main.focus() == main.apply; }));
@@ -1121,6 +1144,7 @@ TEST_F(ArchiveProgram, ZippedRomWithAJapaneseNameDroppedOnTheWindow) {
     shot(message.window, "message_zip_japanese");
     expect_message_fits(message.text);
     EXPECT_EQ(read_file(here.path(japanese_rom)), rom.patched);
+    fs::remove(native(here.path("other.gba")));
     expect_folder({japanese_rom}, japanese_archive);
     ASSERT_TRUE(click(message.ok));
     EXPECT_EQ(app.exit_code(), 0);
@@ -1176,12 +1200,12 @@ TEST_F(ArchiveProgram, RefusedArchivesLeaveEveryFileAsItWas) {
          {}},
         {"unsafe_name",
          make_zip({zip_file("../" + rom_name, rom.original)}).bytes,
-         unsupportedArchiveMessage,
+         unusableNameMessage,
          nullptr,
          {}},
         {"wrong_rom",
          make_zip({zip_file(rom_name, pattern_bytes(rom.original.size(), 99))}).bytes,
-         wrong_rom,
+         sized(wrongArchiveRomMessage, "293KB"),
          nullptr,
          {}},
         {"file_exists",

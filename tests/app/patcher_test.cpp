@@ -22,35 +22,11 @@
 #include "core/utf.h"
 #include "patch/ups_writer.h"
 #include "tests/support/appearing_file.h"
+#include "tests/support/array_allocations.h"
 #include "tests/support/refusing_files.h"
 #include "tests/support/scratch.h"
 #include "tests/support/tree.h"
 #include "tests/support/zip_maker.h"
-
-// Every array allocation of this program goes through here, so that a test can tell the
-// largest block the job asked for.
-namespace {
-size_t largestArray = 0;
-}
-
-void* operator new[](size_t size, const std::nothrow_t&) noexcept {
-    largestArray = std::max(largestArray, size);
-    return malloc(size ? size : 1);
-}
-void* operator new[](size_t size) {
-    void* block = operator new[](size, std::nothrow);
-    if (!block) throw std::bad_alloc();
-    return block;
-}
-void operator delete[](void* block) noexcept {
-    free(block);
-}
-void operator delete[](void* block, size_t) noexcept {
-    free(block);
-}
-void operator delete[](void* block, const std::nothrow_t&) noexcept {
-    free(block);
-}
 
 #if defined(__SANITIZE_ADDRESS__)
 // The allocator refuses blocks over 1 GiB and hands out null instead of stopping the
@@ -70,6 +46,7 @@ const char romWriteMessage[] = "Unable to write to ROM file.";
 const char backupMessage[] = "Unable to write backup file.\nPatching aborted.";
 const char corruptedMessage[] = "Error: UPS patch is corrupted.\nPlease re-download.";
 // For the original of the tests' usual 100,000 bytes.
+const std::string wrongArchiveRom = sized(wrongArchiveRomMessage, "98KB");
 const char wrongRomMessage[] =
     "Error: this is not the original ZARVONA ROM file.\nPlease make sure you have the original, unmodified\n"
     "Japanese ZARVONA ROM, and run this program again.\nThe ZARVONA ROM is 98KB in size.";
@@ -410,12 +387,12 @@ TEST(Patcher, HostileHeaderIsRefusedAtOnce) {
             bytes patch = headerOnlyPatch(16512, declared);
             EXPECT_LE(patch.size(), 27u);
             job.dir.write("zarvona.ups", patch);
-            largestArray = 0;
+            largest_array_allocation = 0;
             std::string message;
             EXPECT_FALSE(job.run(backup, &message));
             EXPECT_EQ(message, corruptedMessage);
             // The ROM, and the job's small buffers: never a block of the declared size.
-            EXPECT_LT(largestArray, size_t{1} << 20);
+            EXPECT_LT(largest_array_allocation, size_t{1} << 20);
             EXPECT_EQ(job.dir.read("rom.gba"), rom);
             EXPECT_FALSE(job.dir.exists("rom.gba.original"));
         }
@@ -980,18 +957,18 @@ TEST(Patcher, ArchivesThatHoldNoUsableRomChangeNothing) {
         {"a drive", named("C:" + romName), unusableNameMessage},
         {"a ROM the patch was not made for",
          [](const Images&) { return make_zip({zip_file(romName, pattern_bytes(100000, 99))}); },
-         wrongArchiveRomMessage},
+         wrongArchiveRom.c_str()},
         {"a ROM one byte short",
          [](const Images& i) {
              return make_zip({zip_file(romName, bytes(i.original.begin(), i.original.end() - 1))});
          },
-         wrongArchiveRomMessage},
+         wrongArchiveRom.c_str()},
         {"two ROMs, neither of them the patch's",
          [](const Images&) {
              return make_zip(
                  {zip_file("a.gba", pattern_bytes(100000, 98)), zip_file("b.gba", pattern_bytes(5, 97))});
          },
-         wrongArchiveRomMessage},
+         wrongArchiveRom.c_str()},
         {"the ROM only under the Mac's name for its extra data",
          [](const Images& i) { return make_zip({zip_file("__MACOSX/._" + romName, i.original)}); },
          noRomMessage},
@@ -1134,12 +1111,12 @@ TEST(Patcher, AnArchiveOfAGigabyteTakesNoMemoryForIt) {
         entry.size = size;
         ArchiveJob job([&](const Images&) { return make_zip({entry}); });
         EXPECT_GT(job.archive.size(), 1000000u);
-        largestArray = 0;
+        largest_array_allocation = 0;
         std::string message;
         EXPECT_FALSE(job.run(true, &message));
-        EXPECT_EQ(message, wrongArchiveRomMessage);
+        EXPECT_EQ(message, sized(wrongArchiveRomMessage, "98KB"));
         // The end record's search and the directory; not even the archive itself.
-        EXPECT_LT(largestArray, size_t{1} << 20);
+        EXPECT_LT(largest_array_allocation, size_t{1} << 20);
         job.expectLeft({});
     }
 }
@@ -1159,12 +1136,12 @@ TEST(Patcher, AnArchiveLargerThanFourGigabytesWithASmallRom) {
         ASSERT_TRUE(out.good());
     }
     ASSERT_EQ(fs::file_size(fs::u8path(path)), program + job.archive.size());
-    largestArray = 0;
+    largest_array_allocation = 0;
     std::string message;
     EXPECT_TRUE(job.run(false, &message));
     EXPECT_EQ(message, naming(archiveSuccessMessage, romName));
     EXPECT_EQ(readFile(job.at(romName)), job.images.patched);
     // The ROM and its patched image are the largest blocks: never the archive.
-    EXPECT_LT(largestArray, size_t{1} << 20);
+    EXPECT_LT(largest_array_allocation, size_t{1} << 20);
     fs::remove(fs::u8path(path));
 }

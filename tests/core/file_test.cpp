@@ -1011,6 +1011,25 @@ TEST(File, TheSafeWriteReachesTheDiskAndReadsBackBeforeItNames) {
     }
 }
 
+TEST(File, TheReplacingNameCallReplacesAFileButNeverAFolder) {
+    // By name, once the new file is closed: ReplaceFileW under Windows.
+    scratch_directory dir;
+    dir.write("rom.gba", pattern_bytes(3000, 35));
+    dir.write("new.tmp", pattern_bytes(4000, 36));
+    std::filesystem::create_directory(dir.native("folder.gba"));
+    dir.write("folder.gba/inside", pattern_bytes(10, 37));
+    EXPECT_NE(core::disk_io.name(-1, dir.path("new.tmp").c_str(), dir.path("folder.gba").c_str(),
+                                 core::naming::replace),
+              0);
+    EXPECT_EQ(dir.read("folder.gba/inside"), pattern_bytes(10, 37));
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"folder.gba", "new.tmp", "rom.gba"}));
+    EXPECT_EQ(core::disk_io.name(-1, dir.path("new.tmp").c_str(), dir.path("rom.gba").c_str(),
+                                 core::naming::replace),
+              0);
+    EXPECT_EQ(dir.read("rom.gba"), pattern_bytes(4000, 36));
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"folder.gba", "rom.gba"}));
+}
+
 TEST(File, AByteChangedOnTheWayToTheDiskIsCaught) {
     // The system reports the write as done, but one byte reached the disk changed.
     auto original = pattern_bytes(9000, 30), bytes = pattern_bytes(200000, 31);

@@ -19,36 +19,12 @@
 
 #include "core/file_name.h"
 #include "core/string.h"
+#include "tests/support/array_allocations.h"
 #include "tests/support/scratch.h"
 #include "tests/support/zip_maker.h"
 
 using core::zip_archive;
 using core::zip_result;
-
-// Every array allocation of this program goes through here, so that a test can tell
-// the largest block the reader asked for.
-namespace {
-size_t largest_array = 0;
-}
-
-void* operator new[](size_t size, const std::nothrow_t&) noexcept {
-    largest_array = std::max(largest_array, size);
-    return malloc(size ? size : 1);
-}
-void* operator new[](size_t size) {
-    void* block = operator new[](size, std::nothrow);
-    if (!block) throw std::bad_alloc();
-    return block;
-}
-void operator delete[](void* block) noexcept {
-    free(block);
-}
-void operator delete[](void* block, size_t) noexcept {
-    free(block);
-}
-void operator delete[](void* block, const std::nothrow_t&) noexcept {
-    free(block);
-}
 
 namespace {
 
@@ -93,14 +69,15 @@ struct extracted {
 };
 
 extracted extract(const zip_archive& archive, uint32_t index) {
-    uint8_t* output = reinterpret_cast<uint8_t*>(&largest_array);  // must stay untouched on failure
+    uint8_t* output =
+        reinterpret_cast<uint8_t*>(&largest_array_allocation);  // must stay untouched on failure
     uint32_t length = 12345;
     extracted got{archive.extract(index, &output, &length), {}};
     if (got.result == zip_result::ok) {
         got.bytes.assign(output, output + length);
         delete[] output;
     } else {
-        EXPECT_EQ(output, reinterpret_cast<uint8_t*>(&largest_array));
+        EXPECT_EQ(output, reinterpret_cast<uint8_t*>(&largest_array_allocation));
         EXPECT_EQ(length, 12345u);
     }
     return got;
@@ -547,9 +524,9 @@ TEST(ZipArchive, ASizeTheArchiveCannotHoldIsRefusedBeforeAnyAllocation) {
         zip_archive archive;
         ASSERT_EQ(open_bytes(archive, zip.bytes), zip_result::ok);
         EXPECT_EQ(archive.entry(0).size, size);
-        largest_array = 0;
+        largest_array_allocation = 0;
         EXPECT_EQ(extract(archive, 0).result, c.expected);
-        EXPECT_LT(largest_array, size_t{1} << 20);
+        EXPECT_LT(largest_array_allocation, size_t{1} << 20);
         EXPECT_EQ(core::zip_unsupported(c.expected), c.expected != zip_result::damaged);
     }
 }
@@ -564,10 +541,10 @@ TEST(ZipArchive, InflationStopsAtTheRecordedSize) {
         put32(zip.bytes, zip.central[0] + 24, recorded);
         zip_archive archive;
         ASSERT_EQ(open_bytes(archive, zip.bytes), zip_result::ok);
-        largest_array = 0;
+        largest_array_allocation = 0;
         EXPECT_EQ(extract(archive, 0).result, zip_result::damaged);
         // The recorded size and the reader's own small buffers, never room for the rest.
-        EXPECT_LE(largest_array, std::max<size_t>(recorded + 1, 64 * 1024));
+        EXPECT_LE(largest_array_allocation, std::max<size_t>(recorded + 1, 64 * 1024));
     }
 }
 

@@ -43,34 +43,41 @@ std::string read_text(const std::wstring& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-}  // namespace
-
-process_result run_process(const std::string& program, const std::vector<std::string>& arguments,
-                           const std::string& directory) {
-    process_result result;
-    std::wstring out_path = wide(directory + "\\stdout.txt"), err_path = wide(directory + "\\stderr.txt");
+// Starts program with its arguments, standard input empty and both output streams on
+// the given handles. A program that never started did nothing, so a second try repeats
+// no work. False, with the system's error in *error, when it did not start.
+bool start(const std::string& program, const std::vector<std::string>& arguments, HANDLE out, HANDLE err,
+           PROCESS_INFORMATION* process, DWORD* error) {
     HANDLE input = inheritable(L"NUL", GENERIC_READ, OPEN_EXISTING);
-    HANDLE out = inheritable(out_path, GENERIC_WRITE, CREATE_ALWAYS);
-    HANDLE err = inheritable(err_path, GENERIC_WRITE, CREATE_ALWAYS);
-
     std::wstring command = quoted(wide(program));
     for (const std::string& argument : arguments) command += L" " + quoted(wide(argument));
-
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = input;
     startup.hStdOutput = out;
     startup.hStdError = err;
-    PROCESS_INFORMATION process = {};
-    // A program that never started did nothing, so a second try repeats no work.
     bool started = false;
-    DWORD start_error = 0;
     for (int attempt = 0; attempt < 2 && !started; attempt++) {
         started = CreateProcessW(wide(program).c_str(), command.data(), nullptr, nullptr, TRUE,
-                                 CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process) != 0;
-        if (!started) start_error = GetLastError();
+                                 CREATE_NO_WINDOW, nullptr, nullptr, &startup, process) != 0;
+        if (!started) *error = GetLastError();
     }
+    CloseHandle(input);
+    return started;
+}
+
+}  // namespace
+
+process_result run_process(const std::string& program, const std::vector<std::string>& arguments,
+                           const std::string& directory) {
+    process_result result;
+    std::wstring out_path = wide(directory + "\\stdout.txt"), err_path = wide(directory + "\\stderr.txt");
+    HANDLE out = inheritable(out_path, GENERIC_WRITE, CREATE_ALWAYS);
+    HANDLE err = inheritable(err_path, GENERIC_WRITE, CREATE_ALWAYS);
+    PROCESS_INFORMATION process = {};
+    DWORD start_error = 0;
+    bool started = start(program, arguments, out, err, &process, &start_error);
     if (started) {
         WaitForSingleObject(process.hProcess, INFINITE);
         DWORD code = 0;
@@ -78,7 +85,6 @@ process_result run_process(const std::string& program, const std::vector<std::st
         CloseHandle(process.hThread);
         CloseHandle(process.hProcess);
     }
-    CloseHandle(input);
     CloseHandle(out);
     CloseHandle(err);
     result.out = read_text(out_path);
@@ -101,19 +107,9 @@ struct started_process::state {
 started_process::started_process(const std::string& program, const std::vector<std::string>& arguments,
                                  const std::string& out_path)
     : running(new state) {
-    HANDLE input = inheritable(L"NUL", GENERIC_READ, OPEN_EXISTING);
     HANDLE out = inheritable(wide(out_path), GENERIC_WRITE, CREATE_ALWAYS);
-    std::wstring command = quoted(wide(program));
-    for (const std::string& argument : arguments) command += L" " + quoted(wide(argument));
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = input;
-    startup.hStdOutput = out;
-    startup.hStdError = out;
-    running->started = CreateProcessW(wide(program).c_str(), command.data(), nullptr, nullptr, TRUE,
-                                      CREATE_NO_WINDOW, nullptr, nullptr, &startup, &running->process) != 0;
-    CloseHandle(input);
+    DWORD error = 0;
+    running->started = start(program, arguments, out, out, &running->process, &error);
     CloseHandle(out);
 }
 

@@ -92,9 +92,9 @@ TEST(Gallery, EveryControlInOneWindow) {
     // The message field as the patcher's message window makes it, with its longest message.
     message.create(
         vexa::Editbox::Multiline | vexa::Editbox::Readonly, 318, 100,
-        "Error: this is not the original ZARVONA ROM file.\nPlease make sure you have the original, "
-        "unmodified\nJapanese ZARVONA ROM, and run this program again.\nThe ZARVONA ROM is 32MB in "
-        "size, and cannot be\npatched while inside a .zip file.");
+        "Error: no file in this .zip file is the original\nZARVONA ROM that this patch needs.\nPlease make "
+        "sure you have the original, unmodified\nJapanese ZARVONA ROM, and run this program again.\nThe "
+        "ZARVONA ROM is 32MB in size.");
     // Word wrap: no horizontal scrolling.
     notes.create(
         vexa::Editbox::Multiline | vexa::Editbox::HorizontalScrollNever | vexa::Editbox::VerticalScrollAlways,

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -581,14 +582,12 @@ TEST(UpsTool, KilledAtAnyMomentLeavesTheRomAndTheBackupWholeAndNothingElse) {
     bytes patched = original;
     for (size_t i = 0; i < patched.size(); i += 4093) patched[i] ^= 0x3C;
     bytes older = pattern_bytes(romSize, 9);
-    tool.dir.write("original.gba", original);
-    tool.dir.write("patched.gba", patched);
-    ASSERT_EQ(tool.run({"create", tool.dir.path("original.gba"), tool.dir.path("patched.gba"),
-                        tool.dir.path("fix.ups")})
-                  .exit_code,
-              0);
-    std::filesystem::remove(tool.dir.native("patched.gba"));
-    std::filesystem::remove(tool.dir.native("original.gba"));
+    // Made here, so that the folder holds nothing of another run of the tool.
+    uint32_t length = 0;
+    std::unique_ptr<uint8_t[]> made(patch::ups_create(original.data(), uint32_t(original.size()),
+                                                      patched.data(), uint32_t(patched.size()), &length));
+    ASSERT_NE(made, nullptr);
+    tool.dir.write("fix.ups", bytes(made.get(), made.get() + length));
     const std::vector<std::string> apply = {"apply", tool.dir.path("fix.ups"), tool.dir.path("rom.gba"),
                                             "--backup"};
     auto reset = [&](bool withOlder) {
@@ -649,9 +648,26 @@ TEST(UpsTool, KilledAtAnyMomentLeavesTheRomAndTheBackupWholeAndNothingElse) {
         if (rom == patched) {
             ASSERT_EQ(tool.dir.read("rom.gba.original"), original);
         }
-        std::vector<std::string> names = tool.dir.names();
-        left += static_cast<int>(names.size()) - (tool.dir.exists("rom.gba.original") ? 3 : 2);
-        EXPECT_EQ(names.size(), tool.dir.exists("rom.gba.original") ? 3u : 2u) << "left behind by the kill";
+        std::vector<std::string> names = tool.dir.names(), expected = {"fix.ups", "rom.gba"};
+        if (tool.dir.exists("rom.gba.original")) expected.push_back("rom.gba.original");
+#if defined(_WIN32)
+        // Between the moment a finished temporary file loses its mark for deletion and
+        // the one it takes its name, a kill leaves it: counted, and never anything else.
+        names.erase(std::remove_if(names.begin(), names.end(),
+                                   [&](const std::string& name) {
+                                       bool temporary =
+                                           name.size() == strlen("rom.gba.12345678.tmp") ||
+                                           name.size() == strlen("rom.gba.original.12345678.tmp");
+                                       temporary = temporary && name.rfind("rom.gba.", 0) == 0 &&
+                                                   name.compare(name.size() - 4, 4, ".tmp") == 0;
+                                       if (temporary) left++;
+                                       return temporary;
+                                   }),
+                    names.end());
+#else
+        left += static_cast<int>(names.size() - expected.size());
+#endif
+        EXPECT_EQ(names, expected) << "left behind by the kill";
     }
     std::cout << "a whole run " << duration.count() / 1000 << " ms; runs " << runs
               << ", killed while running " << killed << " (" << killedWithTemporary

@@ -1,0 +1,30 @@
+#include "tests/support/array_allocations.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <new>
+
+size_t largest_array_allocation = 0;
+
+void* operator new[](size_t size, const std::nothrow_t&) noexcept {
+    largest_array_allocation = std::max(largest_array_allocation, size);
+    return malloc(size ? size : 1);
+}
+
+void* operator new[](size_t size) {
+    void* block = operator new[](size, std::nothrow);
+    if (!block) throw std::bad_alloc();
+    return block;
+}
+
+void operator delete[](void* block) noexcept {
+    free(block);
+}
+
+void operator delete[](void* block, size_t) noexcept {
+    free(block);
+}
+
+void operator delete[](void* block, const std::nothrow_t&) noexcept {
+    free(block);
+}
