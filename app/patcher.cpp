@@ -5,6 +5,7 @@
 
 #include "app/archive_rom.h"
 #include "app/artwork.h"
+#include "app/rom_size.h"
 #include "core/file.h"
 #include "core/file_name.h"
 #include "core/string.h"
@@ -84,17 +85,6 @@ const char unsupportedArchiveMessage[] =
 // has none.
 uint32_t folderLength(const char* path) {
     return static_cast<uint32_t>(core::file_name_part(path) - path);
-}
-
-// The size of a ROM as players read it: whole megabytes ("32MB") when it is a whole
-// number of MiB, kilobytes otherwise.
-core::string romSizeText(uint32_t size) {
-    constexpr uint32_t mebibyte = 1 << 20, kibibyte = 1 << 10;
-    if (size % mebibyte == 0 && size > 0)
-        return core::string(static_cast<int32_t>(size / mebibyte)).append("MB");
-    uint32_t kilobytes = static_cast<uint32_t>((uint64_t{size} + kibibyte / 2) / kibibyte);
-    if (kilobytes == 0 && size > 0) kilobytes = 1;
-    return core::string(static_cast<int32_t>(kilobytes)).append("KB");
 }
 
 // What the job tells the user when reading the archive or its ROM failed.

@@ -2,7 +2,8 @@
 #
 # zarvona_add_test(NAME <name> SOURCES <files...> LIBRARIES <targets...> [WINDOWS_ONLY] [GUI] [TINY_DISK])
 #   One GoogleTest program per module. Natively it runs directly (under the sanitizers of
-#   the native preset); in the Windows build it runs under wine64 through cmake/wine-run.
+#   the native preset); in the Windows build it runs under wine64 through cmake/wine-run;
+#   in the WebAssembly build under node.
 #   WINDOWS_ONLY skips the native build. GUI tests share one virtual display, so they take
 #   the "display" lock and never run at the same time as each other. TINY_DISK tests fill
 #   a small disk (tests/support/refusing_files.h): natively each test process mounts its
@@ -51,6 +52,13 @@ if(ZARVONA_TESTS)
       set_tests_properties(${disk}.mount PROPERTIES FIXTURES_SETUP wine)
       set_tests_properties(${disk}.unmount PROPERTIES FIXTURES_CLEANUP wine)
     endforeach()
+  elseif(EMSCRIPTEN)
+    # Built for WebAssembly from Debian's GoogleTest source; the programs run under node
+    # (the toolchain's emulator) with the module inside the script.
+    set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+    set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
+    add_subdirectory(/usr/src/googletest/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+    set(ZARVONA_GTEST_MAIN gtest_main)
   else()
     find_package(GTest REQUIRED)
     set(ZARVONA_GTEST_MAIN GTest::gtest_main)
@@ -68,6 +76,10 @@ function(zarvona_add_test)
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBRARIES} ${ZARVONA_GTEST_MAIN} zarvona_options)
   target_compile_definitions(${T_NAME} PRIVATE ZARVONA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  if(EMSCRIPTEN)
+    target_link_options(${T_NAME} PRIVATE -sSINGLE_FILE=1 -sENVIRONMENT=node -sALLOW_MEMORY_GROWTH=1
+                                          -sABORTING_MALLOC=0)
+  endif()
   set(properties LABELS "${T_NAME}")
   if(WIN32)
     list(APPEND properties FIXTURES_REQUIRED wine)

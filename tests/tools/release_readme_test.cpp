@@ -153,11 +153,14 @@ size_t quoted_in(const std::string& text, const std::string& quoted) {
     return std::string::npos;
 }
 
+// The messages of the program (app/) and of the web page (web/).
 std::set<std::string> patcher_messages() {
     std::set<std::string> all;
-    for (const auto& entry : fs::directory_iterator(fs::path(ZARVONA_SOURCE_DIR) / "app")) {
-        if (entry.path().extension() != ".cpp") continue;
-        for (const std::string& message : messages_in(read_text(entry.path()))) all.insert(message);
+    for (const char* folder : {"app", "web"}) {
+        for (const auto& entry : fs::directory_iterator(fs::path(ZARVONA_SOURCE_DIR) / folder)) {
+            if (entry.path().extension() != ".cpp") continue;
+            for (const std::string& message : messages_in(read_text(entry.path()))) all.insert(message);
+        }
     }
     return all;
 }
@@ -194,6 +197,8 @@ TEST(ReleaseReadme, ExplainsEveryMessageOfThePatcher) {
     EXPECT_GE(messages.size(), 9u);
     EXPECT_EQ(messages.count("Boing! Patching successful!\nPlease press OK to exit."), 1u);
     EXPECT_EQ(messages.count("Error: ZARVONA patch file (zarvona.ups) not found!\nPlease re-download."), 1u);
+    // And the web page's.
+    EXPECT_EQ(messages.count("Unable to read the ROM file.\nPlease choose it again."), 1u);
 
     std::string readme = read_text(fs::path(ZARVONA_SOURCE_DIR) / "tools/release/README.txt.in");
     size_t section = readme.find("WHAT THE MESSAGES MEAN");

@@ -1,0 +1,10 @@
+#include "app/rom_size.h"
+
+core::string romSizeText(uint32_t size) {
+    constexpr uint32_t mebibyte = 1 << 20, kibibyte = 1 << 10;
+    if (size % mebibyte == 0 && size > 0)
+        return core::string(static_cast<int32_t>(size / mebibyte)).append("MB");
+    uint32_t kilobytes = static_cast<uint32_t>((uint64_t{size} + kibibyte / 2) / kibibyte);
+    if (kilobytes == 0 && size > 0) kilobytes = 1;
+    return core::string(static_cast<int32_t>(kilobytes)).append("KB");
+}

@@ -1,0 +1,93 @@
+#!/usr/bin/python3
+"""The web page's whole job on the 32 MiB demo pair in headless Chromium, against the
+native `zarvona-ups apply` on the same pair, measured in the same run.
+
+  page_bench.py ZARVONA_UPS ENGINE_DIR WORK_DIR
+
+Page: the ROM chosen through the page's file input until its patched image is offered
+as a download (read into the module's memory, patched with the three checksums, handed
+to a Blob), as the page measures it (performance.measure "zarvona-job"); and until the
+browser has written the download to the disk, as seen from outside. Native: zarvona-ups
+apply on a fresh copy of the ROM (read both files, patch, write a new file, fsync, read
+it back, rename it over the ROM). Each is the median of several runs; the ratios are
+printed against native (target: at most 3). Also the page's time to interactive after
+load (target: under 300 ms) and its module's memory after a job.
+"""
+
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(ROOT, "tests", "web"))
+
+ROUNDS = 9
+LOADS = 15
+
+
+def main(ups, engine, work):
+    os.environ["ZARVONA_PAGE_ENGINE"] = engine
+    import page_driver
+
+    os.makedirs(work, exist_ok=True)
+    original = os.path.join(work, "ZARVONA (Japan).gba")
+    translated = os.path.join(work, "translated.gba")
+    patch = os.path.join(work, "zarvona.ups")
+    page = os.path.join(work, "zarvona-patcher.html")
+    subprocess.run([os.path.join(ROOT, "tools", "demo", "demo_roms.py"), original, translated], check=True)
+    subprocess.run([ups, "create", original, translated, patch], check=True, stdout=subprocess.DEVNULL)
+    page_driver.make_page(patch, "ZARVONA (Japan).gba", page)
+    with open(translated, "rb") as wanted:
+        expected = wanted.read()
+
+    native = []
+    rom = os.path.join(work, "native.gba")
+    for _ in range(ROUNDS):
+        shutil.copyfile(original, rom)
+        started = time.perf_counter()
+        subprocess.run([ups, "apply", patch, rom], check=True, stdout=subprocess.DEVNULL)
+        native.append(time.perf_counter() - started)
+    with open(rom, "rb") as made:
+        assert made.read() == expected, "zarvona-ups apply did not give the translated image"
+
+    downloads = tempfile.mkdtemp(prefix="downloads-", dir=work)
+    browser = page_driver.Browser(downloads)
+    try:
+        ready = []
+        for _ in range(LOADS):
+            browser.open(page)
+            ready.append(browser.script("return performance.getEntriesByName('zarvona-ready')[0].startTime") / 1000)
+        job, saved, memory = [], [], 0
+        for _ in range(ROUNDS):
+            browser.open(page)
+            started = time.perf_counter()
+            browser.choose(original)
+            job.append(browser.script("return performance.getEntriesByName('zarvona-job')[0].duration") / 1000)
+            memory = browser.memory()
+            path = browser.save()
+            saved.append(time.perf_counter() - started)
+            with open(path, "rb") as made:
+                assert made.read() == expected, "the page's download is not the translated image"
+    finally:
+        browser.quit()
+
+    native_median = statistics.median(native)
+    print("Web page: the 32 MiB demo pair, medians of %d runs" % ROUNDS)
+    print("  zarvona-ups apply (native)        %8.1f ms" % (native_median * 1000))
+    print("  page job, to the download offered %8.1f ms   ratio %.2f (target <= 3)" %
+          (statistics.median(job) * 1000, statistics.median(job) / native_median))
+    print("  page, chosen to download on disk  %8.1f ms   ratio %.2f" %
+          (statistics.median(saved) * 1000, statistics.median(saved) / native_median))
+    print("  page interactive after load       %8.1f ms   (target < 300 ms; median of %d loads)" %
+          (statistics.median(ready) * 1000, LOADS))
+    print("  module memory after a job         %8.1f MiB  (ROM and output 64 MiB)" % (memory / 2**20))
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 4:
+        sys.exit(__doc__)
+    main(*sys.argv[1:])

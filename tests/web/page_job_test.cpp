@@ -1,0 +1,333 @@
+#include "web/page_job.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "patch/ups_writer.h"
+#include "tests/support/scratch.h"
+#include "tests/support/zip_maker.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+// The allocator refuses blocks over 1 GiB and hands out null instead of stopping the
+// program, as a browser's memory that cannot grow that far does.
+extern "C" const char* __asan_default_options() {
+    return "allocator_may_return_null=1:max_allocation_size_mb=1024";
+}
+#endif
+
+using bytes = std::vector<uint8_t>;
+
+namespace {
+
+const char translatedMessage[] =
+    "Boing! Patching successful!\nSave the translated ROM with the button below:\n{file}\n"
+    "The file you chose was not changed.";
+const char originalMessage[] =
+    "Boing! Patching successful!\n"
+    "This ROM was already translated, so the patch turned it back into the original Japanese ROM.\n"
+    "The download below is that original ROM, not the translation:\n{file}\n"
+    "The file you chose was not changed.";
+const char wrongRomMessage[] =
+    "Error: this is not the original ZARVONA ROM file.\n"
+    "Please make sure you have the original, unmodified Japanese ZARVONA ROM, and choose it again.\n"
+    "The ZARVONA ROM is {size} in size.";
+const char corruptedMessage[] = "Error: UPS patch is corrupted.\nPlease download zarvona-patcher.html again.";
+const char unreadableMessage[] = "Unable to read the ROM file.\nPlease choose it again.";
+const char wrongArchiveRomMessage[] =
+    "Error: no file in this .zip file is the original ZARVONA ROM that this patch needs.\n"
+    "Please make sure you have the original, unmodified Japanese ZARVONA ROM, and choose it again.\n"
+    "The ZARVONA ROM is {size} in size.";
+const char noRomMessage[] =
+    "Error: this .zip file holds no Game Boy Advance ROM (no file ending in .gba).\n"
+    "Please choose the .zip file that holds the Japanese ZARVONA ROM, or the ROM itself.";
+const char severalRomsMessage[] =
+    "Error: this .zip file holds more than one Game Boy Advance ROM (files ending in .gba).\n"
+    "Please unpack the Japanese ZARVONA ROM from it and choose that file.";
+const char damagedArchiveMessage[] =
+    "Error: this .zip file is damaged.\n"
+    "Please download it again, or unpack the ROM with another program and choose that file.";
+const char unsupportedArchiveMessage[] =
+    "Error: this page cannot unpack the ROM from this .zip file (it may be encrypted, split into parts, or "
+    "made in an unusual way).\nPlease unpack the ROM with another program and choose that file.";
+
+std::string with(const char* message, const char* placeholder, const std::string& value) {
+    std::string text = message;
+    size_t at = text.find(placeholder);
+    if (at != std::string::npos) text.replace(at, strlen(placeholder), value);
+    return text;
+}
+
+bytes makePatch(const bytes& original, const bytes& modified) {
+    uint32_t length = 0;
+    uint8_t* block = patch::ups_create(original.data(), static_cast<uint32_t>(original.size()),
+                                       modified.data(), static_cast<uint32_t>(modified.size()), &length);
+    bytes made(block, block + length);
+    delete[] block;
+    return made;
+}
+
+// A pair of images: a ROM and its translation, of the given lengths.
+struct pair {
+    bytes original, translated, patch;
+};
+
+pair makePair(size_t originalLength, size_t translatedLength) {
+    pair p;
+    p.original = pattern_bytes(originalLength, 7);
+    p.translated = p.original;
+    p.translated.resize(translatedLength, 0x5A);
+    for (size_t at = 0x100; at < translatedLength; at += 4093) p.translated[at] ^= 0x3C;
+    p.patch = makePatch(p.original, p.translated);
+    return p;
+}
+
+// The job with the pair's patch, as the page gives it one.
+void loadPatch(PageJob& job, const bytes& patch) {
+    uint8_t* block = job.patchBlock(static_cast<uint32_t>(patch.size()));
+    ASSERT_NE(block, nullptr);
+    memcpy(block, patch.data(), patch.size());
+}
+
+struct result {
+    PageOutcome outcome;
+    std::string message, name;
+    bytes output;
+    bool begun;  // begin handed out a block
+};
+
+// One job on a file as the page runs it: begin, fill the block, run.
+result runJob(PageJob& job, const std::string& fileName, const bytes& file) {
+    result r;
+    uint8_t* block = job.begin(fileName.c_str(), file.size());
+    r.begun = block != nullptr;
+    if (block) {
+        if (!file.empty()) memcpy(block, file.data(), file.size());
+        PageOutcome ran = job.run();
+        EXPECT_EQ(ran, job.outcome());
+    }
+    r.outcome = job.outcome();
+    r.message = job.message();
+    r.name = job.downloadName();
+    if (job.output()) r.output.assign(job.output(), job.output() + job.outputLength());
+    EXPECT_EQ(job.output() != nullptr, pageOutcomeHasOutput(r.outcome));
+    return r;
+}
+
+class PageJobTest : public testing::Test {
+protected:
+    void SetUp() override {
+        loadPatch(job, p.patch);
+        ASSERT_TRUE(job.describePatch());
+    }
+    // 3 MiB and a little more: the sizes differ, and the original's is whole megabytes.
+    pair p = makePair(3 << 20, (3 << 20) + 1000);
+    PageJob job;
+};
+
+}  // namespace
+
+TEST_F(PageJobTest, DescribesThePatch) {
+    EXPECT_EQ(job.summary().size_a, p.original.size());
+    EXPECT_EQ(job.summary().size_b, p.translated.size());
+    EXPECT_EQ(job.summary().checksum_a, zip_crc(p.original));
+    EXPECT_EQ(job.summary().checksum_b, zip_crc(p.translated));
+}
+
+TEST_F(PageJobTest, PatchesARomBothWays) {
+    result forward = runJob(job, "ZARVONA (Japan).gba", p.original);
+    EXPECT_EQ(forward.outcome, PageOutcome::translated);
+    EXPECT_EQ(forward.output, p.translated);
+    EXPECT_EQ(forward.name, "ZARVONA (Japan).gba");
+    EXPECT_EQ(forward.message, with(translatedMessage, "{file}", "ZARVONA (Japan).gba"));
+
+    // The translated ROM gives the original back, and the player is told so.
+    result backward = runJob(job, "translated.GBA", p.translated);
+    EXPECT_EQ(backward.outcome, PageOutcome::original);
+    EXPECT_EQ(backward.output, p.original);
+    EXPECT_EQ(backward.name, "translated.GBA");
+    EXPECT_EQ(backward.message, with(originalMessage, "{file}", "translated.GBA"));
+}
+
+TEST(PageJob, TellsTheDirectionOfImagesOfEqualSize) {
+    pair same = makePair(100000, 100000);
+    PageJob job;
+    loadPatch(job, same.patch);
+    ASSERT_TRUE(job.describePatch());
+    result forward = runJob(job, "rom.gba", same.original);
+    EXPECT_EQ(forward.outcome, PageOutcome::translated);
+    EXPECT_EQ(forward.output, same.translated);
+    result backward = runJob(job, "rom.gba", same.translated);
+    EXPECT_EQ(backward.outcome, PageOutcome::original);
+    EXPECT_EQ(backward.output, same.original);
+}
+
+TEST_F(PageJobTest, RefusesWrongRoms) {
+    bytes damaged = p.original;
+    damaged[12345] ^= 1;
+    struct Case {
+        const char* name;
+        bytes file;
+        bool begun;  // a file of a recorded size is read; any other is refused at once
+    } cases[] = {
+        {"one byte changed", damaged, true},
+        {"one byte short", bytes(p.original.begin(), p.original.end() - 1), false},
+        {"empty", {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        result r = runJob(job, "rom.gba", c.file);
+        EXPECT_EQ(r.outcome, PageOutcome::wrongRom);
+        EXPECT_EQ(r.begun, c.begun);
+        EXPECT_EQ(r.message, with(wrongRomMessage, "{size}", "3MB"));
+        EXPECT_EQ(r.name, "");
+    }
+}
+
+TEST(PageJob, SaysTheRomSizeAsTheProgramDoes) {
+    struct Case {
+        size_t size;
+        const char* text;
+    } cases[] = {{400000, "391KB"}, {(1 << 20) + 1, "1024KB"}, {2 << 20, "2MB"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        pair small = makePair(c.size, c.size + 10);
+        PageJob job;
+        loadPatch(job, small.patch);
+        ASSERT_TRUE(job.describePatch());
+        EXPECT_EQ(runJob(job, "rom.gba", bytes(7, 0)).message, with(wrongRomMessage, "{size}", c.text));
+    }
+}
+
+TEST(PageJob, ADamagedPatchRefusesEveryFile) {
+    pair small = makePair(5000, 5000);
+    bytes damaged = small.patch;
+    damaged[damaged.size() / 2] ^= 0x40;
+    bytes tooShort(small.patch.begin(), small.patch.begin() + 17);
+    for (const bytes* patch : {&damaged, &tooShort}) {
+        PageJob job;
+        loadPatch(job, *patch);
+        EXPECT_FALSE(job.describePatch());
+        EXPECT_EQ(job.outcome(), PageOutcome::damagedPatch);
+        EXPECT_EQ(std::string(job.message()), corruptedMessage);
+        result r = runJob(job, "rom.gba", small.original);
+        EXPECT_FALSE(r.begun);
+        EXPECT_EQ(r.outcome, PageOutcome::damagedPatch);
+        EXPECT_EQ(r.message, corruptedMessage);
+    }
+}
+
+TEST_F(PageJobTest, AFileThatCouldNotBeReadEndsTheJob) {
+    ASSERT_NE(job.begin("rom.gba", p.original.size()), nullptr);
+    EXPECT_EQ(job.unreadable(), PageOutcome::unreadable);
+    EXPECT_EQ(std::string(job.message()), unreadableMessage);
+    EXPECT_EQ(job.output(), nullptr);
+    // Run after that has nothing to work on and changes nothing.
+    EXPECT_EQ(job.run(), PageOutcome::unreadable);
+}
+
+TEST_F(PageJobTest, TheOutputStaysUntilReleasedOrTheNextJob) {
+    runJob(job, "rom.gba", p.original);
+    ASSERT_NE(job.output(), nullptr);
+    job.releaseOutput();
+    EXPECT_EQ(job.output(), nullptr);
+    EXPECT_EQ(job.outputLength(), 0u);
+
+    runJob(job, "rom.gba", p.original);
+    ASSERT_NE(job.output(), nullptr);
+    ASSERT_EQ(job.begin("other.gba", 3), nullptr);
+    EXPECT_EQ(job.output(), nullptr);
+}
+
+TEST_F(PageJobTest, PatchesTheRomInsideAnArchive) {
+    bytes other = pattern_bytes(p.original.size(), 99);
+    struct Case {
+        const char* name;
+        std::vector<zip_item> entries;
+        const char* download;
+    } cases[] = {
+        {"deflated", {zip_file("ZARVONA (Japan).gba", p.original)}, "ZARVONA (Japan).gba"},
+        {"stored", {zip_file("rom.gba", p.original, 0)}, "rom.gba"},
+        {"in a folder, beside a text",
+         {zip_file("readme.txt", bytes(50, 'x')), zip_file("roms/Z.GBA", p.original)},
+         "Z.GBA"},
+        // The entry the patch records is the ROM, whatever other ROMs the archive holds.
+        {"beside another game's ROM",
+         {zip_file("other.gba", other), zip_file("zarvona.gba", p.original)},
+         "zarvona.gba"},
+        {"beside macOS's extra data",
+         {zip_file("__MACOSX/._rom.gba", p.original), zip_file("rom.gba", p.original)},
+         "rom.gba"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        result r = runJob(job, "download.ZIP", make_zip(c.entries).bytes);
+        EXPECT_EQ(r.outcome, PageOutcome::translated);
+        EXPECT_EQ(r.output, p.translated);
+        EXPECT_EQ(r.name, c.download);
+        EXPECT_EQ(r.message, with(translatedMessage, "{file}", c.download));
+    }
+    result back = runJob(job, "translated.zip", make_zip({zip_file("t.gba", p.translated)}).bytes);
+    EXPECT_EQ(back.outcome, PageOutcome::original);
+    EXPECT_EQ(back.output, p.original);
+}
+
+TEST_F(PageJobTest, RefusesArchivesItCannotTakeTheRomFrom) {
+    bytes archive = make_zip({zip_file("rom.gba", p.original)}).bytes;
+    bytes cut(archive.begin(), archive.end() - 30);
+    zip_made damagedData = make_zip({zip_file("rom.gba", p.original, 0)});
+    damagedData.bytes[damagedData.local[0] + 30 + 7 + 100] ^= 0xFF;
+    zip_item encrypted = zip_file("rom.gba", p.original, 0);
+    encrypted.flags = 1;
+    struct Case {
+        const char* name;
+        bytes archive;
+        PageOutcome outcome;
+        std::string message;
+    } cases[] = {
+        {"no .gba entry", make_zip({zip_file("rom.bin", p.original)}).bytes, PageOutcome::noRom,
+         noRomMessage},
+        {"only macOS's extra data", make_zip({zip_file("__MACOSX/._rom.gba", p.original)}).bytes,
+         PageOutcome::noRom, noRomMessage},
+        {"the ROM twice", make_zip({zip_file("a.gba", p.original), zip_file("b.gba", p.original)}).bytes,
+         PageOutcome::severalRoms, severalRomsMessage},
+        {"a wrong ROM inside", make_zip({zip_file("rom.gba", bytes(1000, 1))}).bytes,
+         PageOutcome::wrongArchiveRom, with(wrongArchiveRomMessage, "{size}", "3MB")},
+        {"cut short", cut, PageOutcome::damagedArchive, damagedArchiveMessage},
+        {"data failing its CRC-32", damagedData.bytes, PageOutcome::damagedArchive, damagedArchiveMessage},
+        {"not an archive at all", p.original, PageOutcome::damagedArchive, damagedArchiveMessage},
+        {"encrypted", make_zip({encrypted}).bytes, PageOutcome::unsupportedArchive,
+         unsupportedArchiveMessage},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        result r = runJob(job, "rom.zip", c.archive);
+        EXPECT_TRUE(r.begun);
+        EXPECT_EQ(r.outcome, c.outcome);
+        EXPECT_EQ(r.message, c.message);
+        EXPECT_EQ(r.name, "");
+    }
+}
+
+TEST_F(PageJobTest, NoMemoryForTheFileIsAMessage) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__EMSCRIPTEN__)
+    const char memoryMessage[] =
+        "Not enough memory to patch the ROM.\nPlease close other tabs or apps and try again.";
+    // An archive may be of any size; this one is larger than the allocator gives.
+    EXPECT_EQ(job.begin("huge.zip", 1536u << 20), nullptr);
+    EXPECT_EQ(job.outcome(), PageOutcome::outOfMemory);
+    EXPECT_EQ(std::string(job.message()), memoryMessage);
+#else
+    GTEST_SKIP() << "only the sanitizer and WebAssembly builds have allocators that refuse large blocks";
+#endif
+}
+
+TEST_F(PageJobTest, FilesNoFileSystemHereHoldsAreRefusedUnread) {
+    // 2 GiB and more: an archive that large is not read, a ROM that large is not the ROM.
+    EXPECT_EQ(job.begin("huge.zip", uint64_t{1} << 31), nullptr);
+    EXPECT_EQ(job.outcome(), PageOutcome::unsupportedArchive);
+    EXPECT_EQ(job.begin("huge.gba", uint64_t{5} << 30), nullptr);
+    EXPECT_EQ(job.outcome(), PageOutcome::wrongRom);
+}

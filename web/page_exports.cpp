@@ -1,0 +1,91 @@
+// The entry points that the page's script calls: one patch job for the page's life.
+// Pointers are offsets into the module's memory; texts are zero-terminated UTF-8.
+
+#include <emscripten/emscripten.h>
+
+#include <cstdint>
+
+#include "core/memory.h"
+#include "patch/crc32.h"
+#include "web/page_job.h"
+
+namespace {
+PageJob job;
+}
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE uint8_t* page_patch_block(uint32_t length) {
+    return job.patchBlock(length);
+}
+
+// 1 when the patch is whole, else 0 with the message set.
+EMSCRIPTEN_KEEPALIVE uint32_t page_describe_patch() {
+    return job.describePatch() ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE uint32_t page_original_size() {
+    return job.summary().size_a;
+}
+
+EMSCRIPTEN_KEEPALIVE uint32_t page_original_crc32() {
+    return job.summary().checksum_a;
+}
+
+// length is the file's size as the browser gives it, a whole number of bytes.
+EMSCRIPTEN_KEEPALIVE uint8_t* page_begin(const char* name, double length) {
+    uint64_t bytes = length >= 0 && length < 9007199254740992.0 ? static_cast<uint64_t>(length) : UINT64_MAX;
+    return job.begin(name, bytes);
+}
+
+EMSCRIPTEN_KEEPALIVE uint32_t page_run() {
+    return static_cast<uint32_t>(job.run());
+}
+
+EMSCRIPTEN_KEEPALIVE uint32_t page_unreadable() {
+    return static_cast<uint32_t>(job.unreadable());
+}
+
+EMSCRIPTEN_KEEPALIVE uint32_t page_outcome() {
+    return static_cast<uint32_t>(job.outcome());
+}
+
+EMSCRIPTEN_KEEPALIVE const char* page_message() {
+    return job.message();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* page_download_name() {
+    return job.downloadName();
+}
+
+EMSCRIPTEN_KEEPALIVE const uint8_t* page_output() {
+    return job.output();
+}
+
+EMSCRIPTEN_KEEPALIVE uint32_t page_output_length() {
+    return job.outputLength();
+}
+
+EMSCRIPTEN_KEEPALIVE void page_release_output() {
+    job.releaseOutput();
+}
+
+// Browsers first run the module's code as their baseline compiler made it, and give a
+// function optimised code only after it has run a while and on its next call: the one
+// call that checksums a whole ROM would run unoptimised from start to end. Running the
+// job's loops on a small block beforehand gets them optimised in time for the player's
+// file. Returns the checksum so that nothing of it can be left out.
+EMSCRIPTEN_KEEPALIVE uint32_t page_warm_up() {
+    const uint32_t length = 256 * 1024;
+    uint32_t sum = 0;
+    for (int round = 0; round < 16; round++) {
+        uint8_t* block = core::allocate_zeroed(length);
+        if (!block) return sum;
+        block[round] = static_cast<uint8_t>(round);
+        sum ^= patch::crc32(block, length);
+        delete[] block;
+    }
+    return sum;
+}
+
+}  // extern "C"
