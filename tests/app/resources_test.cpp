@@ -186,32 +186,33 @@ TEST(Resources, TheIconGroupHoldsTheProgramIconsImages) {
     auto group = probe.resource(RT_GROUP_ICON, MAKEINTRESOURCEW(100));
     ASSERT_FALSE(group.empty());
     auto entries = icon_entries(group, 14);
-    ASSERT_EQ(entries.size(), 2u);
-    EXPECT_EQ(entries[0].width, 32u);
-    EXPECT_EQ(entries[0].height, 32u);
-    EXPECT_EQ(entries[0].bits, 32u);
-    EXPECT_EQ(entries[0].where, 1u);
-    EXPECT_EQ(entries[1].width, 16u);
-    EXPECT_EQ(entries[1].height, 16u);
-    EXPECT_EQ(entries[1].bits, 32u);
-    EXPECT_EQ(entries[1].where, 2u);
+    const uint32_t sizes[] = {32, 16, 48, 64, 256};
+    ASSERT_EQ(entries.size(), 5u);
+    for (size_t i = 0; i < 5; i++) {
+        SCOPED_TRACE(sizes[i]);
+        EXPECT_EQ(entries[i].width, sizes[i]);
+        EXPECT_EQ(entries[i].height, sizes[i]);
+        EXPECT_EQ(entries[i].bits, 32u);
+        EXPECT_EQ(entries[i].where, i + 1);
+        // Windows picks the image of each size from the group.
+        EXPECT_EQ(
+            LookupIconIdFromDirectoryEx(group.data(), TRUE, int(sizes[i]), int(sizes[i]), LR_DEFAULTCOLOR),
+            int(i + 1));
+    }
 
-    // Windows picks the image of each size from the group.
-    EXPECT_EQ(LookupIconIdFromDirectoryEx(group.data(), TRUE, 32, 32, LR_DEFAULTCOLOR), 1);
-    EXPECT_EQ(LookupIconIdFromDirectoryEx(group.data(), TRUE, 16, 16, LR_DEFAULTCOLOR), 2);
-
-    // The images are those of the committed icon file, byte for byte, and load as icons
-    // of their size.
+    // The images are those of the committed icon file, byte for byte (the largest a PNG
+    // file), and load as icons of their size.
     auto file = read_file(std::filesystem::u8path(ZARVONA_SOURCE_DIR "/app/resources/zarvona.ico"));
     auto images = icon_entries(file, 16);
-    ASSERT_EQ(images.size(), 2u);
-    for (size_t i = 0; i < 2; i++) {
-        SCOPED_TRACE(i);
+    ASSERT_EQ(images.size(), 5u);
+    for (size_t i = 0; i < 5; i++) {
+        SCOPED_TRACE(sizes[i]);
         auto image = probe.resource(RT_ICON, MAKEINTRESOURCEW(entries[i].where));
         ASSERT_EQ(image.size(), entries[i].size);
         ASSERT_LE(images[i].where + images[i].size, file.size());
         EXPECT_EQ(image, std::vector<uint8_t>(file.begin() + images[i].where,
                                               file.begin() + images[i].where + images[i].size));
+        EXPECT_EQ(image.size() > 8 && memcmp(image.data(), "\x89PNG\r\n\x1a\n", 8) == 0, sizes[i] == 256);
         HICON icon = CreateIconFromResourceEx(image.data(), static_cast<DWORD>(image.size()), TRUE,
                                               0x00030000, 0, 0, LR_DEFAULTCOLOR);
         ASSERT_NE(icon, nullptr);
