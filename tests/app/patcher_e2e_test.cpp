@@ -379,7 +379,8 @@ TEST(PatcherProgramFile, IsAWindowsGuiProgramWithTheManifestAndTheIcon) {
                        "</longPathAware>"),
               std::string::npos);
     EXPECT_NE(xml.find(">PerMonitorV2, PerMonitor</dpiAwareness>"), std::string::npos);
-    EXPECT_NE(xml.find("<requestedExecutionLevel level=\"asInvoker\" uiAccess=\"false\"/>"), std::string::npos);
+    EXPECT_NE(xml.find("<requestedExecutionLevel level=\"asInvoker\" uiAccess=\"false\"/>"),
+              std::string::npos);
     EXPECT_NE(FindResourceExW(module, RT_GROUP_ICON, MAKEINTRESOURCEW(100), english), nullptr);
     FreeLibrary(module);
 }
@@ -1358,8 +1359,16 @@ bool differs(uint32_t colour, uint32_t background) {
     return false;
 }
 
+// area cut to the picture.
+RECT within(const screen_image& shot, RECT area) {
+    RECT all = {0, 0, LONG(shot.width), LONG(shot.height)};
+    if (!IntersectRect(&area, &area, &all)) area = RECT{};
+    return area;
+}
+
 // The colour most pixels of area have.
-uint32_t background_of(const screen_image& shot, const RECT& area) {
+uint32_t background_of(const screen_image& shot, RECT area) {
+    area = within(shot, area);
     std::map<uint32_t, size_t> counts;
     for (int y = area.top; y < area.bottom; y++)
         for (int x = area.left; x < area.right; x++) counts[shot.colour(uint32_t(x), uint32_t(y))]++;
@@ -1369,7 +1378,8 @@ uint32_t background_of(const screen_image& shot, const RECT& area) {
 }
 
 // The ink inside area of the picture, against its background.
-ink ink_in(const screen_image& shot, const RECT& area) {
+ink ink_in(const screen_image& shot, RECT area) {
+    area = within(shot, area);
     ink found;
     uint32_t background = background_of(shot, area);
     for (int y = area.top; y < area.bottom; y++)
@@ -1472,6 +1482,7 @@ void expect_text_drawn(const screen_image& shot, const RECT& area, const expecte
 // area from the first blank column after its first mark on: a check box's text, right
 // of its box.
 RECT after_first_mark(const screen_image& shot, RECT area) {
+    area = within(shot, area);
     uint32_t background = background_of(shot, area);
     auto inked = [&](int x) {
         for (int y = area.top; y < area.bottom; y++)
