@@ -317,8 +317,10 @@ void pWindow::attach(pFormControl& control, int32_t x, int32_t y) {
 void pWindow::attach(pWindow& child, int32_t x, int32_t y) {
     if (!child.hwnd) return;
     remember(attachedWindows, child.id);
-    child.childX = x;
-    child.childY = y;
+    RECT client = {};
+    GetClientRect(child.hwnd, &client);
+    child.embedded = {x, y, uint32_t(unscaled(client.right, child.dpi)),
+                      uint32_t(unscaled(client.bottom, child.dpi))};
     ShowWindow(child.hwnd, SW_HIDE);
     SetWindowLongW(child.hwnd, GWL_STYLE, static_cast<LONG>(WS_CHILD));
     // Tab moves through the child's controls as through this window's own.
@@ -326,7 +328,7 @@ void pWindow::attach(pWindow& child, int32_t x, int32_t y) {
     SetParent(child.hwnd, hwnd);
     // It keeps its client size, now at this window's dots per inch.
     if (child.dpi != dpi) child.setDpi(dpi);
-    Bounds area = scaled(Bounds{x, y, child.width, child.height}, dpi);
+    Bounds area = scaled(child.embedded, dpi);
     SetWindowPos(child.hwnd, nullptr, area.x, area.y, static_cast<int>(area.width),
                  static_cast<int>(area.height), SWP_NOZORDER | SWP_FRAMECHANGED);
     ShowWindow(child.hwnd, SW_SHOWNORMAL);
@@ -337,9 +339,9 @@ void pWindow::moveChild(pFormControl& control, int32_t x, int32_t y) {
 }
 
 void pWindow::moveChild(pWindow& child, int32_t x, int32_t y) {
-    child.childX = x;
-    child.childY = y;
-    Bounds area = scaled(Bounds{x, y, child.width, child.height}, dpi);
+    child.embedded.x = x;
+    child.embedded.y = y;
+    Bounds area = scaled(child.embedded, dpi);
     SetWindowPos(child.hwnd, nullptr, area.x, area.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
 }
 
@@ -360,7 +362,7 @@ void pWindow::setDpi(uint32_t dpi) {
         pWindow& child = static_cast<pWindow&>(widget->p);
         if (GetParent(child.hwnd) != hwnd) continue;
         child.setDpi(dpi);
-        Bounds area = scaled(Bounds{child.childX, child.childY, child.width, child.height}, dpi);
+        Bounds area = scaled(child.embedded, dpi);
         SetWindowPos(child.hwnd, nullptr, area.x, area.y, static_cast<int>(area.width),
                      static_cast<int>(area.height), SWP_NOZORDER);
     }

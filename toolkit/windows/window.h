@@ -123,9 +123,9 @@ public:
     uint32_t height = 0;
     // The dots per inch the window's contents are laid out for.
     uint32_t dpi = baseDpi;
-    // Where the window lies in the window it is attached to, in 96-dpi units.
-    int32_t childX = 0;
-    int32_t childY = 0;
+    // Where the window lies in the window it is attached to, and its client size
+    // there, in 96-dpi units.
+    Bounds embedded = {0, 0, 0, 0};
     // The identifiers of the controls and the windows attached to this one, which
     // follow its dots per inch; a widget destroyed since is no longer found by them.
     core::array<uint32_t> attachedControls;
