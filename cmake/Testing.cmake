@@ -1,8 +1,11 @@
 # Test registration shared by every test directory.
 #
-# zarvona_add_test(NAME <name> SOURCES <files...> LIBRARIES <targets...> [WINDOWS_ONLY] [GUI] [TINY_DISK])
+# zarvona_add_test(NAME <name> SOURCES <files...> LIBRARIES <targets...> [WINDOWS_ONLY] [GUI] [TINY_DISK]
+#                  [FILTER <gtest filter>])
 #   One GoogleTest program per module. Natively it runs directly (under the sanitizers of
-#   the native preset); in the Windows build it runs under wine64 through cmake/wine-run;
+#   the native preset); in the Windows build it runs under wine64 through cmake/wine-run
+#   and carries the patcher's manifest (app_manifest), so that the toolkit is tested as
+#   the patcher runs it: version 6 of the common controls, aware of the screen's scale;
 #   in the WebAssembly build under node.
 #   WINDOWS_ONLY skips the native build. GUI tests share one virtual display, so they take
 #   the "display" lock and never run at the same time as each other. TINY_DISK tests fill
@@ -10,7 +13,9 @@
 #   own; the Windows tests share one that cmake/tiny-disk mounts with the Wine fixture,
 #   under the "tiny_disk" lock. A test can hold only one lock (the discovered tests take
 #   no list of them), so the GUI tests that also fill a disk get a second small disk of
-#   their own, which the display lock already keeps to one test at a time.
+#   their own, which the display lock already keeps to one test at a time. FILTER limits
+#   the test cases that CTest runs (as --gtest_filter, e.g. "-Suite.*" leaves Suite out),
+#   for cases that are registered otherwise (zarvona_add_display_scale_tests).
 #
 # zarvona_windows_path(<variable> <path>)
 #   The path under which a Windows test program run by Wine sees a file of the build
@@ -66,7 +71,7 @@ if(ZARVONA_TESTS)
 endif()
 
 function(zarvona_add_test)
-  cmake_parse_arguments(T "WINDOWS_ONLY;GUI;TINY_DISK" "NAME" "SOURCES;LIBRARIES" ${ARGN})
+  cmake_parse_arguments(T "WINDOWS_ONLY;GUI;TINY_DISK" "NAME;FILTER" "SOURCES;LIBRARIES" ${ARGN})
   if(NOT ZARVONA_TESTS)
     return()
   endif()
@@ -75,6 +80,9 @@ function(zarvona_add_test)
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBRARIES} ${ZARVONA_GTEST_MAIN} zarvona_options)
+  if(WIN32)
+    target_link_libraries(${T_NAME} PRIVATE app_manifest)
+  endif()
   target_compile_definitions(${T_NAME} PRIVATE ZARVONA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   if(EMSCRIPTEN)
     target_link_options(${T_NAME} PRIVATE -sSINGLE_FILE=1 -sENVIRONMENT=node -sALLOW_MEMORY_GROWTH=1
@@ -92,11 +100,45 @@ function(zarvona_add_test)
   elseif(T_TINY_DISK AND WIN32)
     list(APPEND properties RESOURCE_LOCK tiny_disk ENVIRONMENT "ZARVONA_TINY_DISK=Z:${ZARVONA_TINY_DISK}/")
   endif()
+  set(filter)
+  if(T_FILTER)
+    set(filter TEST_FILTER "${T_FILTER}")
+  endif()
   gtest_discover_tests(${T_NAME}
     TEST_PREFIX "${T_NAME}."
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
+    ${filter}
     PROPERTIES ${properties})
+endfunction()
+
+# zarvona_add_display_scale_tests(<test target> <gtest filter>)
+#   Runs the cases of the filter once at each display scale that players meet most,
+#   96, 120, 144 and 192 dots per inch (100 % to 200 %), each in a Wine prefix, Xvfb and
+#   wineserver of its own whose LogPixels is that value. The fixture wine_dpi_<dpi>
+#   makes and starts them before the first test that needs them and stops them after
+#   the last; a prefix once made is kept for later runs. The test program finds the
+#   scale it must see in ZARVONA_LOG_PIXELS. Each scale is one CTest test,
+#   <test target>.dpi_<dpi>.
+function(zarvona_add_display_scale_tests target filter)
+  if(NOT TARGET ${target})
+    return()
+  endif()
+  foreach(dpi 96 120 144 192)
+    set(state ${CMAKE_BINARY_DIR}/wine-dpi-${dpi})
+    add_test(NAME wine_dpi_${dpi}.start
+             COMMAND ${PROJECT_SOURCE_DIR}/cmake/wine-run ${state} --start --log-pixels ${dpi})
+    add_test(NAME wine_dpi_${dpi}.stop COMMAND ${PROJECT_SOURCE_DIR}/cmake/wine-run ${state} --stop)
+    set_tests_properties(wine_dpi_${dpi}.start PROPERTIES FIXTURES_SETUP wine_dpi_${dpi} TIMEOUT 600)
+    set_tests_properties(wine_dpi_${dpi}.stop PROPERTIES FIXTURES_CLEANUP wine_dpi_${dpi})
+    add_test(NAME ${target}.dpi_${dpi}
+             COMMAND ${PROJECT_SOURCE_DIR}/cmake/wine-run ${state} $<TARGET_FILE:${target}>
+                     --gtest_filter=${filter})
+    set_tests_properties(${target}.dpi_${dpi} PROPERTIES
+      FIXTURES_REQUIRED wine_dpi_${dpi}
+      ENVIRONMENT "ZARVONA_LOG_PIXELS=${dpi}"
+      LABELS ${target})
+  endforeach()
 endfunction()
 
 function(zarvona_windows_path variable path)

@@ -12,8 +12,9 @@ namespace vexa {
 
 // A surface that shows a block of pixels the application fills directly: width ×
 // height words 0xAARRGGBB (in memory blue, green, red, alpha), rows from the top,
-// drawn opaque. onInput receives Input for the left and right mouse buttons: the key
-// code 108 or 109 (core/key_name.h), plus `pressed` while down.
+// drawn opaque. The picture keeps its size in every window; in a window whose dots
+// per inch are not 96 it is shown scaled as pixel art is (toolkit/picture_scale.h). onInput receives Input
+// for the left and right mouse buttons: the key code 108 or 109 (core/key_name.h), plus `pressed` while down.
 class Canvas : public FormControl {
 public:
     Canvas();

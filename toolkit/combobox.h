@@ -16,8 +16,8 @@ class Combobox : public FormControl {
 public:
     Combobox();
 
-    // Makes the closed control width × height pixels, exactly, whatever the font; the
-    // list opens below it. No bit of flags and nothing of text has a meaning.
+    // Makes the closed control width × height (96-dpi units), exactly, whatever the
+    // font; the list opens below it. No bit of flags and nothing of text has a meaning.
     void create(uint32_t flags, uint32_t width, uint32_t height, const char* text = nullptr);
     // Appends an entry (UTF-8); the first entry is selected as soon as it is added.
     void addItem(const char* text);

@@ -12,12 +12,13 @@ namespace vexa {
 
 // The base of every control that lives in a window (buttons, fields, lists, canvas).
 // A control is made by its kind's create under the toolkit's hidden parent window
-// and placed into a window with Window::attach; it has no position of its own.
+// and placed into a window with Window::attach; it has no position of its own. Its
+// size is in 96-dpi units, which the toolkit scales by its window's dots per inch.
 class FormControl : public Widget {
 public:
     FormControl();
 
-    // The control's size in pixels; its position stays.
+    // The control's size in 96-dpi units; its position stays.
     void setSize(uint32_t width, uint32_t height);
     void setEnabled(bool enabled);
     void disable();

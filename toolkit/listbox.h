@@ -22,10 +22,10 @@ public:
 
     Listbox();
 
-    // Makes the list width × height pixels with one column per tab-separated title of
-    // header (null or empty: one untitled column), then adds the rows of text, one per
-    // line (null or empty: none), and sizes the columns to their contents. The columns
-    // stay for the list's whole life.
+    // Makes the list width × height (96-dpi units) with one column per tab-separated
+    // title of header (null or empty: one untitled column), then adds the rows of text,
+    // one per line (null or empty: none), and sizes the columns to their contents. The
+    // columns stay for the list's whole life.
     void create(uint32_t flags, uint32_t width, uint32_t height, const char* header = nullptr,
                 const char* text = nullptr);
     // Appends a row. Cells beyond the last column are not shown; missing ones stay empty.
@@ -38,6 +38,7 @@ public:
     void setSelection(int32_t row);
     // The selected row, -1 when none is.
     int32_t selection();
+    // In 96-dpi units, as every width.
     void setColumnWidth(uint32_t column, uint32_t width);
     // Makes each column as wide as the widest of its title and its cells.
     void autosizeColumns();

@@ -15,7 +15,7 @@ class Progressbar : public FormControl {
 public:
     Progressbar();
 
-    // Makes an empty bar width × height pixels. No bit of flags has a meaning.
+    // Makes an empty bar width × height (96-dpi units). No bit of flags has a meaning.
     void create(uint32_t flags, uint32_t width, uint32_t height);
     // Positions above 100 show a full bar.
     void setPosition(uint32_t position);

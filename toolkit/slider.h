@@ -19,8 +19,8 @@ public:
 
     Slider();
 
-    // Makes the track bar width × height pixels at position 0 with length positions (0
-    // counts as 1); Page Up and Page Down move it an eighth of the length.
+    // Makes the track bar width × height (96-dpi units) at position 0 with length
+    // positions (0 counts as 1); Page Up and Page Down move it an eighth of the length.
     void create(uint32_t flags, uint32_t width, uint32_t height, uint32_t length);
     // Moves it to position, or to its last position when position lies beyond. Raises nothing.
     void setPosition(uint32_t position);

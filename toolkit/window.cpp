@@ -86,11 +86,11 @@ void Window::attach(Window& child, int32_t x, int32_t y) {
 }
 
 void Window::move(FormControl& control, int32_t x, int32_t y) {
-    p.moveChild(control.p.hwnd, x, y);
+    p.moveChild(control.p, x, y);
 }
 
 void Window::move(Window& child, int32_t x, int32_t y) {
-    p.moveChild(child.p.hwnd, x, y);
+    p.moveChild(child.p, x, y);
 }
 
 void Window::Status::setText(const char* text) {

@@ -17,6 +17,12 @@ class MenuGroup;
 // menu bar and a status bar that add to it rather than take from it. Made hidden by
 // create. A close request only raises onClose: the window hides itself only when the
 // application's onClose does it (an empty onClose ignores the request).
+//
+// Sizes and positions in the window (its client size, its controls' places and sizes)
+// are given and reported in pixels of a 96-dpi screen. The toolkit scales them by the
+// window's own dots per inch (its monitor's scale), gives its controls the font for
+// them and lays everything out again when they change (WM_DPICHANGED), so that the
+// window keeps its layout at every scale. Pictures (the icon, canvases) are scaled too.
 class Window : public Widget {
 public:
     // create's flags: centre the window on the screen whenever its size is set.

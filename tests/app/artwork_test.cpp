@@ -389,40 +389,68 @@ TEST(Artwork, CommittedTextsAreTheSourcePicturesPixelForPixel) {
     }
 }
 
-TEST(Artwork, CommittedProgramIconHoldsItsSourcePictures) {
+TEST(Artwork, CommittedProgramIconHoldsItsSourcePicturesAtEverySize) {
     bytes ico = [] {
         std::ifstream in(resource("zarvona.ico"), std::ios::binary);
         return bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }();
-    std::vector<Image> sources = {read_source("program_icon_32.png"), read_source("program_icon_16.png")};
-    EXPECT_EQ(ico, makeIconFile(sources));
+    Image drawn32 = read_source("program_icon_32.png"), drawn16 = read_source("program_icon_16.png");
+    EXPECT_EQ(ico, makeIconFile(programIconImages(drawn32, drawn16)));
 
-    // Read back independently of the writer: the directory, then each image's header,
-    // colour rows (bottom up, blue first) and mask (set exactly where alpha is 0).
-    ASSERT_GE(ico.size(), 6u + 2 * 16);
+    // Read back independently of the writer: the directory, then each image: the
+    // drawn pictures at 32 and 16, then enlarged by whole factors (every pixel of the
+    // drawing repeated factor x factor times). The 256-pixel image is a PNG file;
+    // the others carry a header, colour rows (bottom up, blue first) and a mask (set
+    // exactly where alpha is 0).
+    struct Size {
+        uint32_t size;
+        const Image& drawing;
+        uint32_t factor;
+    } sizes[] = {{32, drawn32, 1}, {16, drawn16, 1}, {48, drawn16, 3}, {64, drawn32, 2}, {256, drawn32, 8}};
+    const size_t count = sizeof sizes / sizeof sizes[0];
+    ASSERT_GE(ico.size(), 6u + count * 16);
     EXPECT_EQ(ico[2] | ico[3] << 8, 1);
-    ASSERT_EQ(ico[4] | ico[5] << 8, 2);
-    for (size_t n = 0; n < 2; n++) {
-        SCOPED_TRACE(n);
-        const Image& want = sources[n];
+    ASSERT_EQ(ico[4] | ico[5] << 8, int(count));
+    for (size_t n = 0; n < count; n++) {
+        const Size& want = sizes[n];
+        SCOPED_TRACE(want.size);
         const uint8_t* entry = &ico[6 + 16 * n];
-        EXPECT_EQ(entry[0], want.width);
-        EXPECT_EQ(entry[1], want.height);
+        EXPECT_EQ(entry[0], want.size & 0xFF);  // 256 is written as 0
+        EXPECT_EQ(entry[1], want.size & 0xFF);
         EXPECT_EQ(entry[6] | entry[7] << 8, 32);
         uint32_t size = le32(ico, 6 + 16 * n + 8);
         uint32_t offset = le32(ico, 6 + 16 * n + 12);
         ASSERT_LE(size_t(offset) + size, ico.size());
+        auto drawn = [&](uint32_t x, uint32_t y) {
+            const uint8_t* p =
+                &want.drawing.rgba[((y / want.factor) * want.drawing.width + x / want.factor) * 4];
+            return bytes(p, p + 4);
+        };
+        if (want.size == 256) {
+            ASSERT_EQ(memcmp(&ico[offset], "\x89PNG\r\n\x1a\n", 8), 0);
+            Image png;
+            std::string error;
+            ASSERT_TRUE(readPngData(&ico[offset], size, &png, &error)) << error;
+            ASSERT_EQ(png.width, 256u);
+            ASSERT_EQ(png.height, 256u);
+            for (uint32_t y = 0; y < 256; y++)
+                for (uint32_t x = 0; x < 256; x++) {
+                    const uint8_t* got = &png.rgba[(y * 256 + x) * 4];
+                    ASSERT_EQ(bytes(got, got + 4), drawn(x, y)) << x << ", " << y;
+                }
+            continue;
+        }
         EXPECT_EQ(le32(ico, offset), 40u);
-        EXPECT_EQ(le32(ico, offset + 8), want.height * 2);
-        uint32_t mask_row = (want.width + 31) / 32 * 4;
-        ASSERT_EQ(size, 40 + want.width * want.height * 4 + mask_row * want.height);
-        for (uint32_t y = 0; y < want.height; y++)
-            for (uint32_t x = 0; x < want.width; x++) {
-                const uint8_t* w = &want.rgba[(y * want.width + x) * 4];
-                const uint8_t* got = &ico[offset + 40 + ((want.height - 1 - y) * want.width + x) * 4];
+        EXPECT_EQ(le32(ico, offset + 8), want.size * 2);
+        uint32_t mask_row = (want.size + 31) / 32 * 4;
+        ASSERT_EQ(size, 40 + want.size * want.size * 4 + mask_row * want.size);
+        for (uint32_t y = 0; y < want.size; y++)
+            for (uint32_t x = 0; x < want.size; x++) {
+                bytes w = drawn(x, y);
+                const uint8_t* got = &ico[offset + 40 + ((want.size - 1 - y) * want.size + x) * 4];
                 ASSERT_EQ(bytes(got, got + 4), (bytes{w[2], w[1], w[0], w[3]})) << x << ", " << y;
-                uint8_t mask = ico[offset + 40 + want.width * want.height * 4 +
-                                   (want.height - 1 - y) * mask_row + x / 8];
+                uint8_t mask =
+                    ico[offset + 40 + want.size * want.size * 4 + (want.size - 1 - y) * mask_row + x / 8];
                 EXPECT_EQ(bool(mask & (0x80 >> x % 8)), w[3] == 0) << x << ", " << y;
             }
     }

@@ -8,10 +8,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -373,6 +377,9 @@ TEST(PatcherProgramFile, IsAWindowsGuiProgramWithTheManifestAndTheIcon) {
     EXPECT_NE(xml.find("name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""), std::string::npos);
     EXPECT_NE(xml.find("<longPathAware xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">true"
                        "</longPathAware>"),
+              std::string::npos);
+    EXPECT_NE(xml.find(">PerMonitorV2, PerMonitor</dpiAwareness>"), std::string::npos);
+    EXPECT_NE(xml.find("<requestedExecutionLevel level=\"asInvoker\" uiAccess=\"false\"/>"),
               std::string::npos);
     EXPECT_NE(FindResourceExW(module, RT_GROUP_ICON, MAKEINTRESOURCEW(100), english), nullptr);
     FreeLibrary(module);
@@ -1300,4 +1307,521 @@ TEST_F(ArchiveProgram, NoRoomBesideTheArchiveLeavesOnlyTheArchive) {
         apply_once(here, on_disk, rom_write_failed, icon::failure, "message_zip_full_disk"));
     EXPECT_EQ(read_file(on_disk), zip);
     EXPECT_EQ(folder_names(disk.path("")), std::vector<std::string>{archive_name});
+}
+
+namespace {
+
+// The display's scale in dots per inch that the test set-up gave this prefix
+// (ZARVONA_LOG_PIXELS); 0 when the test runs elsewhere.
+uint32_t prefix_dpi() {
+    wchar_t value[16] = {};
+    DWORD length = GetEnvironmentVariableW(L"ZARVONA_LOG_PIXELS", value, 16);
+    return length > 0 && length < 16 ? uint32_t(_wtoi(value)) : 0;
+}
+
+// A rectangle of the 96-dpi layout, as it must stand on a screen of dpi: every length
+// times dpi / 96, give or take the pixel that rounding moves an edge.
+void expect_scaled(const control& found, const placed& layout, uint32_t dpi) {
+    double scale = dpi / 96.0;
+    EXPECT_EQ(found.class_name, layout.class_name);
+    EXPECT_NEAR(found.x, layout.x * scale, 1.0);
+    EXPECT_NEAR(found.y, layout.y * scale, 1.0);
+    EXPECT_NEAR(found.width, layout.width * scale, 1.0);
+    EXPECT_NEAR(found.height, layout.height * scale, 1.0);
+    EXPECT_TRUE(found.visible);
+}
+
+// The client area is the 96-dpi size times the scale, and the window is centred.
+void expect_client_scaled(HWND window, int width, int height, uint32_t dpi) {
+    SIZE client = client_size(window);
+    EXPECT_NEAR(client.cx, width * dpi / 96.0, 1.0);
+    EXPECT_NEAR(client.cy, height * dpi / 96.0, 1.0);
+    RECT frame = {};
+    GetWindowRect(window, &frame);
+    EXPECT_NEAR(frame.left + frame.right, GetSystemMetrics(SM_CXSCREEN), 1);
+    EXPECT_NEAR(frame.top + frame.bottom, GetSystemMetrics(SM_CYSCREEN), 1);
+    std::cout << "  client area at " << dpi << " dpi: " << client.cx << " x " << client.cy << std::endl;
+}
+
+// The font that the controls must have at dpi: 8-point Tahoma, as high as 8 points are
+// on that screen (72 points to the inch), rounded.
+struct expected_font {
+    HFONT font;
+    explicit expected_font(uint32_t dpi)
+        : font(CreateFontW(-int(8.0 * dpi / 72.0 + 0.5), 0, 0, 0, FW_DONTCARE, 0, 0, 0, ANSI_CHARSET, 0, 0,
+                           DEFAULT_QUALITY, 0, L"Tahoma")) {}
+    ~expected_font() { DeleteObject(font); }
+
+    SIZE extent(const std::string& text) const {
+        core::utf16_copy wide(text.c_str());
+        HDC dc = CreateCompatibleDC(nullptr);
+        HGDIOBJ previous = SelectObject(dc, font);
+        SIZE size = {};
+        GetTextExtentPoint32W(dc, wide, int(wide.length()), &size);
+        SelectObject(dc, previous);
+        DeleteDC(dc);
+        return size;
+    }
+};
+
+// Where something is drawn: the bounding box of the pixels that differ from the
+// background by more than a faint edge does in some channel.
+struct ink {
+    int left = INT32_MAX, top = INT32_MAX, right = -1, bottom = -1;
+    bool empty() const { return right < left; }
+    int width() const { return empty() ? 0 : right - left + 1; }
+    int height() const { return empty() ? 0 : bottom - top + 1; }
+    void add(int x, int y) {
+        left = std::min(left, x), right = std::max(right, x);
+        top = std::min(top, y), bottom = std::max(bottom, y);
+    }
+};
+
+bool differs(uint32_t colour, uint32_t background) {
+    for (int shift = 0; shift < 24; shift += 8)
+        if (std::abs(int(colour >> shift & 0xFF) - int(background >> shift & 0xFF)) > 48) return true;
+    return false;
+}
+
+// area cut to the picture.
+RECT within(const screen_image& shot, RECT area) {
+    RECT all = {0, 0, LONG(shot.width), LONG(shot.height)};
+    if (!IntersectRect(&area, &area, &all)) area = RECT{};
+    return area;
+}
+
+// The colour most pixels of area have.
+uint32_t background_of(const screen_image& shot, RECT area) {
+    area = within(shot, area);
+    std::map<uint32_t, size_t> counts;
+    for (int y = area.top; y < area.bottom; y++)
+        for (int x = area.left; x < area.right; x++) counts[shot.colour(uint32_t(x), uint32_t(y))]++;
+    auto most = std::max_element(counts.begin(), counts.end(),
+                                 [](const auto& a, const auto& b) { return a.second < b.second; });
+    return most == counts.end() ? 0 : most->first;
+}
+
+// The ink inside area of the picture, against its background.
+ink ink_in(const screen_image& shot, RECT area) {
+    area = within(shot, area);
+    ink found;
+    uint32_t background = background_of(shot, area);
+    for (int y = area.top; y < area.bottom; y++)
+        for (int x = area.left; x < area.right; x++)
+            if (differs(shot.colour(uint32_t(x), uint32_t(y)), background)) found.add(x, y);
+    return found;
+}
+
+// The ink of text written with font in black on white, as Windows draws it.
+ink text_ink(HFONT font, const std::string& text) {
+    core::utf16_copy wide(text.c_str());
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ previous_font = SelectObject(dc, font);
+    SIZE size = {};
+    GetTextExtentPoint32W(dc, wide, int(wide.length()), &size);
+    BITMAPINFO format = {};
+    format.bmiHeader.biSize = sizeof format.bmiHeader;
+    format.bmiHeader.biWidth = size.cx + 8;
+    format.bmiHeader.biHeight = -(size.cy + 8);
+    format.bmiHeader.biPlanes = 1;
+    format.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(dc, &format, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ previous_bitmap = SelectObject(dc, bitmap);
+    RECT all = {0, 0, size.cx + 8, size.cy + 8};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    SetTextColor(dc, RGB(0, 0, 0));
+    SetBkMode(dc, TRANSPARENT);
+    TextOutW(dc, 4, 4, wide, int(wide.length()));
+    GdiFlush();
+    ink found;
+    const auto* pixels = static_cast<const uint32_t*>(bits);
+    for (int y = 0; y < all.bottom; y++)
+        for (int x = 0; x < all.right; x++)
+            if (differs(pixels[y * all.right + x] & 0xFFFFFF, 0xFFFFFF)) found.add(x, y);
+    SelectObject(dc, previous_bitmap);
+    SelectObject(dc, previous_font);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    return found;
+}
+
+// A control of the window, with its rectangle in the window's screenshot.
+RECT in_shot(HWND window, HWND child) {
+    RECT frame = {}, area = {};
+    GetWindowRect(window, &frame);
+    GetWindowRect(child, &area);
+    OffsetRect(&area, -frame.left, -frame.top);
+    return area;
+}
+
+// Where an edit field shows a line of its text, in the field's client area: the left
+// edges of its first and of its last character, as the field itself lays them out
+// with its own font, and the width the font gives the last character.
+struct field_line {
+    int first = 0, last = 0, last_width = 0;
+};
+
+field_line laid_out(HWND field, int line, const expected_font& font, const std::string& text) {
+    field_line found;
+    LRESULT start = SendMessageW(field, EM_LINEINDEX, WPARAM(line), 0);
+    LRESULT length = SendMessageW(field, EM_LINELENGTH, WPARAM(start), 0);
+    if (length <= 0) return found;
+    found.first = short(LOWORD(SendMessageW(field, EM_POSFROMCHAR, WPARAM(start), 0)));
+    found.last = short(LOWORD(SendMessageW(field, EM_POSFROMCHAR, WPARAM(start + length - 1), 0)));
+    found.last_width = font.extent(text.substr(text.size() - 1)).cx;
+    return found;
+}
+
+// The text of a control as the screenshot shows it inside area: drawn with the font of
+// the screen's scale (its ink as high as that font draws it, and as wide, for an edit
+// field as wide as the field lays it out; a font made for another scale is a fifth or
+// more off), whole, and clear of the area's edges (of its sides only for a line of
+// several, whose letters may reach down to the next). A field's positions are given
+// in the picture's coordinates.
+void expect_text_drawn(const screen_image& shot, const RECT& area, const expected_font& font,
+                       const std::string& text, bool one_line = true, const field_line* field = nullptr) {
+    SCOPED_TRACE(text);
+    ink drawn = ink_in(shot, area), wanted = text_ink(font.font, text);
+    ASSERT_FALSE(drawn.empty());
+    if (field) {
+        // The first letter's ink begins where the field put it, or a bearing later; the
+        // last one's ends within its width.
+        EXPECT_GE(drawn.left, field->first);
+        EXPECT_LE(drawn.left, field->first + 3);
+        EXPECT_GT(drawn.right, field->last);
+        EXPECT_LE(drawn.right, field->last + field->last_width);
+    } else {
+        EXPECT_NEAR(drawn.width(), wanted.width(), 2);
+    }
+    EXPECT_NEAR(drawn.height(), wanted.height(), 2);
+    EXPECT_GT(drawn.left, area.left);
+    EXPECT_LT(drawn.right, area.right - 1);
+    EXPECT_GT(drawn.top, area.top);
+    if (one_line) {
+        EXPECT_LT(drawn.bottom, area.bottom - 1);
+    }
+}
+
+// area from the first blank column after its first mark on: a check box's text, right
+// of its box.
+RECT after_first_mark(const screen_image& shot, RECT area) {
+    area = within(shot, area);
+    uint32_t background = background_of(shot, area);
+    auto inked = [&](int x) {
+        for (int y = area.top; y < area.bottom; y++)
+            if (differs(shot.colour(uint32_t(x), uint32_t(y)), background)) return true;
+        return false;
+    };
+    int x = area.left;
+    while (x < area.right && !inked(x)) x++;
+    while (x < area.right && inked(x)) x++;
+    area.left = x;
+    return area;
+}
+
+// A text that a window shows, the area of the window's picture that holds it (for a
+// check box's text, only what lies after the box's mark), and what expect_text_drawn
+// is told about it.
+struct shown_text {
+    RECT area;
+    std::string text;
+    bool one_line = true;
+    const field_line* field = nullptr;
+    bool after_mark = false;
+
+    RECT in(const screen_image& image) const { return after_mark ? after_first_mark(image, area) : area; }
+};
+
+// The window as the screen shows it once each of the texts is drawn in its area, as
+// high as the font draws it: the program paints in its own time. Empty when that did
+// not happen in time.
+screen_image wait_for_texts(HWND window, const std::vector<shown_text>& texts, const expected_font& font) {
+    RECT frame = {};
+    GetWindowRect(window, &frame);
+    screen_image image;
+    bool drawn = wait_until([&] {
+        image = capture_screen(frame);
+        if (image.rgba.empty()) return false;
+        for (const shown_text& shown : texts)
+            if (std::abs(ink_in(image, shown.in(image)).height() - text_ink(font.font, shown.text).height()) >
+                2)
+                return false;
+        return true;
+    });
+    return drawn ? image : screen_image();
+}
+
+void expect_texts_drawn(HWND window, const std::vector<shown_text>& texts, const expected_font& font) {
+    screen_image image = wait_for_texts(window, texts, font);
+    ASSERT_FALSE(image.rgba.empty()) << "the texts were not drawn in the font of the scale";
+    for (const shown_text& shown : texts)
+        expect_text_drawn(image, shown.in(image), font, shown.text, shown.one_line, shown.field);
+}
+
+// area shrunk by a margin of 96-dpi units at dpi on each side.
+RECT inset(RECT area, int horizontal, int vertical, uint32_t dpi) {
+    InflateRect(&area, -int(horizontal * dpi / 96.0 + 0.5), -int(vertical * dpi / 96.0 + 0.5));
+    return area;
+}
+
+// The whole title fits the caption: its width in the caption font, with the icon
+// before it and the three caption buttons after it, is less than the window is wide.
+void expect_title_fits(HWND window) {
+    NONCLIENTMETRICSW metrics = {};
+    metrics.cbSize = sizeof metrics;
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0));
+    HFONT caption = CreateFontIndirectW(&metrics.lfCaptionFont);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ previous = SelectObject(dc, caption);
+    core::utf16_copy wide(title.c_str());
+    SIZE size = {};
+    GetTextExtentPoint32W(dc, wide, int(wide.length()), &size);
+    SelectObject(dc, previous);
+    DeleteDC(dc);
+    DeleteObject(caption);
+    RECT frame = {};
+    GetWindowRect(window, &frame);
+    int room = frame.right - frame.left - 2 * GetSystemMetrics(SM_CXFIXEDFRAME) -
+               2 * GetSystemMetrics(SM_CXSMICON) - 3 * GetSystemMetrics(SM_CXSIZE);
+    EXPECT_LT(size.cx, room) << "the title is " << size.cx << " pixels wide";
+}
+
+// What a canvas shows at dpi of a picture drawn as pixel art (4 bytes a pixel, blue,
+// green, red, alpha, drawn opaque): every screen pixel that lies inside a single pixel of
+// the picture has exactly its colour, so at 192 dpi each pixel of the picture is
+// repeated 2 x 2 times; a screen pixel across a seam between pixels of the picture has,
+// in each channel, a value between those of the pixels it covers, never a colour of its
+// own. The canvas stands the picture's size times the scale.
+void expect_pixel_art(HWND canvas, const uint8_t* pixels, uint32_t width, uint32_t height, uint32_t dpi) {
+    ASSERT_NE(pixels, nullptr);
+    RECT area = {};
+    GetWindowRect(canvas, &area);
+    int shown_width = area.right - area.left, shown_height = area.bottom - area.top;
+    EXPECT_NEAR(shown_width, width * dpi / 96.0, 1.0);
+    EXPECT_NEAR(shown_height, height * dpi / 96.0, 1.0);
+    if (dpi % 96 == 0) {
+        ASSERT_EQ(uint32_t(shown_width), width * dpi / 96);
+        ASSERT_EQ(uint32_t(shown_height), height * dpi / 96);
+    }
+    auto colour = [&](uint32_t x, uint32_t y) {
+        const uint8_t* p = pixels + (size_t{y} * width + x) * 4;
+        return uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0];
+    };
+    // The picture's pixels that screen pixel t covers along an axis of picture length n
+    // shown on s screen pixels: from t * n / s to (t + 1) * n / s.
+    auto first = [](int t, uint32_t n, int s) { return uint32_t(uint64_t(t) * n / uint32_t(s)); };
+    auto last = [](int t, uint32_t n, int s) {
+        return uint32_t((uint64_t(t + 1) * n + uint32_t(s) - 1) / uint32_t(s) - 1);
+    };
+    size_t wrong = 0, pure = 0;
+    wait_until([&] {
+        screen_image shown = capture_screen(area);
+        if (shown.width != uint32_t(shown_width) || shown.height != uint32_t(shown_height)) return false;
+        wrong = pure = 0;
+        for (int y = 0; y < shown_height; y++) {
+            uint32_t top = first(y, height, shown_height), bottom = last(y, height, shown_height);
+            for (int x = 0; x < shown_width; x++) {
+                uint32_t left = first(x, width, shown_width), right = last(x, width, shown_width);
+                uint32_t seen = shown.colour(uint32_t(x), uint32_t(y));
+                if (left == right && top == bottom) {
+                    pure++;
+                    if (seen != colour(left, top)) wrong++;
+                    continue;
+                }
+                for (int shift = 0; shift < 24; shift += 8) {
+                    uint32_t low = 255, high = 0;
+                    for (uint32_t v = top; v <= bottom; v++)
+                        for (uint32_t u = left; u <= right; u++) {
+                            uint32_t channel = colour(u, v) >> shift & 0xFF;
+                            low = std::min(low, channel), high = std::max(high, channel);
+                        }
+                    uint32_t channel = seen >> shift & 0xFF;
+                    if (channel < low || channel > high) {
+                        wrong++;
+                        break;
+                    }
+                }
+            }
+        }
+        return wrong == 0;
+    });
+    EXPECT_EQ(wrong, 0u) << "pixels that are not the picture's";
+    // Not a vacuous check: 125 %, of these scales the one with the most seams, shows 2
+    // of 5 rows and columns unmixed, so 4 of 25 screen pixels are the picture's own.
+    EXPECT_GE(pure * 25, size_t(shown_width) * shown_height * 4);
+}
+
+// The patcher on a screen scaled to the prefix's dots per inch.
+class AtDisplayScale : public PatcherProgram {
+protected:
+    uint32_t dpi = 0;
+
+    void SetUp() override {
+        dpi = prefix_dpi();
+        if (dpi == 0) GTEST_SKIP() << "ZARVONA_LOG_PIXELS is not set: the display-scale test set-up sets it";
+        HDC screen = GetDC(nullptr);
+        int seen = GetDeviceCaps(screen, LOGPIXELSY);
+        ReleaseDC(nullptr, screen);
+        ASSERT_EQ(seen, int(dpi)) << "the prefix's LogPixels";
+        PatcherProgram::SetUp();
+    }
+
+    std::string shot_name(const std::string& what) const { return "dpi_" + std::to_string(dpi) + "_" + what; }
+
+    // The message window's layout, icon, texts and title at the scale.
+    void expect_message_window(const message_window& message, const char* text, const char* icon_text,
+                               const std::string& name) {
+        expect_client_scaled(message.window, 365, 140, dpi);
+        auto controls = controls_of(message.window);
+        ASSERT_EQ(controls.size(), 3u);
+        placed layout[] = {
+            {"vexa_window", 5, 5, 32, 32}, {"Edit", 42, 5, 318, 100}, {"Button", 260, 110, 100, 25}};
+        for (size_t i = 0; i < 3; i++) expect_scaled(controls[i], layout[i], dpi);
+        EXPECT_EQ(message.message(), as_shown(text));
+        picture icon_picture(icon_text, iconSize, iconSize, ArtworkLayout::bgra);
+        expect_pixel_art(message.icon, icon_picture.pixels.get(), iconSize, iconSize, dpi);
+        expect_title_fits(message.window);
+
+        expected_font font(dpi);
+        // The first line of the message, from the top of the field's client area to
+        // where the field puts the second line.
+        std::string first_line = std::string(text).substr(0, std::string(text).find('\n'));
+        RECT line = {};
+        GetClientRect(message.text, &line);
+        int lines = int(SendMessageW(message.text, EM_GETLINECOUNT, 0, 0));
+        if (lines > 1) {
+            LRESULT second = SendMessageW(message.text, EM_POSFROMCHAR,
+                                          WPARAM(SendMessageW(message.text, EM_LINEINDEX, 1, 0)), 0);
+            line.bottom = short(HIWORD(second));
+        }
+        MapWindowPoints(message.text, nullptr, reinterpret_cast<POINT*>(&line), 2);
+        RECT frame = {};
+        GetWindowRect(message.window, &frame);
+        OffsetRect(&line, -frame.left, -frame.top);
+        field_line shown = laid_out(message.text, 0, font, first_line);
+        POINT origin = {0, 0};
+        ClientToScreen(message.text, &origin);
+        shown.first += origin.x - frame.left;
+        shown.last += origin.x - frame.left;
+        expect_texts_drawn(message.window,
+                           {{inset(in_shot(message.window, message.ok), 6, 5, dpi), "OK"},
+                            {line, first_line, lines == 1, &shown}},
+                           font);
+        EXPECT_FALSE(save_screenshot(message.window, "patcher_" + shot_name(name)).empty());
+        // Every line in view, measured by the field itself with its own font.
+        expect_message_fits(message.text);
+    }
+};
+
+}  // namespace
+
+TEST_F(AtDisplayScale, MainWindowIsLaidOutDrawnAndTitledForTheScale) {
+    // A short path, which the field shows whole: the 8.3 name of the ROM's folder.
+    wchar_t short_path[MAX_PATH] = {};
+    ASSERT_GT(GetShortPathNameW(core::utf16_copy(rom_path.c_str()), short_path, MAX_PATH), 0u);
+    std::string rom_argument = core::utf8_copy(short_path).data();
+    patcher app(here, {rom_argument});
+    main_window main = app.wait_main();
+    ASSERT_TRUE(main.complete());
+    ASSERT_EQ(main.rom(), absolute(rom_argument));
+
+    expect_client_scaled(main.window, 410, 205, dpi);
+    placed layout[] = {
+        {"vexa_window", 5, 5, 400, 100}, {"Static", 5, 110, 400, 18}, {"Edit", 5, 128, 295, 25},
+        {"Button", 305, 128, 100, 25},   {"Button", 5, 158, 195, 18}, {"Button", 205, 158, 200, 40},
+    };
+    auto controls = controls_of(main.window);
+    ASSERT_EQ(controls.size(), 6u);
+    for (size_t i = 0; i < controls.size(); i++) {
+        SCOPED_TRACE(controls[i].text);
+        expect_scaled(controls[i], layout[i], dpi);
+    }
+    // Rows and columns that line up at 96 dpi still do.
+    EXPECT_EQ(controls[3].x + controls[3].width, controls[5].x + controls[5].width);
+    EXPECT_EQ(controls[2].y, controls[3].y);
+    EXPECT_EQ(controls[4].y, controls[5].y);
+    EXPECT_EQ(controls[1].x, controls[2].x);
+
+    picture banner(bannerText, bannerWidth, bannerHeight, ArtworkLayout::bgrBottomUp);
+    expect_pixel_art(main.banner, banner.pixels.get(), bannerWidth, bannerHeight, dpi);
+    expect_caption_icon(main.window, icon::success);
+    expect_title_fits(main.window);
+
+    // Every text fits its control in the font of the scale, and is drawn in it, whole.
+    expected_font font(dpi);
+    double scale = dpi / 96.0;
+    for (size_t i = 1; i < controls.size(); i++) {
+        SCOPED_TRACE(controls[i].text);
+        SIZE text = font.extent(controls[i].text);
+        // A check box's text stands beside its box; the others have a border of up to
+        // 4 units each side, the label none.
+        int room = controls[i].width;
+        if (i == 4) room -= GetSystemMetrics(SM_CXMENUCHECK) + int(4 * scale);
+        if (i != 1 && i != 4) room -= int(8 * scale);
+        EXPECT_LT(text.cx, room);
+        EXPECT_LE(text.cy, controls[i].height);
+    }
+    // A label writes from its very corner: the window around it is the same grey.
+    RECT label = in_shot(main.window, main.label);
+    label.left -= 1;
+    label.top -= 1;
+    field_line path = laid_out(main.field, 0, font, main.rom());
+    POINT origin = {0, 0};
+    ClientToScreen(main.field, &origin);
+    RECT frame = {};
+    GetWindowRect(main.window, &frame);
+    path.first += origin.x - frame.left;
+    path.last += origin.x - frame.left;
+    // A button's face lies inside its border and the dotted frame of the focus; a check
+    // box's text right of its box.
+    expect_texts_drawn(main.window,
+                       {{label, "ZARVONA ROM:"},
+                        {inset(in_shot(main.window, main.field), 3, 3, dpi), main.rom(), true, &path},
+                        {inset(in_shot(main.window, main.browse), 6, 5, dpi), "Browse ..."},
+                        {inset(in_shot(main.window, main.apply), 6, 5, dpi), "Apply patch!"},
+                        {in_shot(main.window, main.backup), "Make a backup copy", true, nullptr, true}},
+                       font);
+    EXPECT_FALSE(save_screenshot(main.window, "patcher_" + shot_name("main")).empty());
+
+    ASSERT_TRUE(click_close_box(main.window));
+    EXPECT_EQ(app.exit_code(), 0);
+}
+
+TEST_F(AtDisplayScale, MessageWindowsAreLaidOutDrawnAndTitledForTheScale) {
+    {
+        patcher app(here, {rom_path});
+        main_window main = app.wait_main();
+        ASSERT_TRUE(main.complete());
+        ASSERT_TRUE(click(main.apply));
+        message_window message = app.wait_message(job_timeout);
+        ASSERT_TRUE(message.complete());
+        ASSERT_NO_FATAL_FAILURE(expect_message_window(message, success, iconSuccessText, "message_success"));
+        ASSERT_TRUE(click(message.ok));
+        EXPECT_EQ(app.exit_code(), 0);
+    }
+    {
+        // The longest message: a ROM that is not the one the patch was made for.
+        write_file(rom_path, pattern_bytes(rom.original.size(), 99));
+        patcher app(here, {rom_path});
+        main_window main = app.wait_main();
+        ASSERT_TRUE(main.complete());
+        ASSERT_TRUE(click(main.apply));
+        message_window message = app.wait_message(job_timeout);
+        ASSERT_TRUE(message.complete());
+        ASSERT_NO_FATAL_FAILURE(
+            expect_message_window(message, wrong_rom, iconFailureText, "message_wrong_rom"));
+        ASSERT_TRUE(click(message.ok));
+        EXPECT_EQ(app.exit_code(), 0);
+    }
+    {
+        fs::remove(native(here.patch));
+        patcher app(here, {rom_path});
+        message_window message = app.wait_message();
+        ASSERT_TRUE(message.complete());
+        ASSERT_NO_FATAL_FAILURE(
+            expect_message_window(message, patch_missing, iconFailureText, "message_patch_missing"));
+        ASSERT_TRUE(click(message.ok));
+        EXPECT_EQ(app.exit_code(), 0);
+    }
 }

@@ -92,6 +92,30 @@ std::vector<icon_entry> icon_entries(const std::vector<uint8_t>& directory, size
     return found;
 }
 
+// Whether the first element named inner lies inside the first one named outer.
+bool nested(const std::string& xml, const std::string& inner, const std::string& outer) {
+    size_t open = xml.find("<" + outer), at = xml.find("<" + inner), close = xml.find("</" + outer + ">");
+    return open != std::string::npos && at != std::string::npos && close != std::string::npos && open < at &&
+           at < close;
+}
+
+// The text of the first element named name, between its tags.
+std::string text_of(const std::string& xml, const std::string& name) {
+    size_t at = xml.find("<" + name);
+    // Not an element whose name only begins so (dpiAware, dpiAwareness).
+    while (at != std::string::npos && xml[at + 1 + name.size()] != ' ' && xml[at + 1 + name.size()] != '>')
+        at = xml.find("<" + name, at + 1);
+    if (at == std::string::npos) return "";
+    size_t start = xml.find('>', at) + 1, end = xml.find("</" + name + ">", start);
+    return end == std::string::npos ? "" : xml.substr(start, end - start);
+}
+
+// The ids Windows gives its versions in a manifest's supportedOS.
+const char windows7[] = "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}";
+const char windows8[] = "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}";
+const char windows81[] = "{1f676c76-80e1-4239-95bb-83d0f6d0da78}";
+const char windows10[] = "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}";  // and 11
+
 std::string utf8(const std::wstring& text) {
     return core::utf8_copy(text.c_str()).data();
 }
@@ -156,6 +180,60 @@ TEST(Resources, TheManifestDeclaresTheProgramAwareOfLongPaths) {
     EXPECT_NE(xml.find(">true</longPathAware>", at), std::string::npos);
 }
 
+TEST(Resources, TheManifestDeclaresTheProgramAwareOfEachMonitorsScale) {
+    probe_file probe;
+    ASSERT_NE(probe.module, nullptr);
+    auto bytes = probe.resource(RT_MANIFEST, MAKEINTRESOURCEW(1));
+    std::string xml(bytes.begin(), bytes.end());
+    // Windows 10 1703 and later read dpiAwareness (the first value they know wins),
+    // Windows 8.1 and 10 before it dpiAware, and Windows 7 takes "true" of "true/pm".
+    auto aware = elements(xml, "dpiAware");
+    ASSERT_EQ(aware.size(), 1u);
+    EXPECT_EQ(aware[0], (attributes{{"xmlns", "http://schemas.microsoft.com/SMI/2005/WindowsSettings"}}));
+    EXPECT_EQ(text_of(xml, "dpiAware"), "true/pm");
+    auto awareness = elements(xml, "dpiAwareness");
+    ASSERT_EQ(awareness.size(), 1u);
+    EXPECT_EQ(awareness[0], (attributes{{"xmlns", "http://schemas.microsoft.com/SMI/2016/WindowsSettings"}}));
+    EXPECT_EQ(text_of(xml, "dpiAwareness"), "PerMonitorV2, PerMonitor");
+    EXPECT_TRUE(nested(xml, "dpiAware ", "windowsSettings"));
+    EXPECT_TRUE(nested(xml, "dpiAwareness ", "windowsSettings"));
+}
+
+TEST(Resources, TheManifestRunsTheProgramWithTheRightsOfWhoeverStartsIt) {
+    probe_file probe;
+    ASSERT_NE(probe.module, nullptr);
+    auto bytes = probe.resource(RT_MANIFEST, MAKEINTRESOURCEW(1));
+    std::string xml(bytes.begin(), bytes.end());
+    // Without it, Windows' installer detection would ask for administrator rights for
+    // a 32-bit program with "patch" in its name.
+    auto trust = elements(xml, "trustInfo");
+    ASSERT_EQ(trust.size(), 1u);
+    EXPECT_EQ(trust[0], (attributes{{"xmlns", "urn:schemas-microsoft-com:asm.v3"}}));
+    auto level = elements(xml, "requestedExecutionLevel");
+    ASSERT_EQ(level.size(), 1u);
+    EXPECT_EQ(level[0], (attributes{{"level", "asInvoker"}, {"uiAccess", "false"}}));
+    EXPECT_TRUE(nested(xml, "requestedExecutionLevel", "requestedPrivileges"));
+    EXPECT_TRUE(nested(xml, "requestedPrivileges", "security"));
+    EXPECT_TRUE(nested(xml, "security", "trustInfo"));
+}
+
+TEST(Resources, TheManifestNamesWindows7To11AsSupported) {
+    probe_file probe;
+    ASSERT_NE(probe.module, nullptr);
+    auto bytes = probe.resource(RT_MANIFEST, MAKEINTRESOURCEW(1));
+    std::string xml(bytes.begin(), bytes.end());
+    auto compatibility = elements(xml, "compatibility");
+    ASSERT_EQ(compatibility.size(), 1u);
+    EXPECT_EQ(compatibility[0], (attributes{{"xmlns", "urn:schemas-microsoft-com:compatibility.v1"}}));
+    std::vector<attributes> expected;
+    for (const char* id : {windows7, windows8, windows81, windows10}) expected.push_back({{"Id", id}});
+    EXPECT_EQ(elements(xml, "supportedOS"), expected);
+    size_t inner = xml.find("<application>", xml.find("<compatibility "));
+    EXPECT_LT(inner, xml.find("<supportedOS "));
+    EXPECT_LT(xml.rfind("<supportedOS "), xml.find("</application>", inner));
+    EXPECT_LT(xml.find("</application>", inner), xml.find("</compatibility>"));
+}
+
 TEST(Resources, TheManifestIsTheOnlyOneAndInUsEnglish) {
     probe_file probe;
     ASSERT_NE(probe.module, nullptr);
@@ -186,32 +264,33 @@ TEST(Resources, TheIconGroupHoldsTheProgramIconsImages) {
     auto group = probe.resource(RT_GROUP_ICON, MAKEINTRESOURCEW(100));
     ASSERT_FALSE(group.empty());
     auto entries = icon_entries(group, 14);
-    ASSERT_EQ(entries.size(), 2u);
-    EXPECT_EQ(entries[0].width, 32u);
-    EXPECT_EQ(entries[0].height, 32u);
-    EXPECT_EQ(entries[0].bits, 32u);
-    EXPECT_EQ(entries[0].where, 1u);
-    EXPECT_EQ(entries[1].width, 16u);
-    EXPECT_EQ(entries[1].height, 16u);
-    EXPECT_EQ(entries[1].bits, 32u);
-    EXPECT_EQ(entries[1].where, 2u);
+    const uint32_t sizes[] = {32, 16, 48, 64, 256};
+    ASSERT_EQ(entries.size(), 5u);
+    for (size_t i = 0; i < 5; i++) {
+        SCOPED_TRACE(sizes[i]);
+        EXPECT_EQ(entries[i].width, sizes[i]);
+        EXPECT_EQ(entries[i].height, sizes[i]);
+        EXPECT_EQ(entries[i].bits, 32u);
+        EXPECT_EQ(entries[i].where, i + 1);
+        // Windows picks the image of each size from the group.
+        EXPECT_EQ(
+            LookupIconIdFromDirectoryEx(group.data(), TRUE, int(sizes[i]), int(sizes[i]), LR_DEFAULTCOLOR),
+            int(i + 1));
+    }
 
-    // Windows picks the image of each size from the group.
-    EXPECT_EQ(LookupIconIdFromDirectoryEx(group.data(), TRUE, 32, 32, LR_DEFAULTCOLOR), 1);
-    EXPECT_EQ(LookupIconIdFromDirectoryEx(group.data(), TRUE, 16, 16, LR_DEFAULTCOLOR), 2);
-
-    // The images are those of the committed icon file, byte for byte, and load as icons
-    // of their size.
+    // The images are those of the committed icon file, byte for byte (the largest a PNG
+    // file), and load as icons of their size.
     auto file = read_file(std::filesystem::u8path(ZARVONA_SOURCE_DIR "/app/resources/zarvona.ico"));
     auto images = icon_entries(file, 16);
-    ASSERT_EQ(images.size(), 2u);
-    for (size_t i = 0; i < 2; i++) {
-        SCOPED_TRACE(i);
+    ASSERT_EQ(images.size(), 5u);
+    for (size_t i = 0; i < 5; i++) {
+        SCOPED_TRACE(sizes[i]);
         auto image = probe.resource(RT_ICON, MAKEINTRESOURCEW(entries[i].where));
         ASSERT_EQ(image.size(), entries[i].size);
         ASSERT_LE(images[i].where + images[i].size, file.size());
         EXPECT_EQ(image, std::vector<uint8_t>(file.begin() + images[i].where,
                                               file.begin() + images[i].where + images[i].size));
+        EXPECT_EQ(image.size() > 8 && memcmp(image.data(), "\x89PNG\r\n\x1a\n", 8) == 0, sizes[i] == 256);
         HICON icon = CreateIconFromResourceEx(image.data(), static_cast<DWORD>(image.size()), TRUE,
                                               0x00030000, 0, 0, LR_DEFAULTCOLOR);
         ASSERT_NE(icon, nullptr);
@@ -237,9 +316,12 @@ TEST(Resources, WindowsTakesTheManifestAndLoadsVersion6OfTheCommonControls) {
     auto bytes = scratch.read("report.txt");
     std::wstring report(bytes.size() / 2, L'\0');
     memcpy(report.data(), bytes.data(), report.size() * 2);
-    size_t line = report.find(L'\n');
-    ASSERT_NE(line, std::wstring::npos);
-    std::string own = utf8(report.substr(0, line)), controls = utf8(report.substr(line + 1));
+    std::vector<std::string> lines;
+    for (size_t start = 0, end; (end = report.find(L'\n', start)) != std::wstring::npos; start = end + 1)
+        lines.push_back(utf8(report.substr(start, end - start)));
+    ASSERT_EQ(lines.size(), 6u);
+    const std::string& own = lines[0];
+    const std::string& controls = lines[1];
     EXPECT_NE(own.find("Zarvona Fan Translation Patcher"), std::string::npos) << own;
     EXPECT_NE(own.find("processorArchitecture=\"" + std::string(architecture) + "\""), std::string::npos)
         << own;
@@ -248,4 +330,9 @@ TEST(Resources, WindowsTakesTheManifestAndLoadsVersion6OfTheCommonControls) {
     EXPECT_EQ(controls.rfind("Microsoft.Windows.Common-Controls,", 0), 0u) << controls;
     EXPECT_NE(controls.find("version=\"6."), std::string::npos) << controls;
     EXPECT_NE(controls.find("publicKeyToken=\"6595b64144ccf1df\""), std::string::npos) << controls;
+    // The settings where Windows looks for them, the run level and the versions.
+    EXPECT_EQ(lines[2], "true/pm");
+    EXPECT_EQ(lines[3], "PerMonitorV2, PerMonitor");
+    EXPECT_EQ(lines[4], std::to_string(int(ACTCTX_RUN_LEVEL_AS_INVOKER)) + " 0");
+    EXPECT_EQ(lines[5], std::string(windows7) + " " + windows8 + " " + windows81 + " " + windows10);
 }

@@ -140,16 +140,52 @@ TEST(ReleasePrograms, CarryTheManifestOfTheirArchitectureAndTheIcon) {
             std::string::npos)
             << xml;
 
-        // The group of the two icon images, 32 x 32 and 16 x 16, and the images themselves.
+        // The group of the icon's images, 32, 16, 48, 64 and 256 pixels square (256 is
+        // written as 0), and the images themselves.
+        const int sizes[] = {32, 16, 48, 64, 256};
         bytes group = file.resource(RT_GROUP_ICON, MAKEINTRESOURCEW(100));
-        ASSERT_EQ(group.size(), 6u + 2 * 14);
-        EXPECT_EQ(group[4], 2);
-        EXPECT_EQ(group[6], 32);
-        EXPECT_EQ(group[6 + 14], 16);
-        EXPECT_EQ(LookupIconIdFromDirectoryEx(group.data(), TRUE, 32, 32, LR_DEFAULTCOLOR), 1);
-        EXPECT_EQ(LookupIconIdFromDirectoryEx(group.data(), TRUE, 16, 16, LR_DEFAULTCOLOR), 2);
-        EXPECT_FALSE(file.resource(RT_ICON, MAKEINTRESOURCEW(1)).empty());
-        EXPECT_FALSE(file.resource(RT_ICON, MAKEINTRESOURCEW(2)).empty());
+        ASSERT_EQ(group.size(), 6u + 5 * 14);
+        EXPECT_EQ(group[4], 5);
+        for (int i = 0; i < 5; i++) {
+            SCOPED_TRACE(sizes[i]);
+            EXPECT_EQ(group[6 + 14 * i], sizes[i] & 0xFF);
+            EXPECT_EQ(LookupIconIdFromDirectoryEx(group.data(), TRUE, sizes[i], sizes[i], LR_DEFAULTCOLOR),
+                      i + 1);
+            EXPECT_FALSE(file.resource(RT_ICON, MAKEINTRESOURCEW(i + 1)).empty());
+        }
+    }
+}
+
+// What Windows reads in the manifests beyond the assemblies: each program is aware of
+// every monitor's scale, runs with the rights of whoever starts it (no elevation
+// prompt from the installer detection, no redirected writes) and names Windows 7, 8,
+// 8.1 and 10/11 as the versions it was made for.
+TEST(ReleasePrograms, DeclareDpiAwarenessTheInvokersRightsAndTheSupportedVersionsOfWindows) {
+    std::string folder = required(L"ZARVONA_RELEASE_FILES");
+    const char* declarations[] = {
+        "<dpiAware xmlns=\"http://schemas.microsoft.com/SMI/2005/WindowsSettings\">true/pm</dpiAware>",
+        "<dpiAwareness xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">PerMonitorV2, "
+        "PerMonitor</dpiAwareness>",
+        "<trustInfo xmlns=\"urn:schemas-microsoft-com:asm.v3\">",
+        "<requestedExecutionLevel level=\"asInvoker\" uiAccess=\"false\"/>",
+        "<compatibility xmlns=\"urn:schemas-microsoft-com:compatibility.v1\">",
+        "<supportedOS Id=\"{35138b9a-5d96-4fbd-8e2d-a2440225f93a}\"/>",  // Windows 7
+        "<supportedOS Id=\"{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}\"/>",  // Windows 8
+        "<supportedOS Id=\"{1f676c76-80e1-4239-95bb-83d0f6d0da78}\"/>",  // Windows 8.1
+        "<supportedOS Id=\"{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}\"/>",  // Windows 10 and 11
+    };
+    for (const program_file& program : programs) {
+        SCOPED_TRACE(program.name);
+        resources file(in_folder(folder, program.name));
+        ASSERT_NE(file.module, nullptr);
+        bytes manifest = file.resource(RT_MANIFEST, MAKEINTRESOURCEW(1));
+        std::string xml(manifest.begin(), manifest.end());
+        for (const char* declaration : declarations)
+            EXPECT_NE(xml.find(declaration), std::string::npos) << declaration;
+        // The settings are read only inside application/windowsSettings.
+        size_t settings = xml.find("<windowsSettings>"), end = xml.find("</windowsSettings>");
+        EXPECT_LT(settings, xml.find("<dpiAware "));
+        EXPECT_LT(xml.find("<dpiAwareness "), end);
     }
 }
 

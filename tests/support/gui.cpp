@@ -142,6 +142,56 @@ bool clickHandled(HWND button) {
 
 namespace {
 
+bool barrierTaken = false;
+
+LRESULT CALLBACK watchBarrier(int code, WPARAM wParam, LPARAM lParam) {
+    // The release of the key: the press before it has been taken too.
+    if (code == HC_ACTION && wParam == VK_F24 && (lParam & 0x80000000) != 0) barrierTaken = true;
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+}  // namespace
+
+bool inputHandled() {
+    barrierTaken = false;
+    HHOOK hook = SetWindowsHookExW(WH_KEYBOARD, watchBarrier, nullptr, GetCurrentThreadId());
+    if (!hook) return false;
+    tapKey(VK_F24);
+    bool taken = pumpUntil([] { return barrierTaken; });
+    UnhookWindowsHookEx(hook);
+    return taken;
+}
+
+namespace {
+
+std::function<bool()> pendingReady;
+std::function<void()> pendingAction;
+DWORD pendingSince;
+
+void CALLBACK runPendingAction(HWND, UINT, UINT_PTR timer, DWORD) {
+    if (!pendingReady() && GetTickCount() - pendingSince < 10000) return;
+    KillTimer(nullptr, timer);
+    std::function<void()> action = std::move(pendingAction);
+    pendingAction = nullptr;
+    if (action) action();
+}
+
+}  // namespace
+
+void whenReady(std::function<bool()> ready, std::function<void()> action) {
+    pendingReady = std::move(ready);
+    pendingAction = std::move(action);
+    pendingSince = GetTickCount();
+    SetTimer(nullptr, 0, 20, runPendingAction);
+}
+
+bool menuOpen(HMENU menu, UINT item, RECT* entry) {
+    HWND popup = FindWindowW(L"#32768", nullptr);
+    return popup && IsWindowVisible(popup) && GetMenuItemRect(nullptr, menu, item, entry);
+}
+
+namespace {
+
 BOOL CALLBACK findUnpainted(HWND hwnd, LPARAM found) {
     if (!GetUpdateRect(hwnd, nullptr, FALSE)) return TRUE;
     *reinterpret_cast<bool*>(found) = true;

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -65,9 +66,26 @@ POINT positionInParent(HWND control);
 // did not become so in time.
 bool showInFront(vexa::Window& window);
 
+// Runs action once from whatever loop dispatches this thread's messages, as soon as
+// ready() holds there: the modal loop of an open menu dispatches timers too, so the
+// action sees the menu open. After ten seconds the action runs all the same, and its
+// own checks fail.
+void whenReady(std::function<bool()> ready, std::function<void()> action);
+
+// Whether a pop-up menu is on the screen, with the rectangle of its entry `item`.
+bool menuOpen(HMENU menu, UINT item, RECT* entry);
+
 // Whether a click on a button (push, check or radio) has been handled to its end: the
-// button has the focus and is neither drawn pushed nor holding the mouse any more.
+// button has the focus and is neither drawn pushed nor holding the mouse any more. For
+// buttons only; inputHandled waits for any input.
 bool clickHandled(HWND button);
+
+// A barrier for checks that something did not happen: sends a key that nothing uses
+// (F24) to whatever has the focus and runs the loop until this thread has taken it
+// from its queue. Input is handled in order, so every key stroke and click sent before
+// it has been handled to its end by then (a window's onInput sees the key too). False
+// when it did not arrive in time.
+bool inputHandled();
 
 // Runs the loop until every paint that hwnd and its children are due for is done.
 bool pumpUntilPainted(HWND hwnd);

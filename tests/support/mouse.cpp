@@ -43,6 +43,12 @@ void click(HWND hwnd, bool right) {
     clickAt((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2, right);
 }
 
+void clickAt(HWND hwnd, int x, int y, bool right) {
+    POINT at = {x, y};
+    ClientToScreen(hwnd, &at);
+    clickAt(at.x, at.y, right);
+}
+
 void doubleClick(int x, int y) {
     clickAt(x, y);
     mouseDown();

@@ -14,6 +14,8 @@ void mouseUp(bool right = false);
 void clickAt(int x, int y, bool right = false);
 // Clicks the middle of a window.
 void click(HWND hwnd, bool right = false);
+// Clicks the point (x, y) of a window's client area.
+void clickAt(HWND hwnd, int x, int y, bool right = false);
 // Two clicks at the same place, well within the double-click time.
 void doubleClick(int x, int y);
 

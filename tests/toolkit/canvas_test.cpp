@@ -161,11 +161,12 @@ TEST_F(Canvas, ClicksRaiseInputForTheLeftAndRightButtons) {
     EXPECT_EQ(log.events[0].type, vexa::EventType::Input);
     EXPECT_EQ(log.events[3].widget, &canvas);
 
-    // A click on the window beside the canvas is no canvas input: the next input
-    // the canvas sees is the click after it.
-    RECT client = clientRectOnScreen(window.p.hwnd);
-    clickAt(client.left + 200, client.top + 150);
-    click(canvas.p.hwnd);
+    // A click on the window beside the canvas is no canvas input, and one at its
+    // very corner is.
+    clickAt(window.p.hwnd, 200, 150);
+    ASSERT_TRUE(inputHandled());
+    EXPECT_EQ(log.events.size(), 4u);
+    clickAt(canvas.p.hwnd, 0, 0);
     ASSERT_TRUE(pumpUntil([&] { return log.events.size() >= 6; }));
     EXPECT_EQ(log.params(), (std::vector<uint32_t>{0x1006C, 0x6C, 0x1006D, 0x6D, 0x1006C, 0x6C}));
 }

@@ -107,6 +107,33 @@ TEST_F(Combobox, TheClosedControlIsAsHighAsAsked) {
               reinterpret_cast<LRESULT>(vexa::toolkit().p->font));
 }
 
+// A window that moves to a screen of twice the scale (WM_DPICHANGED, which the test
+// sends: Wine never does): the closed control stands twice as high, in the larger
+// font, and its opened list still keeps within twice the height it was made with.
+TEST_F(Combobox, ANewScaleKeepsTheHeightsIn96DpiUnits) {
+    showThree();
+    const uint32_t dpi = vexa::toolkit().p->systemDpi;
+    RECT before = windowRect(window.p.hwnd);
+    RECT suggested = {before.left, before.top, before.right + 320, before.bottom + 240};
+    SendMessageW(window.p.hwnd, WM_DPICHANGED, MAKEWPARAM(2 * dpi, 2 * dpi),
+                 reinterpret_cast<LPARAM>(&suggested));
+    EXPECT_EQ(heightOf(windowRect(combobox.p.hwnd)), 2 * 24);
+    LOGFONTW font = {};
+    GetObjectW(reinterpret_cast<HGDIOBJ>(SendMessageW(combobox.p.hwnd, WM_GETFONT, 0, 0)), sizeof font,
+               &font);
+    EXPECT_EQ(font.lfHeight, -int(8 * 2 * dpi / 72.0 + 0.5));
+    for (int i = 3; i < 40; i++) combobox.addItem(("Entry " + std::to_string(i)).c_str());
+    RECT closed = windowRect(combobox.p.hwnd);
+    clickAt((closed.left + closed.right) / 2, (closed.top + closed.bottom) / 2);
+    HWND list = listOf(combobox);
+    ASSERT_TRUE(pumpUntil([&] { return IsWindowVisible(list) != 0; }));
+    EXPECT_LE(heightOf(windowRect(list)), 2 * 200);
+    EXPECT_GT(heightOf(windowRect(list)),
+              2 * 200 - 2 * 24 - 3 * int(SendMessageW(combobox.p.hwnd, CB_GETITEMHEIGHT, 0, 0)));
+    tapKey(VK_ESCAPE);
+    ASSERT_TRUE(pumpUntil([&] { return !IsWindowVisible(list); }));
+}
+
 TEST_F(Combobox, AddingEntriesSelectsTheFirstAtOnceAndKeepsTheirOrder) {
     combobox.create(0, 160, 24);
     combobox.onChange = changes.slot();

@@ -1,6 +1,6 @@
-// One window holding every kind of button, text and picture control, as a user sees
-// it: kept as a screenshot (build/<preset>/artifacts/controls.png) and checked for
-// what must be on screen.
+// One window holding every kind of control and menu entry, as a user sees it: kept as
+// a screenshot (build/<preset>/artifacts/controls.png) and checked for what must be on
+// screen. A new kind joins it here.
 
 #include <gtest/gtest.h>
 
@@ -10,19 +10,33 @@
 #include "toolkit/button.h"
 #include "toolkit/canvas.h"
 #include "toolkit/checkbox.h"
+#include "toolkit/combobox.h"
 #include "toolkit/editbox.h"
 #include "toolkit/frame.h"
 #include "toolkit/label.h"
+#include "toolkit/listbox.h"
+#include "toolkit/menu_check_item.h"
+#include "toolkit/menu_group.h"
+#include "toolkit/menu_item.h"
+#include "toolkit/menu_radio_item.h"
+#include "toolkit/menu_separator.h"
+#include "toolkit/progressbar.h"
 #include "toolkit/radiobox.h"
+#include "toolkit/slider.h"
 #include "toolkit/toolkit.h"
 #include "toolkit/window.h"
 #include "toolkit/windows/button.h"
 #include "toolkit/windows/canvas.h"
 #include "toolkit/windows/checkbox.h"
+#include "toolkit/windows/combobox.h"
 #include "toolkit/windows/editbox.h"
 #include "toolkit/windows/frame.h"
 #include "toolkit/windows/label.h"
+#include "toolkit/windows/listbox.h"
+#include "toolkit/windows/menu_group.h"
+#include "toolkit/windows/progressbar.h"
 #include "toolkit/windows/radiobox.h"
+#include "toolkit/windows/slider.h"
 #include "toolkit/windows/window.h"
 
 namespace {
@@ -69,7 +83,7 @@ void paintBanner(uint32_t* pixels, int width, int height) {
 TEST(Gallery, EveryControlInOneWindow) {
     vexa::toolkit().init();
     vexa::Window window;
-    window.create(vexa::Window::Centered, 560, 350, "ZARVONA Fan Translation Patcher");
+    window.create(vexa::Window::Centered, 560, 455, "ZARVONA Fan Translation Patcher");
 
     vexa::Canvas banner;
     vexa::Label romLabel;
@@ -109,6 +123,52 @@ TEST(Gallery, EveryControlInOneWindow) {
     japan.create(regions, 0, 120, 20, "Japan");
     usa.create(regions, 0, 120, 20, "USA");
     region.create(0, 140, 100, "Region");
+    vexa::Listbox roms;
+    roms.create(vexa::Listbox::Header, 300, 100, "Name\tSize\tRegion",
+                "Zarvona (Fan Translation)\t16384 kB\tJapan\nZarvona Demo\t8192 kB\tJapan");
+    roms.setSelection(0);
+    vexa::Combobox system;
+    system.create(0, 230, 24);
+    system.addItem("Game Boy Advance");
+    system.addItem("Game Boy Color");
+    vexa::Slider volume;
+    volume.create(0, 230, 32, 11);
+    volume.setPosition(4);
+    vexa::Progressbar progress;
+    progress.create(0, 230, 18);
+    progress.setPosition(60);
+
+    // The menu bar: a group with an item, a check item, a separator, two radio items
+    // and a group inside it.
+    vexa::MenuGroup file, recent, help;
+    vexa::MenuItem open, first, about;
+    vexa::MenuCheckItem keepBackup;
+    vexa::MenuSeparator line;
+    vexa::MenuRadioItem english, japanese;
+    vexa::MenuRadioItem::Group languages;
+    languages.append(&english);
+    languages.append(&japanese);
+    file.create("&File");
+    recent.create("&Recent");
+    help.create("&Help");
+    open.create("&Open ROM...");
+    first.create("1 zarvona.gba");
+    about.create("&About");
+    keepBackup.create("&Keep a backup");
+    line.create();
+    english.create(languages, "&English");
+    japanese.create(languages, "&Japanese");
+    recent.attach(first);
+    file.attach(open);
+    file.attach(keepBackup);
+    file.attach(line);
+    file.attach(english);
+    file.attach(japanese);
+    file.attach(recent);
+    help.attach(about);
+    window.attach(file);
+    window.attach(help);
+    keepBackup.setChecked(true);
 
     // In the order of the Tab key; the frame last, below the boxes it surrounds.
     window.attach(banner, 5, 5);
@@ -123,6 +183,10 @@ TEST(Gallery, EveryControlInOneWindow) {
     window.attach(nameField, 5, 205);
     window.attach(message, 5, 240);
     window.attach(notes, 333, 240);
+    window.attach(roms, 5, 350);
+    window.attach(system, 325, 350);
+    window.attach(volume, 325, 380);
+    window.attach(progress, 325, 420);
     window.attach(region, 415, 5);
     ASSERT_TRUE(showInFront(window));
     apply.focus();
@@ -131,8 +195,8 @@ TEST(Gallery, EveryControlInOneWindow) {
 
     // The screen has caught up once the banner and the texts of the controls show.
     RECT canvas = clientRectOnScreen(banner.p.hwnd);
-    std::vector<HWND> texts = {romLabel.p.hwnd, browse.p.hwnd, backup.p.hwnd,
-                               apply.p.hwnd,    europe.p.hwnd, region.p.hwnd};
+    std::vector<HWND> texts = {romLabel.p.hwnd, browse.p.hwnd, backup.p.hwnd, apply.p.hwnd,  europe.p.hwnd,
+                               region.p.hwnd,   roms.p.hwnd,   system.p.hwnd, volume.p.hwnd, progress.p.hwnd};
     Screenshot shot;
     EXPECT_TRUE(pumpUntil([&] {
         shot = captureScreen();
@@ -160,4 +224,41 @@ TEST(Gallery, EveryControlInOneWindow) {
     uint32_t white = GetRValue(windowColour) << 16 | GetGValue(windowColour) << 8 | GetBValue(windowColour);
     RECT field = clientRectOnScreen(nameField.p.hwnd);
     EXPECT_EQ(shot.at(field.right - 3, field.bottom - 3), white);
+
+    // The File menu opened from the keyboard, photographed while it is open
+    // (controls_menu.png): every kind of entry, each drawn in its place.
+    Screenshot opened;
+    std::vector<RECT> entries(6);
+    bool photographed = false, ran = false;
+    auto allDrawn = [&] {
+        opened = captureScreen();
+        for (UINT i = 0; i < entries.size(); i++) {
+            if (!menuOpen(file.p.hmenu, i, &entries[i])) return false;
+        }
+        for (const RECT& entry : entries) {
+            uint32_t face = opened.at(entry.left + 1, entry.top + 1);
+            bool drawn = false;
+            for (int y = entry.top; y < entry.bottom && !drawn; y++)
+                for (int x = entry.left; x < entry.right && !drawn; x++) drawn = opened.at(x, y) != face;
+            if (!drawn) return false;
+        }
+        return true;
+    };
+    whenReady(allDrawn, [&] {
+        ran = true;
+        photographed = allDrawn();
+        RECT menuArea = windowRect(FindWindowW(L"#32768", nullptr));
+        UnionRect(&menuArea, &menuArea, &outer);
+        RECT screen = {0, 0, opened.width, opened.height};
+        IntersectRect(&menuArea, &menuArea, &screen);
+        EXPECT_FALSE(saveArtifact(crop(opened, menuArea), "controls_menu").empty());
+        tapKey(VK_ESCAPE);
+        tapKey(VK_ESCAPE);
+    });
+    tapKey(VK_MENU);
+    tapKey(VK_DOWN);
+    ASSERT_TRUE(pumpUntil([&] { return ran; }, 15000));
+    EXPECT_TRUE(photographed) << "the menu's entries were not all drawn";
+    EXPECT_TRUE(keepBackup.checked());
+    EXPECT_TRUE(english.checked());
 }

@@ -295,6 +295,22 @@ TEST_F(Listbox, ColumnWidthsCanBeSetAndSizedAgain) {
     list.setColumnWidth(1, 40);
     EXPECT_EQ(columnWidth(list, 0), 150);
     EXPECT_EQ(columnWidth(list, 1), 40);
+
+    // Widths are 96-dpi units: a window moved to a screen of twice the scale
+    // (WM_DPICHANGED, sent by the test: Wine never does) doubles them, and back.
+    window.attach(list, 10, 10);
+    const uint32_t dpi = vexa::toolkit().p->systemDpi;
+    RECT before = windowRect(window.p.hwnd);
+    RECT suggested = {before.left, before.top, before.right + 420, before.bottom + 240};
+    SendMessageW(window.p.hwnd, WM_DPICHANGED, MAKEWPARAM(2 * dpi, 2 * dpi),
+                 reinterpret_cast<LPARAM>(&suggested));
+    EXPECT_EQ(columnWidth(list, 0), 300);
+    EXPECT_EQ(columnWidth(list, 1), 80);
+    list.setColumnWidth(1, 50);
+    EXPECT_EQ(columnWidth(list, 1), 100);
+    SendMessageW(window.p.hwnd, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&before));
+    EXPECT_EQ(columnWidth(list, 0), 150);
+    EXPECT_EQ(columnWidth(list, 1), 50);
     list.addItem("a much longer first cell\ty");
     list.autosizeColumns();
     int widest = textWidth(list, L"a much longer first cell");

@@ -33,35 +33,6 @@
 
 namespace {
 
-// Runs an action once from whatever loop dispatches the thread's messages, as soon as
-// ready() holds there: the modal loop of an open menu dispatches timers too, so the
-// action sees the menu open. After ten seconds the action runs all the same, and its
-// own checks fail.
-std::function<bool()> pendingReady;
-std::function<void()> pendingAction;
-DWORD pendingSince;
-
-void CALLBACK runPendingAction(HWND, UINT, UINT_PTR timer, DWORD) {
-    if (!pendingReady() && GetTickCount() - pendingSince < 10000) return;
-    KillTimer(nullptr, timer);
-    std::function<void()> action = std::move(pendingAction);
-    pendingAction = nullptr;
-    if (action) action();
-}
-
-void once(std::function<bool()> ready, std::function<void()> action) {
-    pendingReady = std::move(ready);
-    pendingAction = std::move(action);
-    pendingSince = GetTickCount();
-    SetTimer(nullptr, 0, 20, runPendingAction);
-}
-
-// Whether a pop-up menu is on the screen, with the rectangle of its entry `item`.
-bool menuOpen(HMENU menu, UINT item, RECT* entry) {
-    HWND popup = FindWindowW(L"#32768", nullptr);
-    return popup && IsWindowVisible(popup) && GetMenuItemRect(nullptr, menu, item, entry);
-}
-
 // Chooses entry `item` of the menu under heading `heading` of the focused window, both
 // counted from 0 without separators, the way a keyboard user does: Alt selects the
 // first heading, Right moves along the bar, Down opens the menu on its first entry and
@@ -576,12 +547,12 @@ TEST_F(Menu, TheMouseOpensAMenuAndChoosesAnEntry) {
     ASSERT_TRUE(GetMenuItemRect(window.p.hwnd, window.p.hmenu, 0, &heading));
     bool opened = false;
     RECT entry = {};
-    once([&] { return menuOpen(file.p.hmenu, 1, &entry); },
-         [&] {
-             // The menu is open now; its second entry is where the user clicks.
-             opened = menuOpen(file.p.hmenu, 1, &entry);
-             clickAt((entry.left + entry.right) / 2, (entry.top + entry.bottom) / 2);
-         });
+    whenReady([&] { return menuOpen(file.p.hmenu, 1, &entry); },
+              [&] {
+                  // The menu is open now; its second entry is where the user clicks.
+                  opened = menuOpen(file.p.hmenu, 1, &entry);
+                  clickAt((entry.left + entry.right) / 2, (entry.top + entry.bottom) / 2);
+              });
     clickAt((heading.left + heading.right) / 2, (heading.top + heading.bottom) / 2);
     ASSERT_TRUE(pumpUntil([&] { return quits.events.size() == 1; }));
     EXPECT_TRUE(opened);
@@ -678,7 +649,7 @@ TEST_F(Menu, Screenshot) {
     RECT entry = {};
     // The menu is photographed once it shows on the screen where the window was.
     Screenshot opened;
-    once(
+    whenReady(
         [&] {
             if (!menuOpen(view.p.hmenu, 0, &entry)) return false;
             opened = captureScreen();

@@ -57,14 +57,20 @@ TEST(Widget, APlainWidgetIsKindZeroWithoutANativeObject) {
     EXPECT_EQ(widget.handle(), 0u);
 }
 
+// Every kind with its code; a new kind adds its row.
 TEST(Widget, KindCodes) {
     using vexa::WidgetType;
-    EXPECT_EQ(static_cast<uint32_t>(WidgetType::Window), 1u);
-    EXPECT_EQ(static_cast<uint32_t>(WidgetType::MenuSeparator), 7u);
-    EXPECT_EQ(static_cast<uint32_t>(WidgetType::FormControl), 8u);
-    EXPECT_EQ(static_cast<uint32_t>(WidgetType::Canvas), 10u);
-    EXPECT_EQ(static_cast<uint32_t>(WidgetType::Button), 12u);
-    EXPECT_EQ(static_cast<uint32_t>(WidgetType::Slider), 19u);
+    const WidgetType kinds[] = {
+        WidgetType::Widget,        WidgetType::Window,        WidgetType::MenuControl,
+        WidgetType::MenuGroup,     WidgetType::MenuItem,      WidgetType::MenuCheckItem,
+        WidgetType::MenuRadioItem, WidgetType::MenuSeparator, WidgetType::FormControl,
+        WidgetType::Frame,         WidgetType::Canvas,        WidgetType::Label,
+        WidgetType::Button,        WidgetType::Checkbox,      WidgetType::Radiobox,
+        WidgetType::Editbox,       WidgetType::Listbox,       WidgetType::Combobox,
+        WidgetType::Progressbar,   WidgetType::Slider,
+    };
+    for (uint32_t code = 0; code < sizeof kinds / sizeof kinds[0]; code++)
+        EXPECT_EQ(static_cast<uint32_t>(kinds[code]), code);
     EXPECT_EQ(sizeof(WidgetType), 4u);
     EXPECT_EQ(sizeof(vexa::EventType), 4u);
 }

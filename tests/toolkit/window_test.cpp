@@ -15,8 +15,12 @@
 
 #include "tests/support/driver.h"
 #include "tests/support/gui.h"
+#include "toolkit/canvas.h"
+#include "toolkit/label.h"
 #include "toolkit/toolkit.h"
+#include "toolkit/windows/canvas.h"
 #include "toolkit/windows/form_control.h"
+#include "toolkit/windows/label.h"
 #include "toolkit/windows/toolkit.h"
 #include "toolkit/windows/window.h"
 
@@ -731,6 +735,150 @@ TEST_F(Window, Screenshot) {
     }));
     std::string path = saveArtifact(captureScreen(), "window");
     EXPECT_FALSE(path.empty());
+}
+
+namespace {
+
+// The height of the font a control was given, as Windows keeps it.
+LONG fontHeightOf(HWND control) {
+    LOGFONTW font = {};
+    HGDIOBJ handle = reinterpret_cast<HGDIOBJ>(SendMessageW(control, WM_GETFONT, 0, 0));
+    return GetObjectW(handle, sizeof font, &font) == int(sizeof font) ? font.lfHeight : 0;
+}
+
+struct Placed {
+    int x, y, width, height;
+    bool operator==(const Placed& other) const {
+        return x == other.x && y == other.y && width == other.width && height == other.height;
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const Placed& p) {
+    return out << p.width << " x " << p.height << " at " << p.x << ", " << p.y;
+}
+
+Placed placeOf(HWND control) {
+    POINT at = positionInParent(control);
+    RECT rect = windowRect(control);
+    return {int(at.x), int(at.y), widthOf(rect), heightOf(rect)};
+}
+
+// A picture of 4 x 4 squares of 8 x 8 pixels, each a colour of its own.
+std::vector<uint32_t> squares() {
+    std::vector<uint32_t> picture(32 * 32);
+    for (uint32_t y = 0; y < 32; y++)
+        for (uint32_t x = 0; x < 32; x++)
+            picture[y * 32 + x] = 0xFF000000 | (x / 8 * 60) << 16 | (y / 8 * 60) << 8 | 0x80;
+    return picture;
+}
+
+}  // namespace
+
+// Windows sends WM_DPICHANGED when a window moves to a monitor of another scale or the
+// user changes the scale, with the new dots per inch and the rectangle it suggests.
+// Wine never sends it (it has one scale for every monitor), so the test sends it: the
+// window takes the rectangle and lays itself out for the new scale, controls, embedded
+// windows, fonts, icon and pictures, and back again.
+TEST_F(Window, ANewScaleLaysTheWindowOutAnewInTheRectangleTheSystemSuggests) {
+    const uint32_t dpi = vexa::toolkit().p->systemDpi;
+    vexa::Window window, inner;
+    window.create(vexa::Window::Centered, 300, 200, "scale");
+    std::vector<uint32_t> icon = squares();
+    window.setIcon(32, 32, icon.data());
+    vexa::Label label;
+    label.create(0, 120, 18, "Scaled text");
+    TestButton button;
+    button.create("Apply", 75, 25);
+    vexa::Canvas canvas;
+    canvas.create(0, 32, 32);
+    std::copy(icon.begin(), icon.end(), canvas.buffer());
+    inner.create(0, 100, 50, "inner");
+    TestButton inside;
+    inside.create("Inside", 60, 20);
+    inner.attach(inside, 3, 5);
+    window.attach(label, 5, 7);
+    window.attach(button, 215, 165);
+    window.attach(canvas, 5, 30);
+    window.attach(inner, 150, 30);
+    ASSERT_TRUE(showInFront(window));
+    ASSERT_TRUE(pumpUntilPainted(window.p.hwnd));
+
+    const Placed before[] = {placeOf(label.p.hwnd), placeOf(button.p.hwnd), placeOf(canvas.p.hwnd),
+                             placeOf(inner.p.hwnd), placeOf(inside.p.hwnd)};
+    EXPECT_EQ(before[0], (Placed{5, 7, 120, 18}));  // the scale of this prefix is 96 dpi
+    const RECT old = windowRect(window.p.hwnd);
+    const LONG oldFont = fontHeightOf(label.p.hwnd);
+    EXPECT_EQ(oldFont, -int(8 * dpi / 72.0 + 0.5));
+
+    // Twice the scale: every place and size doubles, the font is made for 192 dpi.
+    RECT suggested = {40, 30, 40 + 2 * widthOf(old), 30 + 2 * heightOf(old)};
+    EXPECT_EQ(SendMessageW(window.p.hwnd, WM_DPICHANGED, MAKEWPARAM(2 * dpi, 2 * dpi),
+                           reinterpret_cast<LPARAM>(&suggested)),
+              0);
+    RECT now = windowRect(window.p.hwnd);
+    EXPECT_TRUE(EqualRect(&now, &suggested));
+    HWND controls[] = {label.p.hwnd, button.p.hwnd, canvas.p.hwnd, inner.p.hwnd, inside.p.hwnd};
+    for (size_t i = 0; i < 5; i++) {
+        SCOPED_TRACE(i);
+        Placed twice = {2 * before[i].x, 2 * before[i].y, 2 * before[i].width, 2 * before[i].height};
+        EXPECT_EQ(placeOf(controls[i]), twice);
+    }
+    EXPECT_EQ(fontHeightOf(label.p.hwnd), -int(8 * 2 * dpi / 72.0 + 0.5));
+    EXPECT_EQ(fontHeightOf(button.p.hwnd), -int(8 * 2 * dpi / 72.0 + 0.5));
+    EXPECT_EQ(fontHeightOf(inside.p.hwnd), -int(8 * 2 * dpi / 72.0 + 0.5));
+    // The application's sizes stay in 96-dpi units.
+    EXPECT_EQ(inner.width(), 100u);
+    EXPECT_EQ(inner.height(), 50u);
+    EXPECT_EQ(canvas.p.width, 32u);
+
+    // The icon is the picture with every pixel doubled.
+    HICON big = shownIcon(window.p.hwnd, ICON_BIG);
+    std::vector<uint8_t> shown = iconPixels(big, 64, 64);
+    ASSERT_EQ(shown.size(), 64u * 64 * 4);
+    size_t wrongIcon = 0;
+    for (uint32_t y = 0; y < 64; y++)
+        for (uint32_t x = 0; x < 64; x++) {
+            uint32_t pixel;
+            memcpy(&pixel, &shown[(y * 64 + x) * 4], 4);
+            if (pixel != icon[(y / 2) * 32 + x / 2]) wrongIcon++;
+        }
+    EXPECT_EQ(wrongIcon, 0u);
+
+    // The canvas shows its picture at twice the size, each pixel as 2 x 2, and the
+    // label its text in the larger font.
+    RECT picture = clientRectOnScreen(canvas.p.hwnd);
+    size_t wrongPixels = 0;
+    EXPECT_TRUE(pumpUntil([&] {
+        Screenshot shot = captureScreen();
+        wrongPixels = 0;
+        for (int y = 0; y < 64; y++)
+            for (int x = 0; x < 64; x++)
+                if (shot.at(picture.left + x, picture.top + y) != (icon[(y / 2) * 32 + x / 2] & 0xFFFFFF))
+                    wrongPixels++;
+        return wrongPixels == 0;
+    }));
+    EXPECT_EQ(wrongPixels, 0u);
+    ASSERT_TRUE(pumpUntilPainted(window.p.hwnd));
+    RECT outer = windowRect(window.p.hwnd);
+    Screenshot shot = captureScreen();
+    Screenshot part;
+    part.width = widthOf(outer);
+    part.height = heightOf(outer);
+    for (int y = outer.top; y < outer.bottom; y++)
+        for (int x = outer.left; x < outer.right; x++) part.pixels.push_back(shot.at(x, y));
+    EXPECT_FALSE(saveArtifact(part, "window_scale_doubled").empty());
+
+    // And back: the window is as it was.
+    EXPECT_EQ(
+        SendMessageW(window.p.hwnd, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&old)), 0);
+    now = windowRect(window.p.hwnd);
+    EXPECT_TRUE(EqualRect(&now, &old));
+    for (size_t i = 0; i < 5; i++) EXPECT_EQ(placeOf(controls[i]), before[i]) << i;
+    EXPECT_EQ(fontHeightOf(label.p.hwnd), oldFont);
+    EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(label.p.hwnd, WM_GETFONT, 0, 0)), vexa::toolkit().p->font);
+    std::vector<uint8_t> again = iconPixels(shownIcon(window.p.hwnd, ICON_BIG), 32, 32);
+    EXPECT_EQ(again, std::vector<uint8_t>(reinterpret_cast<const uint8_t*>(icon.data()),
+                                          reinterpret_cast<const uint8_t*>(icon.data()) + icon.size() * 4));
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include "core/key_name.h"
 #include "core/memory.h"
 #include "toolkit/canvas.h"
+#include "toolkit/picture_scale.h"
 #include "toolkit/windows/toolkit.h"
 
 namespace libvexa {
@@ -27,6 +28,7 @@ pCanvas::pCanvas() {
 
 pCanvas::~pCanvas() {
     delete[] reinterpret_cast<uint8_t*>(pixels);
+    delete[] reinterpret_cast<uint8_t*>(scaledPixels);
 }
 
 void pCanvas::setSize(uint32_t width, uint32_t height) {
@@ -64,10 +66,40 @@ void pCanvas::redraw() {
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(hwnd, &paint);
     if (pixels) {
-        SetDIBitsToDevice(dc, 0, 0, width, height, 0, 0, 0, height, pixels, &bitmapInfo, DIB_RGB_COLORS);
+        // The picture takes the size its window was given at its dots per inch, not
+        // whatever size the window may have been given from outside.
+        Bounds shown = scaled(bounds, dpi);
+        if (shown.width == width && shown.height == height) {
+            SetDIBitsToDevice(dc, 0, 0, width, height, 0, 0, 0, height, pixels, &bitmapInfo, DIB_RGB_COLORS);
+        } else {
+            paintScaled(dc, shown.width, shown.height);
+        }
     }
     EndPaint(hwnd, &paint);
     InvalidateRect(hwnd, nullptr, FALSE);
+}
+
+// The application may have written new pixels since the last paint, so the picture is
+// scaled again every time; only the block is kept while the size stays.
+void pCanvas::paintScaled(HDC dc, uint32_t targetWidth, uint32_t targetHeight) {
+    uint64_t bytes = uint64_t(targetWidth) * targetHeight * 4;
+    if (bytes == 0 || bytes > UINT32_MAX || targetWidth > INT32_MAX / 4) return;
+    if (targetWidth != scaledWidth || targetHeight != scaledHeight) {
+        delete[] reinterpret_cast<uint8_t*>(scaledPixels);
+        scaledWidth = scaledHeight = 0;
+        // allocate_zeroed's block comes from new[] of bytes, aligned for any word.
+        scaledPixels = reinterpret_cast<uint32_t*>(core::allocate_zeroed(static_cast<uint32_t>(bytes)));
+        if (!scaledPixels) return;
+        scaledWidth = targetWidth;
+        scaledHeight = targetHeight;
+    }
+    scalePicture(pixels, width, height, scaledPixels, scaledWidth, scaledHeight);
+    BITMAPINFO scaledInfo = bitmapInfo;
+    scaledInfo.bmiHeader.biWidth = static_cast<LONG>(scaledWidth);
+    scaledInfo.bmiHeader.biHeight = -static_cast<LONG>(scaledHeight);
+    scaledInfo.bmiHeader.biSizeImage = static_cast<DWORD>(bytes);
+    SetDIBitsToDevice(dc, 0, 0, scaledWidth, scaledHeight, 0, 0, 0, scaledHeight, scaledPixels, &scaledInfo,
+                      DIB_RGB_COLORS);
 }
 
 void pCanvas::mouse(UINT msg) {

@@ -26,7 +26,8 @@ public:
     // through its user data; shown once its pixels exist.
     void create(uint32_t flags, uint32_t width, uint32_t height);
     // The paint routine: one copy of the whole picture inside a paint sequence, then
-    // the whole canvas marked for painting again, without erase.
+    // the whole canvas marked for painting again, without erase. In a window whose
+    // dots per inch are not 96 the picture is shown scaled to them (picture_scale.h).
     void redraw();
     // A mouse button message on the canvas: raises Input for the left and right buttons.
     void mouse(UINT msg);
@@ -38,6 +39,14 @@ public:
     uint32_t pitch = 0;          // bytes per row: width × 4
     uint32_t width = 0;
     uint32_t height = 0;
+
+private:
+    // Copies the picture scaled to targetWidth × targetHeight through dc.
+    void paintScaled(HDC dc, uint32_t targetWidth, uint32_t targetHeight);
+
+    uint32_t* scaledPixels = nullptr;  // owned: the picture as last scaled for the window
+    uint32_t scaledWidth = 0;
+    uint32_t scaledHeight = 0;
 };
 
 }  // namespace libvexa

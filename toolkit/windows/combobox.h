@@ -15,6 +15,8 @@ namespace libvexa {
 class pCombobox : public pFormControl {
 public:
     void create(uint32_t width, uint32_t height);
+    // Also fits the selection field again to the height, for the font of dpi.
+    void place(int32_t x, int32_t y, uint32_t dpi) override;
     void addItem(const char* text);
     void reset();
     void setSelection(int32_t row);
@@ -29,6 +31,12 @@ public:
 
 private:
     int32_t windowHeight();
+    // Gives the selection field the item height that makes the closed control
+    // fieldHeight (96-dpi units) high at the control's dots per inch, and the opened
+    // list the entries it has room for.
+    void fitField();
+
+    uint32_t fieldHeight = 0;
 };
 
 }  // namespace libvexa

@@ -89,7 +89,20 @@ int32_t pListbox::selection() {
 }
 
 void pListbox::setColumnWidth(uint32_t column, uint32_t width) {
-    SendMessageW(hwnd, LVM_SETCOLUMNWIDTH, column, MAKELPARAM(width & 0xFFFF, 0));
+    int32_t native = scaled(static_cast<int32_t>(width & 0xFFFF), dpi);
+    SendMessageW(hwnd, LVM_SETCOLUMNWIDTH, column, MAKELPARAM(native & 0xFFFF, 0));
+}
+
+void pListbox::place(int32_t x, int32_t y, uint32_t dpi) {
+    uint32_t before = this->dpi;
+    pFormControl::place(x, y, dpi);
+    if (dpi == before) return;
+    // Widths set by the program and by autosizing alike scale with the text.
+    for (uint32_t i = 0; i < columns; i++) {
+        int32_t width = static_cast<int32_t>(SendMessageW(hwnd, LVM_GETCOLUMNWIDTH, i, 0));
+        int32_t native = scaled(unscaled(width, before), dpi);
+        SendMessageW(hwnd, LVM_SETCOLUMNWIDTH, i, MAKELPARAM(native & 0xFFFF, 0));
+    }
 }
 
 void pListbox::autosizeColumns() {

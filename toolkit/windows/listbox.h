@@ -20,11 +20,14 @@ public:
     void reset();
     void setSelection(int32_t row);
     int32_t selection();
+    // width in 96-dpi units.
     void setColumnWidth(uint32_t column, uint32_t width);
     void autosizeColumns();
     // A notification of the list (WM_NOTIFY): the message's lParam, which points to
     // what it sent.
     void notify(LPARAM message);
+    // The columns keep their widths in 96-dpi units at the new dots per inch.
+    void place(int32_t x, int32_t y, uint32_t dpi) override;
 
     vexa::Listbox* self = nullptr;  // not owned: the public Listbox
     uint32_t columns = 0;           // made by create

@@ -41,9 +41,18 @@ void pToolkit::init() {
 
     InitCommonControls();
 
+    // Cast through the one function type that stands for any, which the compiler lets
+    // pass to another.
+    FARPROC lookedUp = GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow");
+    dpiForWindow = reinterpret_cast<UINT(WINAPI*)(HWND)>(reinterpret_cast<void (*)()>(lookedUp));
+    HDC screen = GetDC(nullptr);
+    int logPixels = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    if (logPixels > 0) systemDpi = static_cast<uint32_t>(logPixels);
+
     defaultParent = CreateWindowExW(0, windowClass, L"", WS_POPUP, 0, 0, 640, 480, nullptr, nullptr,
                                     GetModuleHandleW(nullptr), nullptr);
-    font = createFont("Tahoma", 8);
+    font = fontFor(systemDpi);
     blackBrush = CreateSolidBrush(RGB(0, 0, 0));
 }
 
@@ -81,9 +90,24 @@ uint32_t pToolkit::screenHeight() {
     return static_cast<uint32_t>(GetSystemMetrics(SM_CYSCREEN));
 }
 
-HFONT pToolkit::createFont(const char* face, uint32_t points) {
-    return CreateFontW(fontHeight(points), 0, 0, 0, FW_DONTCARE, 0, 0, 0, ANSI_CHARSET, 0, 0, DEFAULT_QUALITY,
-                       0, core::utf16_copy(face));
+HFONT pToolkit::createFont(const char* face, uint32_t points, uint32_t dpi) {
+    return CreateFontW(fontHeight(points, dpi), 0, 0, 0, FW_DONTCARE, 0, 0, 0, ANSI_CHARSET, 0, 0,
+                       DEFAULT_QUALITY, 0, core::utf16_copy(face));
+}
+
+HFONT pToolkit::fontFor(uint32_t dpi) {
+    for (uint32_t i = 0; i < fonts.size(); i++) {
+        if (fonts[i].dpi == dpi) return fonts[i].font;
+    }
+    HFONT made = createFont("Tahoma", 8, dpi);
+    fonts.append({dpi, made});
+    return made;
+}
+
+uint32_t pToolkit::dpiOf(HWND hwnd) {
+    uint32_t dpi = dpiForWindow && hwnd ? dpiForWindow(hwnd) : 0;
+    // 0 is the answer for a window the system does not know.
+    return dpi ? dpi : systemDpi;
 }
 
 uint16_t pToolkit::translateKey(uintptr_t virtualKey) {

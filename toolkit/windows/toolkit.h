@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "core/array.h"
 #include "toolkit/registry.h"
 
 namespace vexa {
@@ -34,8 +35,15 @@ public:
     bool fileSave(HWND owner, char* result, uint32_t resultSize, const char* start, const char* filter);
     bool folderSelect(HWND owner, char* result, uint32_t resultSize);
 
-    // A font of face (UTF-8) at points, for a 96-dot-per-inch screen. The caller owns it.
-    HFONT createFont(const char* face, uint32_t points);
+    // A font of face (UTF-8) at points, for a screen of dpi dots per inch. The caller owns it.
+    HFONT createFont(const char* face, uint32_t points, uint32_t dpi = 96);
+    // The default font made for dpi, which the controls of a window of that dpi get:
+    // made on first use and kept until the process ends, like `font`.
+    HFONT fontFor(uint32_t dpi);
+    // The dots per inch that hwnd's contents are laid out for: its monitor's where the
+    // system tells a window's own (GetDpiForWindow, Windows 10 1607 and later), the
+    // system's everywhere else.
+    uint32_t dpiOf(HWND hwnd);
     // The input key code (core/key_name.h) of a virtual-key code; 0 for keys without one.
     uint16_t translateKey(uintptr_t virtualKey);
     // The live widget with identifier id, or null.
@@ -50,9 +58,20 @@ public:
     OSVERSIONINFOW osVersion;
     uint8_t screensaverEnabled = 1;  // 0: toolkit windows refuse SC_SCREENSAVE and SC_MONITORPOWER
     HWND defaultParent = nullptr;    // hidden; the parent of controls until they are attached
-    HFONT font = nullptr;            // given to every control that shows text
+    uint32_t systemDpi = 96;         // the screen's dots per inch at init
+    HFONT font = nullptr;            // given to every control that shows text: fontFor(systemDpi)
     HBRUSH blackBrush = nullptr;     // erases canvases; null after term
     Registry& widgets;               // the process-wide registry
+
+private:
+    struct DpiFont {
+        uint32_t dpi;
+        HFONT font;
+    };
+    core::array<DpiFont> fonts;  // fontFor's, one per dpi asked for
+    // GetDpiForWindow of user32, looked up at init: Windows before 10 has none, and a
+    // program that imported it would not start there.
+    UINT(WINAPI* dpiForWindow)(HWND) = nullptr;
 };
 
 // The name of the window class of every toolkit window.

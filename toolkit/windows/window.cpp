@@ -8,6 +8,7 @@
 #include "core/memory.h"
 #include "core/utf.h"
 #include "toolkit/icon.h"
+#include "toolkit/picture_scale.h"
 #include "toolkit/placement.h"
 #include "toolkit/toolkit.h"
 #include "toolkit/window.h"
@@ -35,23 +36,33 @@ bool showsIcon(HWND hwnd, HICON icon) {
            reinterpret_cast<HICON>(SendMessageW(hwnd, WM_GETICON, ICON_BIG, 0)) == icon;
 }
 
-// A width × height icon of pixels (blue, green, red, alpha), premultiplied where the
-// system needs it. Null when there is no picture or it cannot be made; the caller
-// owns the icon.
-HICON makeIcon(uint32_t width, uint32_t height, const uint32_t* pixels) {
-    uint64_t count = uint64_t(width) * height;
-    if (!pixels || count == 0 || count > UINT32_MAX / 4) return nullptr;
+// A width × height picture (blue, green, red, alpha) enlarged factor times as an icon,
+// premultiplied where the system needs it. Null when there is no picture or it cannot
+// be made; the caller owns the icon.
+HICON makeIcon(uint32_t width, uint32_t height, const uint8_t* pixels, uint32_t factor) {
+    uint64_t sourceCount = uint64_t(width) * height;
+    uint64_t iconWidth = uint64_t(width) * factor, iconHeight = uint64_t(height) * factor;
+    uint64_t count = iconWidth * iconHeight;
+    if (!pixels || sourceCount == 0 || iconWidth > INT32_MAX || iconHeight > INT32_MAX ||
+        count > UINT32_MAX / 4)
+        return nullptr;
     HICON icon = nullptr;
-    uint8_t* mask = core::allocate_zeroed(iconMaskSize(width, height));
+    uint8_t* mask = core::allocate_zeroed(iconMaskSize(uint32_t(iconWidth), uint32_t(iconHeight)));
     uint8_t* colour = core::allocate_zeroed(static_cast<uint32_t>(count * 4));
     if (mask && colour) {
-        memcpy(colour, pixels, count * 4);
+        if (factor == 1) {
+            memcpy(colour, pixels, count * 4);
+        } else {
+            // Both blocks come from new[] of bytes, aligned for any word.
+            scalePicture(reinterpret_cast<const uint32_t*>(pixels), width, height,
+                         reinterpret_cast<uint32_t*>(colour), uint32_t(iconWidth), uint32_t(iconHeight));
+        }
         const OSVERSIONINFOW& version = vexa::toolkit().p->osVersion;
         if (iconNeedsPremultiplication(version.dwMajorVersion, version.dwMinorVersion)) {
             premultiplyIcon(colour, static_cast<uint32_t>(count));
         }
-        icon = CreateIcon(GetModuleHandleW(nullptr), static_cast<int>(width), static_cast<int>(height), 1, 32,
-                          mask, colour);
+        icon = CreateIcon(GetModuleHandleW(nullptr), static_cast<int>(iconWidth),
+                          static_cast<int>(iconHeight), 1, 32, mask, colour);
     }
     delete[] mask;
     delete[] colour;
@@ -92,6 +103,7 @@ pWindow::~pWindow() {
     // until the process ends.
     if (hicon && !showsIcon(hwnd, hicon)) DestroyIcon(hicon);
     if (brush) DeleteObject(brush);
+    delete[] iconPicture;
 }
 
 void pWindow::create(uint32_t flags, uint32_t width, uint32_t height, const char* title) {
@@ -109,6 +121,7 @@ void pWindow::create(uint32_t flags, uint32_t width, uint32_t height, const char
     hstatus = CreateWindowExW(0, L"msctls_statusbar32", L"", WS_CHILD, 0, 0, 0, 0, hwnd, nullptr, instance,
                               nullptr);
     setUserData(hwnd, this);
+    dpi = vexa::toolkit().p->dpiOf(hwnd);
     setSize(width, height);
 }
 
@@ -123,12 +136,13 @@ void pWindow::setSize(uint32_t width, uint32_t height) {
     this->width = width;
     this->height = height;
 
-    SetWindowPos(hwndMeasure, nullptr, 0, 0, static_cast<int>(width), static_cast<int>(height),
+    Bounds client = scaled(Bounds{0, 0, width, height}, dpi);
+    SetWindowPos(hwndMeasure, nullptr, 0, 0, static_cast<int>(client.width), static_cast<int>(client.height),
                  SWP_NOZORDER | SWP_NOMOVE);
     RECT measured = {};
     GetClientRect(hwndMeasure, &measured);
     WindowPlacement placement =
-        placeWindow(width, height, static_cast<uint32_t>(measured.right),
+        placeWindow(client.width, client.height, static_cast<uint32_t>(measured.right),
                     static_cast<uint32_t>(measured.bottom), status.height(), screenWidth, screenHeight);
     // Only a centred window moves; any other keeps its corner and changes size.
     UINT flags = SWP_NOZORDER | SWP_FRAMECHANGED;
@@ -145,13 +159,13 @@ void pWindow::move(int32_t x, int32_t y) {
 uint32_t pWindow::clientWidth() {
     RECT rect = {};
     GetClientRect(hwnd, &rect);
-    return static_cast<uint32_t>(rect.right - rect.left);
+    return static_cast<uint32_t>(unscaled(rect.right - rect.left, dpi));
 }
 
 uint32_t pWindow::clientHeight() {
     // A minimised window has no client area left for the status bar to take from.
     uint32_t client = clientHeightOf(hwnd), bar = status.height();
-    return client > bar ? client - bar : 0;
+    return client > bar ? static_cast<uint32_t>(unscaled(static_cast<int32_t>(client - bar), dpi)) : 0;
 }
 
 void pWindow::focus() {
@@ -191,10 +205,28 @@ void pWindow::setTitle(const char* text) {
 }
 
 void pWindow::setIcon(uint32_t width, uint32_t height, const uint32_t* pixels) {
+    delete[] iconPicture;
+    iconPicture = nullptr;
+    iconWidth = iconHeight = 0;
+    uint64_t bytes = uint64_t(width) * height * 4;
+    if (pixels && bytes > 0 && bytes <= UINT32_MAX) {
+        iconPicture = core::allocate_zeroed(static_cast<uint32_t>(bytes));
+        if (iconPicture) {
+            memcpy(iconPicture, pixels, bytes);
+            iconWidth = width;
+            iconHeight = height;
+        }
+    }
+    showIcon();
+}
+
+// The icon is pixel art: it is enlarged by the whole factor of the dots per inch, and
+// the system fits that to the sizes it shows.
+void pWindow::showIcon() {
     // The window takes the new icon, or none when it could not be made, before the
     // old one is destroyed: it never shows a destroyed icon.
     HICON old = hicon;
-    hicon = makeIcon(width, height, pixels);
+    hicon = makeIcon(iconWidth, iconHeight, iconPicture, pixelArtFactor(dpi));
     SendMessageW(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(hicon));
     SendMessageW(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(hicon));
     if (old) DestroyIcon(old);
@@ -260,9 +292,22 @@ void pWindow::drop(HDROP files) {
     if (received) vexa::raise(self->onDrop, vexa::EventType::Drop, received, *self);
 }
 
+namespace {
+
+// Adds id to the list unless it is there.
+void remember(core::array<uint32_t>& list, uint32_t id) {
+    for (uint32_t i = 0; i < list.size(); i++) {
+        if (list[i] == id) return;
+    }
+    list.append(id);
+}
+
+}  // namespace
+
 void pWindow::attach(pFormControl& control, int32_t x, int32_t y) {
+    remember(attachedControls, control.id);
     // Placed while still under the hidden parent, whose client origin is the screen's.
-    SetWindowPos(control.hwnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    control.place(x, y, dpi);
     SetParent(control.hwnd, hwnd);
     // Each control goes below the ones attached before it: the stacking order of the
     // children is the order of the Tab key.
@@ -271,19 +316,67 @@ void pWindow::attach(pFormControl& control, int32_t x, int32_t y) {
 
 void pWindow::attach(pWindow& child, int32_t x, int32_t y) {
     if (!child.hwnd) return;
+    remember(attachedWindows, child.id);
     RECT client = {};
     GetClientRect(child.hwnd, &client);
+    child.embedded = {x, y, uint32_t(unscaled(client.right, child.dpi)),
+                      uint32_t(unscaled(client.bottom, child.dpi))};
     ShowWindow(child.hwnd, SW_HIDE);
     SetWindowLongW(child.hwnd, GWL_STYLE, static_cast<LONG>(WS_CHILD));
     // Tab moves through the child's controls as through this window's own.
     SetWindowLongW(child.hwnd, GWL_EXSTYLE, WS_EX_CONTROLPARENT);
     SetParent(child.hwnd, hwnd);
-    SetWindowPos(child.hwnd, nullptr, x, y, client.right, client.bottom, SWP_NOZORDER | SWP_FRAMECHANGED);
+    // It keeps its client size, now at this window's dots per inch.
+    if (child.dpi != dpi) child.setDpi(dpi);
+    Bounds area = scaled(child.embedded, dpi);
+    SetWindowPos(child.hwnd, nullptr, area.x, area.y, static_cast<int>(area.width),
+                 static_cast<int>(area.height), SWP_NOZORDER | SWP_FRAMECHANGED);
     ShowWindow(child.hwnd, SW_SHOWNORMAL);
 }
 
-void pWindow::moveChild(HWND child, int32_t x, int32_t y) {
-    SetWindowPos(child, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+void pWindow::moveChild(pFormControl& control, int32_t x, int32_t y) {
+    control.place(x, y, dpi);
+}
+
+void pWindow::moveChild(pWindow& child, int32_t x, int32_t y) {
+    child.embedded.x = x;
+    child.embedded.y = y;
+    Bounds area = scaled(child.embedded, dpi);
+    SetWindowPos(child.hwnd, nullptr, area.x, area.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+}
+
+void pWindow::setDpi(uint32_t dpi) {
+    bool iconScales = pixelArtFactor(dpi) != pixelArtFactor(this->dpi);
+    this->dpi = dpi;
+    pToolkit& toolkit = *vexa::toolkit().p;
+    for (uint32_t i = 0; i < attachedControls.size(); i++) {
+        vexa::Widget* widget = toolkit.lookup(attachedControls[i]);
+        if (!widget) continue;
+        pFormControl& control = static_cast<pFormControl&>(widget->p);
+        // A control attached to another window since follows that one.
+        if (GetParent(control.hwnd) == hwnd) control.place(control.bounds.x, control.bounds.y, dpi);
+    }
+    for (uint32_t i = 0; i < attachedWindows.size(); i++) {
+        vexa::Widget* widget = toolkit.lookup(attachedWindows[i]);
+        if (!widget) continue;
+        pWindow& child = static_cast<pWindow&>(widget->p);
+        if (GetParent(child.hwnd) != hwnd) continue;
+        child.setDpi(dpi);
+        Bounds area = scaled(child.embedded, dpi);
+        SetWindowPos(child.hwnd, nullptr, area.x, area.y, static_cast<int>(area.width),
+                     static_cast<int>(area.height), SWP_NOZORDER);
+    }
+    if (iconPicture && iconScales) showIcon();
+    SendMessageW(hstatus, WM_SIZE, 0, 0);
+    RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+}
+
+void pWindow::dpiChanged(uint32_t dpi, const RECT& suggested) {
+    setDpi(dpi);
+    int w = suggested.right - suggested.left, h = suggested.bottom - suggested.top;
+    SetWindowPos(hwnd, nullptr, suggested.left, suggested.top, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
+    // The twin goes along, so that it measures the frame on the same screen.
+    SetWindowPos(hwndMeasure, nullptr, suggested.left, suggested.top, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void pWindow::Status::setText(const char* text) {

@@ -6,8 +6,10 @@
 
 #include <cstdint>
 
+#include "core/array.h"
 #include "core/string.h"
 #include "core/vector.h"
+#include "toolkit/dpi_scale.h"
 #include "toolkit/widget.h"
 
 namespace vexa {
@@ -37,6 +39,7 @@ public:
     // native window stays (process exit takes it) but no longer reaches this object.
     ~pWindow() override;
 
+    // Sizes and positions inside the window are in 96-dpi units, scaled to `dpi`.
     void create(uint32_t flags, uint32_t width, uint32_t height, const char* title);
     void setSize(uint32_t width, uint32_t height);
     void move(int32_t x, int32_t y);
@@ -59,11 +62,20 @@ public:
     void attach(pWindow& child, int32_t x, int32_t y);
     void attach(pMenuGroup& group);
     // Moves an attached control or child window; its size and stacking stay.
-    void moveChild(HWND child, int32_t x, int32_t y);
+    void moveChild(pFormControl& control, int32_t x, int32_t y);
+    void moveChild(pWindow& child, int32_t x, int32_t y);
+    // Lays the contents out for dpi: the attached controls and child windows take
+    // their places, sizes and fonts for it, the icon its scale, and all is redrawn.
+    void setDpi(uint32_t dpi);
+    // WM_DPICHANGED: the window now shows on a screen of dpi, or the screen's scale
+    // changed. It takes the rectangle the system suggests and lays itself out anew.
+    void dpiChanged(uint32_t dpi, const RECT& suggested);
     // WM_ACTIVATE: keeps the focused control when the window is left and gives it the
     // focus again when the window comes back. True when the focus was given back, and
     // default processing, which would focus the window itself, must not follow.
     bool activate(WPARAM state);
+    // Makes the icon of iconPicture for the dots per inch and gives it to the window.
+    void showIcon();
 
     class Status {
     public:
@@ -106,9 +118,23 @@ public:
     uint8_t opacity = 255;
     bool fullscreen = false;
     bool centered = false;
-    // The client size last requested outside full-screen mode.
+    // The client size last requested outside full-screen mode, in 96-dpi units.
     uint32_t width = 0;
     uint32_t height = 0;
+    // The dots per inch the window's contents are laid out for.
+    uint32_t dpi = baseDpi;
+    // Where the window lies in the window it is attached to, and its client size
+    // there, in 96-dpi units.
+    Bounds embedded = {0, 0, 0, 0};
+    // The identifiers of the controls and the windows attached to this one, which
+    // follow its dots per inch; a widget destroyed since is no longer found by them.
+    core::array<uint32_t> attachedControls;
+    core::array<uint32_t> attachedWindows;
+    // A copy of the picture of the last setIcon (owned; null for none), iconWidth ×
+    // iconHeight pixels, from which the icon is made again for other dots per inch.
+    uint8_t* iconPicture = nullptr;
+    uint32_t iconWidth = 0;
+    uint32_t iconHeight = 0;
     // The control that had the focus when the window was last left; null for none.
     HWND lastFocus = nullptr;
     // The UTF-8 paths of the last drop, in its order.

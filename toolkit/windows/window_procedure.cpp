@@ -184,6 +184,16 @@ LRESULT pToolkit::windowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
         }
         break;
 
+    case WM_DPICHANGED:
+        // The window now shows on a screen of another scale (moved to another monitor,
+        // or the user changed the scale): the new dots per inch, and the rectangle the
+        // system suggests for them.
+        if (kind == WidgetType::Window && lParam) {
+            static_cast<pWindow*>(p)->dpiChanged(LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+            return 0;
+        }
+        break;
+
     case WM_ENTERMENULOOP:
         if (kind == WidgetType::Window) {
             vexa::Window& window = *static_cast<pWindow*>(p)->self;

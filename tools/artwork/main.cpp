@@ -4,8 +4,9 @@
 //   artwork_tool generate RESOURCES TEXTS_CPP
 //       reads icon_success.png, icon_failure.png and banner.png from RESOURCES, writes
 //       the three texts to TEXTS_CPP, and zarvona.ico (from program_icon_32.png and
-//       program_icon_16.png) into RESOURCES. Every text is decoded again with the
-//       program's own decoder and must give back its source before anything is written.
+//       program_icon_16.png, also enlarged to 48, 64 and 256 pixels) into RESOURCES.
+//       Every text is decoded again with the program's own decoder and must give back
+//       its source before anything is written.
 //   artwork_tool preview DIRECTORY
 //       decodes the texts built into this tool, as the program does, and writes them to
 //       DIRECTORY as icon_success.png, icon_failure.png and banner.png.
@@ -117,16 +118,17 @@ bool generate(const std::string& resources, const std::string& textsPath) {
     }
     printf("%-17s %6zu characters\n", "together", total);
 
-    std::vector<Image> icons(2);
+    std::vector<Image> drawn(2);
     const char* iconFiles[] = {"program_icon_32.png", "program_icon_16.png"};
     const uint32_t iconSizes[] = {32, 16};
     for (int i = 0; i < 2; i++) {
-        if (!readPng(resources + "/" + iconFiles[i], &icons[i], &error)) return fail(error);
-        if (icons[i].width != iconSizes[i] || icons[i].height != iconSizes[i])
+        if (!readPng(resources + "/" + iconFiles[i], &drawn[i], &error)) return fail(error);
+        if (drawn[i].width != iconSizes[i] || drawn[i].height != iconSizes[i])
             return fail(std::string(iconFiles[i]) + " must be " + std::to_string(iconSizes[i]) +
                         " pixels square");
     }
-    std::vector<uint8_t> ico = makeIconFile(icons);
+    std::vector<uint8_t> ico = makeIconFile(programIconImages(drawn[0], drawn[1]));
+    if (ico.empty()) return fail("the icon's PNG image cannot be compressed");
 
     return writeFile(textsPath, textsSource(texts)) &&
            writeFile(resources + "/zarvona.ico", std::string(ico.begin(), ico.end()));
