@@ -1486,10 +1486,11 @@ void expect_text_drawn(const screen_image& shot, const RECT& area, const expecte
     ASSERT_FALSE(drawn.empty());
     if (field) {
         // The first letter's ink begins where the field put it, or a bearing later; the
-        // last one's ends within its width.
+        // last one's ends within its width (a letter like "l" may be drawn in its first
+        // column alone).
         EXPECT_GE(drawn.left, field->first);
         EXPECT_LE(drawn.left, field->first + 3);
-        EXPECT_GT(drawn.right, field->last);
+        EXPECT_GE(drawn.right, field->last);
         EXPECT_LE(drawn.right, field->last + field->last_width);
     } else {
         EXPECT_NEAR(drawn.width(), wanted.width(), 2);
@@ -1801,7 +1802,24 @@ TEST_F(AtDisplayScale, MessageWindowsAreLaidOutDrawnAndTitledForTheScale) {
         EXPECT_EQ(app.exit_code(), 0);
     }
     {
-        // The longest message: a ROM that is not the one the patch was made for.
+        // The message of most lines: an archive whose ROM is not the one the patch was made for.
+        const std::string archive = here.path("ZARVONA (Japan).zip");
+        write_file(archive,
+                   make_zip({zip_file("ZARVONA (Japan).gba", pattern_bytes(rom.original.size(), 98))}).bytes);
+        patcher app(here, {archive});
+        main_window main = app.wait_main();
+        ASSERT_TRUE(main.complete());
+        ASSERT_TRUE(click(main.apply));
+        message_window message = app.wait_message(job_timeout);
+        ASSERT_TRUE(message.complete());
+        ASSERT_NO_FATAL_FAILURE(expect_message_window(message, sized(wrongArchiveRomMessage, "293KB").c_str(),
+                                                      iconFailureText, "message_zip_wrong_rom"));
+        ASSERT_TRUE(click(message.ok));
+        EXPECT_EQ(app.exit_code(), 0);
+        fs::remove(native(archive));
+    }
+    {
+        // The longest lines: a ROM that is not the one the patch was made for.
         write_file(rom_path, pattern_bytes(rom.original.size(), 99));
         patcher app(here, {rom_path});
         main_window main = app.wait_main();
