@@ -7,9 +7,11 @@ The page is opened from file:// where it lies; ORIGINAL chosen through its file 
 must download as TRANSLATED, and TRANSLATED dropped on it as ORIGINAL, with no request
 beyond the page and no error in the console. Screenshots go to $ZARVONA_ARTIFACTS.
 Prints one line per check and ends with "N passed, N failed"; exits with 0 only when
-every check passed.
+every check passed. The page is listed as "checked: SHA-256  NAME", as it was read
+before it was opened.
 """
 
+import hashlib
 import os
 import shutil
 import sys
@@ -37,6 +39,8 @@ def main(page, original, translated):
         with open(path, "rb") as made, open(expected, "rb") as wanted:
             return made.read() == wanted.read()
 
+    with open(page, "rb") as checked:
+        print(f"checked: {hashlib.sha256(checked.read()).hexdigest()}  {os.path.basename(page)}", flush=True)
     try:
         browser = page_driver.Browser(os.path.join(scratch, "downloads"))
         os.makedirs(browser.downloads)

@@ -7,8 +7,11 @@
 //   ZARVONA_RELEASE_ORIGINAL    the ROM the patch was made from
 //   ZARVONA_RELEASE_TRANSLATED  the ROM the patch makes of it
 // The ReleasePrograms tests need no ROM; the release test runs them on the unpacked
-// archive.
+// archive. Each file read or run is listed as "checked: SHA-256  NAME", so that
+// scripts/release can tell that it packs the bytes that were checked.
 #include <windows.h>
+
+#include <bcrypt.h>
 
 #include <gtest/gtest.h>
 
@@ -19,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "app/version.h"
 #include "core/utf.h"
 #include "tests/support/driver.h"
 #include "tests/support/scratch.h"
@@ -99,6 +103,36 @@ std::string version_string(const bytes& block, const char* name) {
     return core::utf8_copy(std::wstring(text, wcsnlen(text, length)).c_str()).data();
 }
 
+// The SHA-256 of data as 64 lower-case hexadecimal digits, made by Windows' own
+// cryptography; empty when that fails.
+std::string sha256(const bytes& data) {
+    BCRYPT_ALG_HANDLE algorithm = nullptr;
+    BCRYPT_HASH_HANDLE hash = nullptr;
+    uint8_t digest[32] = {};
+    bool made = BCryptOpenAlgorithmProvider(&algorithm, BCRYPT_SHA256_ALGORITHM, nullptr, 0) == 0 &&
+                BCryptCreateHash(algorithm, &hash, nullptr, 0, nullptr, 0, 0) == 0 &&
+                BCryptHashData(hash, const_cast<uint8_t*>(data.data()), ULONG(data.size()), 0) == 0 &&
+                BCryptFinishHash(hash, digest, sizeof digest, 0) == 0;
+    if (hash) BCryptDestroyHash(hash);
+    if (algorithm) BCryptCloseAlgorithmProvider(algorithm, 0);
+    if (!made) return "";
+    std::string text;
+    for (uint8_t byte : digest) {
+        const char digits[] = "0123456789abcdef";
+        text += digits[byte >> 4];
+        text += digits[byte & 15];
+    }
+    return text;
+}
+
+// Lists a file as the check read or ran it.
+void list_checked(const std::string& name, const bytes& data) {
+    std::string digest = sha256(data);
+    ASSERT_EQ(digest.size(), 64u) << "no SHA-256 of " << name;
+    printf("checked: %s  %s\n", digest.c_str(), name.c_str());
+    fflush(stdout);
+}
+
 }  // namespace
 
 TEST(ReleasePrograms, AreWindowProgramsForTheirMachineWithoutATimeStamp) {
@@ -107,6 +141,7 @@ TEST(ReleasePrograms, AreWindowProgramsForTheirMachineWithoutATimeStamp) {
         SCOPED_TRACE(program.name);
         bytes image = read_file(in_folder(folder, program.name));
         ASSERT_GT(image.size(), 0x400u);
+        list_checked(program.name, image);
         auto word = [&](size_t at) { return uint32_t{image[at]} | uint32_t{image[at + 1]} << 8; };
         size_t header = word(0x3C) | size_t{word(0x3E)} << 16;
         ASSERT_LT(header + 24 + 70, image.size());
@@ -222,6 +257,7 @@ TEST(ReleasePrograms, CarryTheVersionResource) {
         EXPECT_EQ(version_string(block, "FileVersion"), version);
         EXPECT_EQ(version_string(block, "ProductVersion"), version);
         EXPECT_EQ(version_string(block, "OriginalFilename"), program.name);
+        EXPECT_EQ(version_string(block, "LegalCopyright"), ZARVONA_COPYRIGHT);
 
         // The language and code page that the strings are given in.
         WORD* translation = nullptr;
@@ -248,6 +284,8 @@ TEST(ReleasePatcher, PatchesACopyOfTheOriginalAsAPlayerWould) {
         fs::copy_file(fs::u8path(in_folder(folder, name)), player.native(name), failed);
         ASSERT_FALSE(failed) << name << ": " << failed.message();
     }
+    for (const char* name : {"zarvona-patcher.exe", "zarvona.ups"})
+        ASSERT_NO_FATAL_FAILURE(list_checked(name, read_file(player.path(name))));
     std::string rom = player.path(fs::u8path(original_path).filename().u8string());
     player.write(fs::u8path(rom).filename().u8string(), original);
 

@@ -3,8 +3,8 @@
 
   package.py readme TEMPLATE OUTPUT NAME=VALUE...
       Writes TEMPLATE with every @NAME@ replaced by its VALUE, with CRLF line ends
-      (the players read it on Windows). Fails on a name the template does not use
-      and on a placeholder left without a value.
+      (the players read it on Windows). Fails on a name the template does not use,
+      on a placeholder left without a value and on a line over 80 columns.
 
   package.py zip ARCHIVE EPOCH FILE...
       Writes ARCHIVE holding the FILEs under their own names, in the order given,
@@ -42,6 +42,9 @@ def readme(template_path, output_path, assignments):
     if left:
         fail(f"no value for {', '.join(left)}")
     lines = text.replace("\r\n", "\n").split("\n")
+    for number, line in enumerate(lines, 1):
+        if len(line) > 80:
+            fail(f"line {number} of {output_path} is {len(line)} columns, over 80: {line}")
     with open(output_path, "wb") as output:
         output.write("\r\n".join(lines).encode("utf-8"))
 
