@@ -1790,45 +1790,32 @@ TEST_F(AtDisplayScale, MainWindowIsLaidOutDrawnAndTitledForTheScale) {
 }
 
 TEST_F(AtDisplayScale, MessageWindowsAreLaidOutDrawnAndTitledForTheScale) {
-    {
-        patcher app(here, {rom_path});
+    // An archive whose ROM is not the one the patch was made for gives the message of
+    // most lines; a plain ROM that is not, the one of the longest lines.
+    const std::string archive = here.path("ZARVONA (Japan).zip");
+    write_file(archive,
+               make_zip({zip_file("ZARVONA (Japan).gba", pattern_bytes(rom.original.size(), 98))}).bytes);
+    const std::string other_rom = here.path("other.gba");
+    write_file(other_rom, pattern_bytes(rom.original.size(), 99));
+    struct job_message {
+        std::string path, text;
+        const char* icon_text;
+        const char* name;
+    };
+    const job_message jobs[] = {
+        {rom_path, success, iconSuccessText, "message_success"},
+        {archive, sized(wrongArchiveRomMessage, "293KB"), iconFailureText, "message_zip_wrong_rom"},
+        {other_rom, wrong_rom, iconFailureText, "message_wrong_rom"},
+    };
+    for (const job_message& job : jobs) {
+        SCOPED_TRACE(job.name);
+        patcher app(here, {job.path});
         main_window main = app.wait_main();
         ASSERT_TRUE(main.complete());
         ASSERT_TRUE(click(main.apply));
         message_window message = app.wait_message(job_timeout);
         ASSERT_TRUE(message.complete());
-        ASSERT_NO_FATAL_FAILURE(expect_message_window(message, success, iconSuccessText, "message_success"));
-        ASSERT_TRUE(click(message.ok));
-        EXPECT_EQ(app.exit_code(), 0);
-    }
-    {
-        // The message of most lines: an archive whose ROM is not the one the patch was made for.
-        const std::string archive = here.path("ZARVONA (Japan).zip");
-        write_file(archive,
-                   make_zip({zip_file("ZARVONA (Japan).gba", pattern_bytes(rom.original.size(), 98))}).bytes);
-        patcher app(here, {archive});
-        main_window main = app.wait_main();
-        ASSERT_TRUE(main.complete());
-        ASSERT_TRUE(click(main.apply));
-        message_window message = app.wait_message(job_timeout);
-        ASSERT_TRUE(message.complete());
-        ASSERT_NO_FATAL_FAILURE(expect_message_window(message, sized(wrongArchiveRomMessage, "293KB").c_str(),
-                                                      iconFailureText, "message_zip_wrong_rom"));
-        ASSERT_TRUE(click(message.ok));
-        EXPECT_EQ(app.exit_code(), 0);
-        fs::remove(native(archive));
-    }
-    {
-        // The longest lines: a ROM that is not the one the patch was made for.
-        write_file(rom_path, pattern_bytes(rom.original.size(), 99));
-        patcher app(here, {rom_path});
-        main_window main = app.wait_main();
-        ASSERT_TRUE(main.complete());
-        ASSERT_TRUE(click(main.apply));
-        message_window message = app.wait_message(job_timeout);
-        ASSERT_TRUE(message.complete());
-        ASSERT_NO_FATAL_FAILURE(
-            expect_message_window(message, wrong_rom, iconFailureText, "message_wrong_rom"));
+        ASSERT_NO_FATAL_FAILURE(expect_message_window(message, job.text.c_str(), job.icon_text, job.name));
         ASSERT_TRUE(click(message.ok));
         EXPECT_EQ(app.exit_code(), 0);
     }
