@@ -42,6 +42,12 @@ struct probe_file {
         auto* bytes = static_cast<const uint8_t*>(LockResource(LoadResource(module, found)));
         return std::vector<uint8_t>(bytes, bytes + SizeofResource(module, found));
     }
+
+    // The manifest's text; empty when there is none.
+    std::string manifest() const {
+        std::vector<uint8_t> bytes = resource(RT_MANIFEST, MAKEINTRESOURCEW(1));
+        return std::string(bytes.begin(), bytes.end());
+    }
 };
 
 using attributes = std::map<std::string, std::string>;
@@ -130,9 +136,8 @@ std::vector<uint8_t> read_file(const std::filesystem::path& path) {
 TEST(Resources, TheManifestNamesTheProgramAndVersion6OfTheCommonControls) {
     probe_file probe;
     ASSERT_NE(probe.module, nullptr);
-    auto bytes = probe.resource(RT_MANIFEST, MAKEINTRESOURCEW(1));
-    ASSERT_FALSE(bytes.empty());
-    std::string xml(bytes.begin(), bytes.end());
+    std::string xml = probe.manifest();
+    ASSERT_FALSE(xml.empty());
     EXPECT_EQ(xml.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"", 0), 0u) << xml;
 
     auto assembly = elements(xml, "assembly");
@@ -163,8 +168,7 @@ TEST(Resources, TheManifestNamesTheProgramAndVersion6OfTheCommonControls) {
 TEST(Resources, TheManifestDeclaresTheProgramAwareOfLongPaths) {
     probe_file probe;
     ASSERT_NE(probe.module, nullptr);
-    auto bytes = probe.resource(RT_MANIFEST, MAKEINTRESOURCEW(1));
-    std::string xml(bytes.begin(), bytes.end());
+    std::string xml = probe.manifest();
     // Windows reads the setting inside application/windowsSettings of the v3 namespace.
     auto application = elements(xml, "application");
     ASSERT_EQ(application.size(), 1u);
@@ -183,8 +187,7 @@ TEST(Resources, TheManifestDeclaresTheProgramAwareOfLongPaths) {
 TEST(Resources, TheManifestDeclaresTheProgramAwareOfEachMonitorsScale) {
     probe_file probe;
     ASSERT_NE(probe.module, nullptr);
-    auto bytes = probe.resource(RT_MANIFEST, MAKEINTRESOURCEW(1));
-    std::string xml(bytes.begin(), bytes.end());
+    std::string xml = probe.manifest();
     // Windows 10 1703 and later read dpiAwareness (the first value they know wins),
     // Windows 8.1 and 10 before it dpiAware, and Windows 7 takes "true" of "true/pm".
     auto aware = elements(xml, "dpiAware");
@@ -202,8 +205,7 @@ TEST(Resources, TheManifestDeclaresTheProgramAwareOfEachMonitorsScale) {
 TEST(Resources, TheManifestRunsTheProgramWithTheRightsOfWhoeverStartsIt) {
     probe_file probe;
     ASSERT_NE(probe.module, nullptr);
-    auto bytes = probe.resource(RT_MANIFEST, MAKEINTRESOURCEW(1));
-    std::string xml(bytes.begin(), bytes.end());
+    std::string xml = probe.manifest();
     // Without it, Windows' installer detection would ask for administrator rights for
     // a 32-bit program with "patch" in its name.
     auto trust = elements(xml, "trustInfo");
@@ -220,8 +222,7 @@ TEST(Resources, TheManifestRunsTheProgramWithTheRightsOfWhoeverStartsIt) {
 TEST(Resources, TheManifestNamesWindows7To11AsSupported) {
     probe_file probe;
     ASSERT_NE(probe.module, nullptr);
-    auto bytes = probe.resource(RT_MANIFEST, MAKEINTRESOURCEW(1));
-    std::string xml(bytes.begin(), bytes.end());
+    std::string xml = probe.manifest();
     auto compatibility = elements(xml, "compatibility");
     ASSERT_EQ(compatibility.size(), 1u);
     EXPECT_EQ(compatibility[0], (attributes{{"xmlns", "urn:schemas-microsoft-com:compatibility.v1"}}));

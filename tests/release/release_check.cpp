@@ -91,6 +91,11 @@ struct resources {
         auto* data = static_cast<const uint8_t*>(LockResource(LoadResource(module, found)));
         return bytes(data, data + SizeofResource(module, found));
     }
+    // The manifest's text; empty when there is none.
+    std::string manifest() const {
+        bytes found = resource(RT_MANIFEST, MAKEINTRESOURCEW(1));
+        return std::string(found.begin(), found.end());
+    }
 };
 
 // The text of one string of the version resource, as UTF-8; empty when it is missing.
@@ -161,8 +166,7 @@ TEST(ReleasePrograms, CarryTheManifestOfTheirArchitectureAndTheIcon) {
         SCOPED_TRACE(program.name);
         resources file(in_folder(folder, program.name));
         ASSERT_NE(file.module, nullptr);
-        bytes manifest = file.resource(RT_MANIFEST, MAKEINTRESOURCEW(1));
-        std::string xml(manifest.begin(), manifest.end());
+        std::string xml = file.manifest();
         EXPECT_NE(
             xml.find("name=\"Zarvona Fan Translation Patcher\" version=\"1.0.0.0\" processorArchitecture=\"" +
                      std::string(program.architecture) + "\""),
@@ -213,8 +217,7 @@ TEST(ReleasePrograms, DeclareDpiAwarenessTheInvokersRightsAndTheSupportedVersion
         SCOPED_TRACE(program.name);
         resources file(in_folder(folder, program.name));
         ASSERT_NE(file.module, nullptr);
-        bytes manifest = file.resource(RT_MANIFEST, MAKEINTRESOURCEW(1));
-        std::string xml(manifest.begin(), manifest.end());
+        std::string xml = file.manifest();
         for (const char* declaration : declarations)
             EXPECT_NE(xml.find(declaration), std::string::npos) << declaration;
         // The settings are read only inside application/windowsSettings.

@@ -294,6 +294,13 @@ void pWindow::drop(HDROP files) {
 
 namespace {
 
+// Puts a window attached to another at its place and size there, at dpi.
+void placeEmbedded(pWindow& child, uint32_t dpi, UINT flags) {
+    Bounds area = scaled(child.embedded, dpi);
+    SetWindowPos(child.hwnd, nullptr, area.x, area.y, static_cast<int>(area.width),
+                 static_cast<int>(area.height), flags);
+}
+
 // Adds id to the list unless it is there.
 void remember(core::array<uint32_t>& list, uint32_t id) {
     for (uint32_t i = 0; i < list.size(); i++) {
@@ -328,9 +335,7 @@ void pWindow::attach(pWindow& child, int32_t x, int32_t y) {
     SetParent(child.hwnd, hwnd);
     // It keeps its client size, now at this window's dots per inch.
     if (child.dpi != dpi) child.setDpi(dpi);
-    Bounds area = scaled(child.embedded, dpi);
-    SetWindowPos(child.hwnd, nullptr, area.x, area.y, static_cast<int>(area.width),
-                 static_cast<int>(area.height), SWP_NOZORDER | SWP_FRAMECHANGED);
+    placeEmbedded(child, dpi, SWP_NOZORDER | SWP_FRAMECHANGED);
     ShowWindow(child.hwnd, SW_SHOWNORMAL);
 }
 
@@ -341,8 +346,7 @@ void pWindow::moveChild(pFormControl& control, int32_t x, int32_t y) {
 void pWindow::moveChild(pWindow& child, int32_t x, int32_t y) {
     child.embedded.x = x;
     child.embedded.y = y;
-    Bounds area = scaled(child.embedded, dpi);
-    SetWindowPos(child.hwnd, nullptr, area.x, area.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    placeEmbedded(child, dpi, SWP_NOSIZE | SWP_NOZORDER);
 }
 
 void pWindow::setDpi(uint32_t dpi) {
@@ -362,9 +366,7 @@ void pWindow::setDpi(uint32_t dpi) {
         pWindow& child = static_cast<pWindow&>(widget->p);
         if (GetParent(child.hwnd) != hwnd) continue;
         child.setDpi(dpi);
-        Bounds area = scaled(child.embedded, dpi);
-        SetWindowPos(child.hwnd, nullptr, area.x, area.y, static_cast<int>(area.width),
-                     static_cast<int>(area.height), SWP_NOZORDER);
+        placeEmbedded(child, dpi, SWP_NOZORDER);
     }
     if (iconPicture && iconScales) showIcon();
     SendMessageW(hstatus, WM_SIZE, 0, 0);
