@@ -153,10 +153,10 @@ size_t quoted_in(const std::string& text, const std::string& quoted) {
     return std::string::npos;
 }
 
-// The messages of the program (app/) and of the web page (web/).
+// The messages of the program and of zarvona-ups (app/, job/) and of the web page (web/).
 std::set<std::string> patcher_messages() {
     std::set<std::string> all;
-    for (const char* folder : {"app", "web"}) {
+    for (const char* folder : {"app", "job", "web"}) {
         for (const auto& entry : fs::directory_iterator(fs::path(ZARVONA_SOURCE_DIR) / folder)) {
             if (entry.path().extension() != ".cpp") continue;
             for (const std::string& message : messages_in(read_text(entry.path()))) all.insert(message);
