@@ -1,10 +1,15 @@
 #!/usr/bin/env python3
 """The two files of a release that scripts/release writes itself.
 
-  package.py readme TEMPLATE OUTPUT NAME=VALUE...
+  package.py readme TEMPLATE OUTPUT INFO_ORIGINAL INFO_TRANSLATED ORIGINAL_BYTES NAME=VALUE...
       Writes TEMPLATE with every @NAME@ replaced by its VALUE, with CRLF line ends
-      (the players read it on Windows). Fails on a name the template does not use,
-      on a placeholder left without a value and on a line over 80 columns.
+      (the players read it on Windows). The two images' sizes and CRC-32s come from
+      what `zarvona-ups info --json PATCH ROM` said of ORIGINAL and of TRANSLATED, in
+      the product's own words (ROM_SIZE, ROM_SIZE_TEXT, ROM_CRC32, PATCHED_SIZE,
+      PATCHED_CRC32); it fails unless that took ORIGINAL, of ORIGINAL_BYTES bytes, for
+      the original image and TRANSLATED for the patched one. Fails on a name the
+      template does not use, on a placeholder left without a value and on a line over
+      80 columns.
 
   package.py zip ARCHIVE EPOCH FILE...
       Writes ARCHIVE holding the FILEs under their own names, in the order given,
@@ -12,6 +17,7 @@
       so that the same files always give the same bytes.
 """
 
+import json
 import os
 import re
 import sys
@@ -24,8 +30,31 @@ def fail(message):
     sys.exit(1)
 
 
-def readme(template_path, output_path, assignments):
-    values = {}
+def recorded(info_original_path, info_translated_path, original_bytes):
+    """The README's values of the two images, from what zarvona-ups info --json said."""
+    try:
+        with open(info_original_path, encoding="utf-8") as source:
+            original = json.load(source)
+        with open(info_translated_path, encoding="utf-8") as source:
+            translated = json.load(source)
+    except (OSError, ValueError) as error:
+        fail(f"cannot read what zarvona-ups info --json said: {error}")
+    if original.get("rom", {}).get("image") != "original" or not original.get("ok"):
+        fail("zarvona-ups info does not take ORIGINAL for the original image")
+    if translated.get("rom", {}).get("image") != "patched" or not translated.get("ok"):
+        fail("zarvona-ups info does not take TRANSLATED for the patched image")
+    if original["original"]["bytes"] != int(original_bytes) or original["rom"]["bytes"] != int(original_bytes):
+        fail("zarvona-ups info gives another size for ORIGINAL")
+    return {
+        "ROM_SIZE": original["original"]["bytes_grouped"],
+        "ROM_SIZE_TEXT": original["original"]["size_text"],
+        "ROM_CRC32": original["original"]["crc32"],
+        "PATCHED_SIZE": original["patched"]["bytes_grouped"],
+        "PATCHED_CRC32": original["patched"]["crc32"],
+    }
+
+
+def readme(template_path, output_path, values, assignments):
     for assignment in assignments:
         name, equals, value = assignment.partition("=")
         if not equals or not name:
@@ -65,8 +94,9 @@ def archive(archive_path, epoch, files):
 
 
 def main(arguments):
-    if len(arguments) >= 3 and arguments[0] == "readme":
-        readme(arguments[1], arguments[2], arguments[3:])
+    if len(arguments) >= 6 and arguments[0] == "readme":
+        values = recorded(arguments[3], arguments[4], arguments[5])
+        readme(arguments[1], arguments[2], values, arguments[6:])
     elif len(arguments) >= 4 and arguments[0] == "zip":
         archive(arguments[1], arguments[2], arguments[3:])
     else:
