@@ -10,6 +10,19 @@
 namespace {
 
 const char successMessage[] = "Boing! Patching successful!\nPlease press OK to exit.";
+// A copy of the ROM that was trimmed or over-dumped; {size} is the patched ROM's size.
+const char trimmedSuccessMessage[] =
+    "Boing! Patching successful!\n"
+    "Your trimmed ROM is now full size again ({size}).\n"
+    "Please press OK to exit.";
+const char paddedSuccessMessage[] =
+    "Boing! Patching successful!\n"
+    "The padding at the end of your ROM was left out.\n"
+    "Please press OK to exit.";
+const char mirroredSuccessMessage[] =
+    "Boing! Patching successful!\n"
+    "The extra copy in your ROM was left out.\n"
+    "Please press OK to exit.";
 const char romWriteMessage[] = "Unable to write to ROM file.";
 const char backupMessage[] = "Unable to write backup file.\nPatching aborted.";
 const char corruptedMessage[] = "Error: UPS patch is corrupted.\nPlease re-download.";
@@ -29,6 +42,27 @@ const char memoryMessage[] = "Not enough memory to patch the ROM.";
 const char filePlaceholder[] = "{file}";
 const char archiveSuccessMessage[] =
     "Boing! Patching successful!\n"
+    "The patched ROM was saved beside the .zip file as\n"
+    "{file}\n"
+    "The .zip file was not changed.\n"
+    "Please press OK to exit.";
+const char trimmedArchiveSuccessMessage[] =
+    "Boing! Patching successful!\n"
+    "Your trimmed ROM is now full size again ({size}).\n"
+    "The patched ROM was saved beside the .zip file as\n"
+    "{file}\n"
+    "The .zip file was not changed.\n"
+    "Please press OK to exit.";
+const char paddedArchiveSuccessMessage[] =
+    "Boing! Patching successful!\n"
+    "The padding at the end of your ROM was left out.\n"
+    "The patched ROM was saved beside the .zip file as\n"
+    "{file}\n"
+    "The .zip file was not changed.\n"
+    "Please press OK to exit.";
+const char mirroredArchiveSuccessMessage[] =
+    "Boing! Patching successful!\n"
+    "The extra copy in your ROM was left out.\n"
     "The patched ROM was saved beside the .zip file as\n"
     "{file}\n"
     "The .zip file was not changed.\n"
@@ -106,7 +140,27 @@ uint32_t folderLength(const char* path) {
     return static_cast<uint32_t>(core::file_name_part(path) - path);
 }
 
-// Reads the ROM file into the job. False with the job's refusal.
+// What the job tells the player when the ROM was patched: what was done with a copy
+// that was trimmed or over-dumped, and for an archive where the new file is.
+void success(const PatchJob& job, bool archive, const char* fileName, core::string& message) {
+    RomFit fit = job.fit();
+    if (archive) {
+        message.assign(fit == RomFit::trimmed    ? trimmedArchiveSuccessMessage
+                       : fit == RomFit::padded   ? paddedArchiveSuccessMessage
+                       : fit == RomFit::mirrored ? mirroredArchiveSuccessMessage
+                                                 : archiveSuccessMessage);
+        message.replace(filePlaceholder, fileName);
+    } else {
+        message.assign(fit == RomFit::trimmed    ? trimmedSuccessMessage
+                       : fit == RomFit::padded   ? paddedSuccessMessage
+                       : fit == RomFit::mirrored ? mirroredSuccessMessage
+                                                 : successMessage);
+    }
+    message.replace(sizePlaceholder, romSizeText(job.outputLength()).data());
+}
+
+// Reads the ROM file into the job, as far as the job wants it. False with the job's
+// refusal.
 bool readRom(PatchJob& job, const char* romPath) {
     core::file_reader file;
     if (!file.open(romPath)) return job.refuse(JobOutcome::unreadable);
@@ -117,7 +171,8 @@ bool readRom(PatchJob& job, const char* romPath) {
         if (!file.read(at, place, room)) return job.refuse(JobOutcome::unreadable);
         job.romFilled(room);
     }
-    return true;
+    // Without the whole file the job has refused it on the way, and says why.
+    return job.romBytes() != nullptr;
 }
 
 // Whether the ROM file may be changed, asked without changing it: a ROM that does not
@@ -162,7 +217,7 @@ bool patchArchive(PatchJob& job, const char* archivePath, core::string& message,
     switch (core::write_new_file(target.data(), job.output(), job.outputLength())) {
     case core::create_result::created:
         *written = target;
-        message.assign(archiveSuccessMessage).replace(filePlaceholder, fileName.data());
+        success(job, true, fileName.data(), message);
         return true;
     case core::create_result::name_taken:
         message.assign(fileExistsMessage).replace(filePlaceholder, fileName.data());
@@ -205,6 +260,6 @@ bool patchFiles(const char* patchPath, const char* romPath, const char* backupPa
         return false;
     }
     *written = romPath;
-    message.assign(successMessage);
+    success(job, false, nullptr, message);
     return true;
 }

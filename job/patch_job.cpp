@@ -1,5 +1,7 @@
 #include "job/patch_job.h"
 
+#include <cstring>
+
 #include "core/file.h"
 #include "core/memory.h"
 #include "job/archive_rom.h"
@@ -16,6 +18,8 @@ JobOutcome archiveOutcome(core::zip_result result) {
 }
 
 namespace {
+
+constexpr uint32_t noEntry = UINT32_MAX;
 
 // Hands an archive entry's bytes to the job as the ROM's, beginning the ROM only when
 // the archive has checked the entry and its first bytes come.
@@ -43,6 +47,14 @@ private:
     bool accepted = false;
 };
 
+// True when every one of the length bytes at data is byte.
+bool allBytes(const uint8_t* data, uint32_t length, uint8_t byte) {
+    return length == 0 || (data[0] == byte && memcmp(data, data + 1, length - 1) == 0);
+}
+
+// The padding that trimming tools cut from a ROM's end, and that dumpers append.
+const uint8_t paddings[] = {0xFF, 0x00};
+
 }  // namespace
 
 PatchJob::PatchJob()
@@ -51,7 +63,12 @@ PatchJob::PatchJob()
       whole(false),
       rom(nullptr),
       romLength(0),
+      romCapacity(0),
       romReceived(0),
+      imageLength(0),
+      imageIsB(false),
+      romFit(RomFit::exact),
+      romEntry(noEntry),
       out(nullptr),
       outLength(0),
       result(JobOutcome::damagedPatch) {}
@@ -80,25 +97,56 @@ bool PatchJob::beginRom(uint64_t length) {
     releaseRom();
     releaseOutput();
     if (!whole) return finish(JobOutcome::damagedPatch);
-    // A ROM of neither recorded size is refused as the engine would refuse it, without
-    // reading a file that may be far larger than any ROM.
-    if (length != summary.size_a && length != summary.size_b) return finish(JobOutcome::wrongRom);
+    uint32_t larger = summary.size_a > summary.size_b ? summary.size_a : summary.size_b;
+    // An empty file is no copy of anything, only an empty image; a file no file here can
+    // be is not the ROM.
+    bool empty = length == 0 && summary.size_a != 0 && summary.size_b != 0;
+    if (empty || length > core::largest_file_size || (length > 0 && larger == 0))
+        return finish(JobOutcome::wrongRom);
+    // A file longer than both images is read up to the larger one first: only when that
+    // part is an image does the rest come in, so that a huge file costs an image's block.
     uint32_t size = static_cast<uint32_t>(length);
-    rom = core::allocate_zeroed(size);
+    uint32_t first = size < larger ? size : larger;
+    rom = core::allocate_zeroed(first);
     if (!rom) return finish(JobOutcome::outOfMemory);
     romLength = size;
+    romCapacity = first;
     romReceived = 0;
+    romFit = RomFit::exact;
+    imageIsB = false;
+    // Until every byte has come, the ROM is one that could not be read.
+    finish(JobOutcome::unreadable);
     return true;
 }
 
 uint8_t* PatchJob::romRoom(uint32_t* length) {
     if (!rom || romReceived == romLength) return nullptr;
-    *length = romLength - romReceived;
+    if (romReceived == romCapacity && !wantsRest()) return nullptr;
+    *length = romCapacity - romReceived;
     return rom + romReceived;
 }
 
 void PatchJob::romFilled(uint32_t length) {
-    romReceived += length <= romLength - romReceived ? length : romLength - romReceived;
+    romReceived += length <= romCapacity - romReceived ? length : romCapacity - romReceived;
+}
+
+// The first part of a file longer than both images is in. The rest is wanted only when
+// that part begins with an image: then the block grows to hold the whole file, which a
+// backup may need.
+bool PatchJob::wantsRest() {
+    bool begins = false;
+    uint32_t sizes[] = {summary.size_a, summary.size_b}, crcs[] = {summary.checksum_a, summary.checksum_b};
+    for (int image = 0; image < 2 && !begins; image++) {
+        begins = sizes[image] > 0 && patch::crc32(rom, sizes[image]) == crcs[image];
+    }
+    if (!begins) return refuse(JobOutcome::wrongRom);
+    uint8_t* block = core::allocate_zeroed(romLength);
+    if (!block) return refuse(JobOutcome::outOfMemory);
+    memcpy(block, rom, romCapacity);
+    delete[] rom;
+    rom = block;
+    romCapacity = romLength;
+    return true;
 }
 
 bool PatchJob::chooseArchiveRom(const core::zip_archive& zip, uint32_t* index) {
@@ -109,38 +157,161 @@ bool PatchJob::chooseArchiveRom(const core::zip_archive& zip, uint32_t* index) {
     case ArchiveRom::several: return finish(JobOutcome::severalRoms);
     case ArchiveRom::wrong: break;
     }
+    // No entry is an image as it is: a trimmed or over-dumped copy may be. Each ROM entry
+    // is unpacked and recognised in turn; the one that is a copy is kept.
+    uint32_t copies = 0, copy = noEntry, last = noEntry;
+    core::zip_result failure = core::zip_result::ok;
+    finish(JobOutcome::wrongArchiveRom);
+    for (uint32_t i = 0; i < zip.count(); i++) {
+        if (!isRomEntryName(zip.entry(i).name)) continue;
+        core::zip_result extracted = core::zip_result::ok;
+        bool taken = takeEntry(zip, i, &extracted);
+        if (!taken && extracted != core::zip_result::ok && extracted != core::zip_result::declined) {
+            failure = extracted;
+        }
+        last = noEntry;
+        if (taken && recogniseCopy()) {
+            copies++;
+            copy = i;
+            last = i;
+        }
+        if (result == JobOutcome::outOfMemory) return refuse(JobOutcome::outOfMemory);
+        // Only the last one recognised is kept: the next one needs the memory.
+        if (last == noEntry) releaseRom();
+        if (copies > 1) break;
+    }
+    if (copies == 1) {
+        // A later entry was looked at after it: the copy is unpacked again.
+        if (last != copy && !(takeEntry(zip, copy, nullptr) && recogniseCopy())) return false;
+        *index = copy;
+        return true;
+    }
+    releaseRom();
+    if (copies > 1) return finish(JobOutcome::severalRoms);
+    // An entry that might have been the ROM could not be unpacked: that is what to say.
+    if (failure != core::zip_result::ok) return finish(archiveOutcome(failure));
     return finish(JobOutcome::wrongArchiveRom);
 }
 
 bool PatchJob::takeArchiveRom(const core::zip_archive& zip, uint32_t index) {
-    RomSink sink(*this, zip.entry(index).size);
-    core::zip_result extracted = zip.extract(index, sink);
-    // An entry of no bytes asks the sink for no room.
-    if (extracted == core::zip_result::ok) return sink.begun();
+    // The copy that chooseArchiveRom recognised is held already.
+    if (rom && romEntry == index && romReceived == romLength) return true;
+    core::zip_result extracted = core::zip_result::ok;
+    if (takeEntry(zip, index, &extracted)) return true;
     // The job declined the bytes and has said why.
-    if (extracted == core::zip_result::declined) return false;
+    if (extracted == core::zip_result::declined || extracted == core::zip_result::ok) return false;
     return refuse(archiveOutcome(extracted));
 }
 
-bool PatchJob::apply() {
-    if (!rom || romReceived != romLength) return refuse(JobOutcome::unreadable);
-    uint8_t* block = nullptr;
-    uint32_t length = 0;
-    patch::ups_result applied = patch::ups().apply(patch, patchLength, rom, romLength, &block, &length);
-    switch (applied) {
-    case patch::ups_result::success: break;
-    case patch::ups_result::patch_invalid:
-    case patch::ups_result::patch_checksum_mismatch: delete[] block; return refuse(JobOutcome::damagedPatch);
-    case patch::ups_result::out_of_memory: return refuse(JobOutcome::outOfMemory);
-    default: delete[] block; return refuse(JobOutcome::wrongRom);
+// Unpacks the entry as the ROM. False, with the ROM released, when it was not taken
+// whole; *extracted (when not null) receives what the archive said.
+bool PatchJob::takeEntry(const core::zip_archive& zip, uint32_t index, core::zip_result* extracted) {
+    RomSink sink(*this, zip.entry(index).size);
+    core::zip_result got = zip.extract(index, sink);
+    if (extracted) *extracted = got;
+    // An entry of no bytes asks the sink for no room.
+    bool taken = got == core::zip_result::ok && sink.begun() && romReceived == romLength;
+    if (!taken) {
+        releaseRom();
+        return false;
     }
-    out = block;
-    outLength = length;
+    romEntry = index;
+    return true;
+}
+
+// Whether the ROM, of neither recorded size or of one whose image it was not, is a
+// trimmed or over-dumped copy of an image; if so its block becomes that image. False,
+// with wrongRom or outOfMemory, when it is none.
+bool PatchJob::recogniseCopy() {
+    const uint32_t sizes[] = {summary.size_a, summary.size_b},
+                   crcs[] = {summary.checksum_a, summary.checksum_b};
+    uint32_t fileCrc = 0;
+    bool fileCrcKnown = false;
+    for (int image = 0; image < 2; image++) {
+        uint32_t size = sizes[image];
+        if (size == romLength || size == 0) continue;
+        if (size > romLength) {
+            // Trimmed: the CRC-32 runs on over the padding the tool cut, never built twice.
+            if (!fileCrcKnown) fileCrc = patch::crc32(rom, romLength);
+            fileCrcKnown = true;
+            for (uint8_t pad : paddings) {
+                if (patch::crc32_repeat(pad, size - romLength, fileCrc) != crcs[image]) continue;
+                uint8_t* block = core::allocate_zeroed(size);
+                if (!block) return refuse(JobOutcome::outOfMemory);
+                memcpy(block, rom, romLength);
+                memset(block + romLength, pad, size - romLength);
+                delete[] rom;
+                rom = block;
+                romCapacity = size;
+                imageLength = size;
+                imageIsB = image == 1;
+                romFit = RomFit::trimmed;
+                return true;
+            }
+        } else if (patch::crc32(rom, size) == crcs[image]) {
+            // Over-dumped: the image, then padding only, or the image again and again.
+            const uint8_t* tail = rom + size;
+            uint32_t tailLength = romLength - size;
+            bool padded = allBytes(tail, tailLength, paddings[0]) || allBytes(tail, tailLength, paddings[1]);
+            if (padded || memcmp(tail, rom, tailLength) == 0) {
+                imageLength = size;
+                imageIsB = image == 1;
+                romFit = padded ? RomFit::padded : RomFit::mirrored;
+                return true;
+            }
+        }
+    }
+    return refuse(JobOutcome::wrongRom);
+}
+
+bool PatchJob::apply() {
+    // Without a ROM the job has refused it already, and says why.
+    if (!rom) return false;
+    if (romReceived != romLength) return refuse(JobOutcome::unreadable);
+    // A file of a recorded size is tried as that image first, and the engine's own
+    // checksums say whether it is: that costs nothing beyond the patch's work.
+    bool exactSize = romLength == summary.size_a || romLength == summary.size_b;
+    bool recognised = romFit != RomFit::exact;  // a copy recognised while an archive's ROM was chosen
+    if (!recognised && exactSize) {
+        imageLength = romLength;
+        recognised = true;
+    }
+    for (;;) {
+        if (!recognised && !recogniseCopy()) return false;
+        recognised = true;
+        uint8_t* block = nullptr;
+        uint32_t length = 0;
+        patch::ups_result applied = patch::ups().apply(patch, patchLength, rom, imageLength, &block, &length);
+        switch (applied) {
+        case patch::ups_result::success: break;
+        case patch::ups_result::patch_invalid:
+        case patch::ups_result::patch_checksum_mismatch:
+            delete[] block;
+            return refuse(JobOutcome::damagedPatch);
+        case patch::ups_result::out_of_memory: return refuse(JobOutcome::outOfMemory);
+        case patch::ups_result::input_size_mismatch:
+        case patch::ups_result::input_checksum_mismatch:
+            delete[] block;
+            // Of a recorded size but not that image: it may still be a copy of the other.
+            if (romFit == RomFit::exact) {
+                recognised = false;
+                continue;
+            }
+            return refuse(JobOutcome::wrongRom);
+        default: delete[] block; return refuse(JobOutcome::wrongRom);
+        }
+        out = block;
+        outLength = length;
+        break;
+    }
     // The engine turns the patched image back into the original: the front ends tell
-    // the player which of the two the output is.
-    bool original = summary.size_a != summary.size_b ? length == summary.size_a
-                                                     : summary.checksum_a != summary.checksum_b &&
-                                                           patch::crc32(block, length) == summary.checksum_a;
+    // the player which of the two the output is. A copy was recognised as one image; a
+    // file that was one tells by the sizes, or by the output's checksum.
+    bool original =
+        romFit != RomFit::exact ? imageIsB
+        : summary.size_a != summary.size_b
+            ? outLength == summary.size_a
+            : summary.checksum_a != summary.checksum_b && patch::crc32(out, outLength) == summary.checksum_a;
     finish(original ? JobOutcome::original : JobOutcome::translated);
     return true;
 }
@@ -176,5 +347,8 @@ void PatchJob::releaseRom() {
     delete[] rom;
     rom = nullptr;
     romLength = 0;
+    romCapacity = 0;
     romReceived = 0;
+    imageLength = 0;
+    romEntry = noEntry;
 }

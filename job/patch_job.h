@@ -25,6 +25,16 @@ enum class JobOutcome : uint32_t {
 // True for the outcomes that come with an output image.
 bool jobHasOutput(JobOutcome outcome);
 
+// How the player's ROM file stands to the image the patch records. Cartridge tools cut
+// the padding at the end of a ROM (0xFF bytes, in some games 0x00) to save space on a
+// flash cart; dumpers read more than the game (the image repeated, or padding after it).
+enum class RomFit : uint32_t {
+    exact,     // the image itself
+    trimmed,   // the image with padding cut from its end; the output is the full image
+    padded,    // the image followed by 0xFF or 0x00 bytes only, which were left out
+    mirrored,  // the image followed by copies of itself, which were left out
+};
+
 // What reading a .zip archive or its ROM entry found, as the job's outcome.
 JobOutcome archiveOutcome(core::zip_result result);
 
@@ -51,25 +61,35 @@ public:
     const patch::ups_summary& recorded() const { return summary; }
 
     // Begins taking a ROM file of length bytes, given in order through romRoom and
-    // romFilled. False when the patch is damaged, when no image of the patch can be a
-    // file of that length (wrongRom, before a byte is read) or without memory.
+    // romFilled. A file of either recorded size may be that image; a shorter one a
+    // trimmed copy, a longer one an over-dumped copy (RomFit). False when the patch is
+    // damaged, for an empty file or one no file here can be (wrongRom, before a byte is
+    // read), or without memory. The job takes a block of the file's length, at most the
+    // larger recorded size, and more only for a file whose first part is the image.
     bool beginRom(uint64_t length);
     // Where the ROM's next bytes go, with room for *length of them; null when no more
-    // are wanted.
+    // are wanted: all of them are in, or the job has refused the ROM (a longer file
+    // whose first part is no image is refused when that part is in, outcome() says so).
     uint8_t* romRoom(uint32_t* length);
     // The first length bytes of the last room hold the ROM's next bytes.
     void romFilled(uint32_t length);
 
-    // Chooses the archive's ROM entry by what the patch records (findArchiveRom), before
-    // anything is unpacked: *index receives it. False with noRom, severalRoms or
-    // wrongArchiveRom, or damagedPatch.
+    // Chooses the archive's ROM entry by what the patch records: the one entry that the
+    // central directory shows to be an image (findArchiveRom), before anything is
+    // unpacked; when none is, the one ROM entry that is a trimmed or over-dumped copy of
+    // an image, unpacked one at a time (a trimmed one at most to the recorded size, a
+    // longer one only past its first part when that is the image). *index receives it.
+    // False with noRom, severalRoms or wrongArchiveRom; with the archive's failure when
+    // an entry that might be the ROM could not be unpacked; or damagedPatch.
     bool chooseArchiveRom(const core::zip_archive& zip, uint32_t* index);
     // Takes that entry as the ROM. False with the archive's failure (archiveOutcome),
     // or wrongRom when it is none of the images after all.
     bool takeArchiveRom(const core::zip_archive& zip, uint32_t index);
 
     // Applies the patch to the ROM taken: true with translated or original and the
-    // output; false with wrongRom, damagedPatch or outOfMemory, the ROM gone.
+    // output; false with wrongRom, damagedPatch or outOfMemory, the ROM gone, or with
+    // unreadable when fewer bytes came than the ROM was begun with. Without a ROM (the
+    // job refused it on the way) false with that refusal.
     bool apply();
     // The ROM's bytes as they came (the player's file, a backup's content), held from
     // the last byte given until releaseRom or the next ROM; null when none is.
@@ -82,6 +102,8 @@ public:
     bool refuse(JobOutcome why);
 
     JobOutcome outcome() const { return result; }
+    // How the ROM stood to the image, once apply has made the output.
+    RomFit fit() const { return romFit; }
     // The output image, held until releaseOutput, takeOutput or the next ROM.
     const uint8_t* output() const { return out; }
     uint32_t outputLength() const { return outLength; }
@@ -91,15 +113,23 @@ public:
 
 private:
     bool finish(JobOutcome outcome);
+    bool wantsRest();
+    bool recogniseCopy();
+    bool takeEntry(const core::zip_archive& zip, uint32_t index, core::zip_result* extracted);
 
     uint8_t* patch;  // owned
     uint32_t patchLength;
     bool whole;
     patch::ups_summary summary;
 
-    uint8_t* rom;  // owned: the ROM's bytes as they came
-    uint32_t romLength;
+    uint8_t* rom;          // owned: the ROM file's bytes as they came, a trimmed copy's padding after them
+    uint32_t romLength;    // the file's bytes
+    uint32_t romCapacity;  // the block's bytes: the first part of a longer file, until it is the image
     uint32_t romReceived;
+    uint32_t imageLength;  // the recorded size of the image the ROM is taken for
+    bool imageIsB;         // that image is the patched one
+    RomFit romFit;
+    uint32_t romEntry;  // the archive entry the ROM came from; none is UINT32_MAX
 
     uint8_t* out;  // owned
     uint32_t outLength;

@@ -11,7 +11,8 @@
 
 namespace {
 PageJob job;
-}
+uint32_t roomLength = 0;  // of the last page_room
+}  // namespace
 
 extern "C" {
 
@@ -33,9 +34,25 @@ EMSCRIPTEN_KEEPALIVE uint32_t page_original_crc32() {
 }
 
 // length is the file's size as the browser gives it, a whole number of bytes.
-EMSCRIPTEN_KEEPALIVE uint8_t* page_begin(const char* name, double length) {
+// 1 when the job wants the file's bytes (page_room), 0 when it has decided already.
+EMSCRIPTEN_KEEPALIVE uint32_t page_begin(const char* name, double length) {
     uint64_t bytes = length >= 0 && length < 9007199254740992.0 ? static_cast<uint64_t>(length) : UINT64_MAX;
-    return job.begin(name, bytes);
+    return job.begin(name, bytes) ? 1 : 0;
+}
+
+// Where the file's next bytes go (0 when no more are wanted); page_room_length says how
+// many may go there.
+EMSCRIPTEN_KEEPALIVE uint8_t* page_room() {
+    roomLength = 0;
+    return job.room(&roomLength);
+}
+
+EMSCRIPTEN_KEEPALIVE uint32_t page_room_length() {
+    return roomLength;
+}
+
+EMSCRIPTEN_KEEPALIVE void page_filled(uint32_t length) {
+    job.filled(length);
 }
 
 EMSCRIPTEN_KEEPALIVE uint32_t page_run() {

@@ -89,26 +89,25 @@ bool PageJob::describePatch() {
     return whole;
 }
 
-uint8_t* PageJob::begin(const char* fileName, uint64_t length) {
+bool PageJob::begin(const char* fileName, uint64_t length) {
     releaseArchive();
     job.releaseOutput();
     chosenName = fileName;
     chosenArchive = isArchiveName(fileName);
     if (!chosenArchive) {
-        uint32_t room = 0;
-        uint8_t* block = job.beginRom(length) ? job.romRoom(&room) : nullptr;
-        if (!block) finish();
-        return block;
+        if (job.beginRom(length)) return true;
+        finish();
+        return false;
     }
     if (!job.patchWhole()) {
         job.refuse(JobOutcome::damagedPatch);
         finish();
-        return nullptr;
+        return false;
     }
     if (length > core::largest_file_size) {
         job.refuse(JobOutcome::unsupportedArchive);
         finish();
-        return nullptr;
+        return false;
     }
     // The module's memory only grows, and an archive's block is released before the
     // output is made: made as large as the larger image, it leaves a gap the output fits
@@ -116,22 +115,35 @@ uint8_t* PageJob::begin(const char* fileName, uint64_t length) {
     uint32_t block = static_cast<uint32_t>(length);
     uint32_t larger = summary().size_a > summary().size_b ? summary().size_a : summary().size_b;
     if (larger <= core::largest_file_size && larger > block) block = larger;
-    archive = core::allocate_zeroed(block);
+    archive = core::allocate_zeroed(block ? block : 1);
     if (!archive) {
         job.refuse(JobOutcome::outOfMemory);
         finish();
-        return nullptr;
+        return false;
     }
     archiveLength = static_cast<uint32_t>(length);
-    return archive;
+    archiveReceived = 0;
+    return true;
+}
+
+uint8_t* PageJob::room(uint32_t* length) {
+    if (!chosenArchive) return job.romRoom(length);
+    if (!archive || archiveReceived == archiveLength) return nullptr;
+    *length = archiveLength - archiveReceived;
+    return archive + archiveReceived;
+}
+
+void PageJob::filled(uint32_t length) {
+    if (!chosenArchive) {
+        job.romFilled(length);
+    } else if (archive) {
+        archiveReceived +=
+            length <= archiveLength - archiveReceived ? length : archiveLength - archiveReceived;
+    }
 }
 
 JobOutcome PageJob::run() {
     if (chosenArchive) return runArchive();
-    uint32_t room = 0;
-    // Without a block, begin has already decided.
-    if (!job.romRoom(&room)) return outcome();
-    job.romFilled(room);
     name = chosenName;
     job.apply();
     job.releaseRom();
@@ -148,8 +160,10 @@ JobOutcome PageJob::unreadable() {
 // unpacked; the ROM comes out whole, and the archive's bytes go before the patch is
 // applied: the job holds the archive and the ROM, then the ROM and the output.
 JobOutcome PageJob::runArchive() {
-    // Without a block, begin has already decided.
+    // Without a block, begin has already decided; a file that gave fewer bytes than it
+    // said could not be read.
     if (!archive) return outcome();
+    if (archiveReceived != archiveLength) return unreadable();
     {
         core::zip_memory source(archive, archiveLength);
         core::zip_archive zip;
@@ -200,4 +214,5 @@ void PageJob::releaseArchive() {
     delete[] archive;
     archive = nullptr;
     archiveLength = 0;
+    archiveReceived = 0;
 }

@@ -29,14 +29,21 @@ public:
     const patch::ups_summary& summary() const { return job.recorded(); }
 
     // Begins a job on a chosen file of length bytes named fileName (UTF-8, the name
-    // alone; a name ending in ".zip", in any case, is an archive). Returns a zero-filled
-    // block for the file's bytes, owned by the job, that the caller fills before run; or
-    // null when the job ends here, with its outcome and message set: a file that no
-    // image of the patch can be (wrongRom, without reading it), an archive of 2 GiB or
-    // more (unsupportedArchive), a damaged patch, or no memory. An archive's block is
-    // larger than the archive when an image is (see runArchive). Any earlier output goes.
-    uint8_t* begin(const char* fileName, uint64_t length);
-    // Runs the job on the filled block and releases it. The output, when the outcome has
+    // alone; a name ending in ".zip", in any case, is an archive), whose bytes the caller
+    // then gives in order through room and filled, as long as room has room, before run.
+    // False when the job ends here, with its outcome and message set: an empty file or
+    // one of 2 GiB or more, which no image of the patch can be (wrongRom, without reading
+    // it), an archive of 2 GiB or more (unsupportedArchive), a damaged patch, or no
+    // memory. Any earlier output goes.
+    bool begin(const char* fileName, uint64_t length);
+    // Where the file's next bytes go, a block of the job's own, with room for *length of
+    // them; null when no more are wanted: all are in, or the job has already decided
+    // (a file longer than the images whose first part is none of them), which run tells.
+    // An archive's block is larger than the archive when an image is (see runArchive).
+    uint8_t* room(uint32_t* length);
+    // The first length bytes of the last room hold the file's next bytes.
+    void filled(uint32_t length);
+    // Runs the job on the file given and releases it. The output, when the outcome has
     // one, stays until releaseOutput or the next begin.
     JobOutcome run();
     // Ends a begun job whose file could not be read, releasing its block.
@@ -63,6 +70,7 @@ private:
 
     uint8_t* archive;  // owned: the chosen archive's bytes
     uint32_t archiveLength;
+    uint32_t archiveReceived;
     bool chosenArchive;
     core::string chosenName;
 

@@ -9,6 +9,9 @@
 #include "patch/ups_writer.h"
 #include "tests/support/scratch.h"
 #include "tests/support/zip_maker.h"
+#if defined(ZARVONA_ALLOCATIONS)
+#include "tests/support/array_allocations.h"
+#endif
 
 #if defined(__SANITIZE_ADDRESS__)
 // The allocator refuses blocks over 1 GiB and hands out null instead of stopping the
@@ -236,10 +239,10 @@ TEST(PatchJob, RecordsWhatThePatchSays) {
     EXPECT_EQ(job.recorded().checksum_b, zip_crc(images.translated));
 }
 
-TEST(PatchJob, RomsOfNoRecordedSizeAreRefusedUnread) {
-    // A ROM of neither size is never read, whatever its length: 2 GiB and more too.
+TEST(PatchJob, FilesNoImageCanBeAreRefusedUnread) {
+    // An empty file, and one of 2 GiB or more, which no file here can be, are never read.
     Images images(5000, 6000);
-    for (uint64_t length : {uint64_t{0}, uint64_t{4999}, uint64_t{1} << 31, uint64_t{5} << 30}) {
+    for (uint64_t length : {uint64_t{0}, uint64_t{1} << 31, uint64_t{5} << 30}) {
         SCOPED_TRACE(length);
         PatchJob job;
         ASSERT_TRUE(job.takePatch(copied(images.patch), static_cast<uint32_t>(images.patch.size())));
@@ -267,7 +270,7 @@ TEST(PatchJob, KeepsTheRomForABackupUntilReleased) {
     delete[] output;
     EXPECT_EQ(job.output(), nullptr);
     ASSERT_EQ(onRom(job, images.translated).outcome, JobOutcome::original);
-    EXPECT_FALSE(job.beginRom(3));
+    EXPECT_TRUE(job.beginRom(3));
     EXPECT_EQ(job.output(), nullptr);
 }
 
@@ -291,5 +294,247 @@ TEST(PatchJob, NoMemoryForTheOutputIsAnOutcome) {
     EXPECT_EQ(onRom(job, pattern_bytes(16512, 3)).outcome, JobOutcome::outOfMemory);
 #else
     GTEST_SKIP() << "only the sanitizer and WebAssembly builds have allocators that refuse large blocks";
+#endif
+}
+
+namespace {
+
+// A ROM as cartridge dumps have them: data, then padding to a whole number of MiB.
+bytes paddedRom(size_t size, size_t data, uint8_t pad, uint32_t seed) {
+    bytes rom = pattern_bytes(data, seed);
+    rom.resize(size, pad);
+    return rom;
+}
+
+bytes joined(const bytes& first, const bytes& second) {
+    bytes all = first;
+    all.insert(all.end(), second.begin(), second.end());
+    return all;
+}
+
+bytes cut(const bytes& rom, size_t length) {
+    return bytes(rom.begin(), rom.begin() + length);
+}
+
+}  // namespace
+
+// A trimmed or over-dumped copy of an image is that image: the output is the other image
+// whole, as the patch makes it. Anything else stays a wrong ROM.
+TEST(PatchJob, TrimmedAndOverDumpedCopiesAreTheirImage) {
+    const size_t mib = 1 << 20;
+    // 2 MiB of which 1,700,000 bytes are data, padded with 0xFF; the translation has more
+    // data in the padding, and another ROM is padded with 0x00.
+    bytes original = paddedRom(2 * mib, 1700000, 0xFF, 31);
+    bytes translated = original;
+    for (size_t at = 0x100; at < 1800000; at += 3001) translated[at] ^= 0x5A;
+    bytes patch = makePatch(original, translated);
+    bytes zeroPadded = paddedRom(2 * mib, 1700000, 0x00, 32);
+    bytes zeroTranslated = zeroPadded;
+    zeroTranslated[0x200] ^= 0x11;
+    bytes zeroPatch = makePatch(zeroPadded, zeroTranslated);
+    // Images of two sizes: a translation that doubles the ROM, padded with 0xFF.
+    bytes small = paddedRom(mib, 900000, 0xFF, 33);
+    bytes doubled = small;
+    doubled[10] ^= 1;
+    for (size_t at = 900000; at < 901000; at++) doubled[at] = static_cast<uint8_t>(at);
+    doubled.resize(2 * mib, 0xFF);
+    bytes growPatch = makePatch(small, doubled);
+    bytes foreignTail = joined(original, pattern_bytes(2 * mib, 34));
+    bytes mirrorChanged = joined(original, original);
+    mirrorChanged[3 * mib] ^= 1;
+
+    struct Case {
+        const char* name;
+        const bytes& patch;
+        bytes file;
+        JobOutcome outcome;
+        RomFit fit;
+        const bytes* output;
+    } cases[] = {
+        {"trimmed at the last data byte", patch, cut(original, 1700000), JobOutcome::translated,
+         RomFit::trimmed, &translated},
+        {"trimmed at a round size", patch, cut(original, 1800000), JobOutcome::translated, RomFit::trimmed,
+         &translated},
+        {"trimmed, padded with 0x00", zeroPatch, cut(zeroPadded, 1700001), JobOutcome::translated,
+         RomFit::trimmed, &zeroTranslated},
+        {"the translation trimmed gives the whole original", patch, cut(translated, 1850000),
+         JobOutcome::original, RomFit::trimmed, &original},
+        {"mirrored", patch, joined(original, original), JobOutcome::translated, RomFit::mirrored,
+         &translated},
+        {"mirrored three times", patch, joined(joined(original, original), original), JobOutcome::translated,
+         RomFit::mirrored, &translated},
+        {"padded with 0xFF", patch, joined(original, bytes(2 * mib, 0xFF)), JobOutcome::translated,
+         RomFit::padded, &translated},
+        {"padded with 0x00", patch, joined(original, bytes(mib + 7, 0x00)), JobOutcome::translated,
+         RomFit::padded, &translated},
+        {"the translation mirrored", patch, joined(translated, translated), JobOutcome::original,
+         RomFit::mirrored, &original},
+        {"as it is", patch, original, JobOutcome::translated, RomFit::exact, &translated},
+        {"of the smaller image's size, a trimmed larger one", growPatch, cut(doubled, mib),
+         JobOutcome::original, RomFit::trimmed, &small},
+        {"the smaller image inside the larger one's size", growPatch, joined(small, bytes(mib, 0xFF)),
+         JobOutcome::translated, RomFit::padded, &doubled},
+
+        {"cut inside its data", patch, cut(original, 1600000), JobOutcome::wrongRom, RomFit::exact, nullptr},
+        {"a foreign tail", patch, foreignTail, JobOutcome::wrongRom, RomFit::exact, nullptr},
+        {"a mirror of another ROM", patch, mirrorChanged, JobOutcome::wrongRom, RomFit::exact, nullptr},
+        {"padded with a mix of 0xFF and 0x00", patch,
+         joined(joined(original, bytes(100, 0xFF)), bytes(100, 0x00)), JobOutcome::wrongRom, RomFit::exact,
+         nullptr},
+        {"one byte", patch, bytes(1, 0xFF), JobOutcome::wrongRom, RomFit::exact, nullptr},
+        {"of the size, the padding changed", patch,
+         [&] {
+             bytes changed = original;
+             changed.back() = 0;
+             return changed;
+         }(),
+         JobOutcome::wrongRom, RomFit::exact, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PatchJob job;
+        ASSERT_TRUE(job.takePatch(copied(c.patch), static_cast<uint32_t>(c.patch.size())));
+        Outcome o = onRom(job, c.file);
+        EXPECT_EQ(o.outcome, c.outcome);
+        if (c.output) {
+            EXPECT_EQ(o.output, *c.output);
+            EXPECT_EQ(job.fit(), c.fit);
+            // The player's file is kept as it was, for a backup.
+            ASSERT_NE(job.romBytes(), nullptr);
+            EXPECT_EQ(bytes(job.romBytes(), job.romBytes() + job.romBytesLength()), c.file);
+        } else {
+            EXPECT_TRUE(o.output.empty());
+        }
+    }
+}
+
+TEST(PatchJob, CopiesInsideAnArchive) {
+    const size_t mib = 1 << 20;
+    bytes original = paddedRom(2 * mib, 1500000, 0xFF, 41);
+    bytes translated = original;
+    translated[0x300] ^= 0x77;
+    bytes patch = makePatch(original, translated);
+    bytes trimmed = cut(original, 1500000);
+    bytes other = pattern_bytes(1500000, 42);
+    struct Case {
+        const char* name;
+        std::vector<zip_item> entries;
+        JobOutcome outcome;
+        RomFit fit;
+        const char* chosen;  // the entry taken
+    } cases[] = {
+        {"trimmed",
+         {zip_file("readme.txt", bytes(10, 'x')), zip_file("z.gba", trimmed)},
+         JobOutcome::translated,
+         RomFit::trimmed,
+         "z.gba"},
+        {"trimmed, stored",
+         {zip_file("z.gba", trimmed, 0)},
+         JobOutcome::translated,
+         RomFit::trimmed,
+         "z.gba"},
+        {"mirrored",
+         {zip_file("z.gba", joined(original, original))},
+         JobOutcome::translated,
+         RomFit::mirrored,
+         "z.gba"},
+        {"trimmed beside another game's ROM",
+         {zip_file("a.gba", other), zip_file("z.gba", trimmed)},
+         JobOutcome::translated,
+         RomFit::trimmed,
+         "z.gba"},
+        {"trimmed before another game's ROM",
+         {zip_file("z.gba", trimmed), zip_file("a.gba", other)},
+         JobOutcome::translated,
+         RomFit::trimmed,
+         "z.gba"},
+        // An entry that is an image as it is wins, unpacked alone.
+        {"the ROM as it is beside a trimmed copy",
+         {zip_file("t.gba", trimmed), zip_file("r.gba", original)},
+         JobOutcome::translated,
+         RomFit::exact,
+         "r.gba"},
+        {"two trimmed copies",
+         {zip_file("a.gba", trimmed), zip_file("b.gba", cut(original, 1600000))},
+         JobOutcome::severalRoms,
+         RomFit::exact,
+         nullptr},
+        {"only another game's ROM",
+         {zip_file("a.gba", other)},
+         JobOutcome::wrongArchiveRom,
+         RomFit::exact,
+         nullptr},
+        {"a copy cut inside its data",
+         {zip_file("a.gba", cut(original, 1400000))},
+         JobOutcome::wrongArchiveRom,
+         RomFit::exact,
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bytes archive = make_zip(c.entries).bytes;
+        PatchJob job;
+        ASSERT_TRUE(job.takePatch(copied(patch), static_cast<uint32_t>(patch.size())));
+        core::zip_memory source(archive.data(), archive.size());
+        core::zip_archive zip;
+        ASSERT_EQ(zip.open(source), core::zip_result::ok);
+        uint32_t index = 0;
+        bool chosen = job.chooseArchiveRom(zip, &index);
+        EXPECT_EQ(chosen, c.chosen != nullptr);
+        if (!chosen) {
+            EXPECT_EQ(job.outcome(), c.outcome);
+            continue;
+        }
+        EXPECT_STREQ(zip.entry(index).name, c.chosen);
+        ASSERT_TRUE(job.takeArchiveRom(zip, index));
+        ASSERT_TRUE(job.apply());
+        EXPECT_EQ(job.outcome(), c.outcome);
+        EXPECT_EQ(job.fit(), c.fit);
+        EXPECT_EQ(bytes(job.output(), job.output() + job.outputLength()), translated);
+    }
+}
+
+TEST(PatchJob, ALongFileIsReadOnlyAsFarAsItsFirstPartWhenThatIsNoImage) {
+    // A file of 2 GiB - 1 bytes of 0xFF: its first part, the larger image's size, is no
+    // image, so the rest is never asked for and never held.
+    Images images(1 << 20, (1 << 20) + 5000);
+    PatchJob job;
+    ASSERT_TRUE(job.takePatch(copied(images.patch), static_cast<uint32_t>(images.patch.size())));
+#if defined(ZARVONA_ALLOCATIONS)
+    largest_array_allocation = 0;
+#endif
+    ASSERT_TRUE(job.beginRom(0x7FFFFFFF));
+    uint64_t given = 0;
+    uint32_t room = 0;
+    for (uint8_t* place; (place = job.romRoom(&room)) != nullptr; given += room) {
+        ASSERT_LE(given + room, images.translated.size());
+        memset(place, 0xFF, room);
+        job.romFilled(room);
+    }
+    EXPECT_EQ(given, images.translated.size());
+    EXPECT_EQ(job.outcome(), JobOutcome::wrongRom);
+    EXPECT_FALSE(job.apply());
+    EXPECT_EQ(job.outcome(), JobOutcome::wrongRom);
+#if defined(ZARVONA_ALLOCATIONS)
+    EXPECT_LE(largest_array_allocation, images.translated.size());
+#endif
+    // 2 GiB and more is no file here: refused before a byte.
+    EXPECT_FALSE(job.beginRom(uint64_t{1} << 31));
+    EXPECT_EQ(job.romRoom(&room), nullptr);
+}
+
+TEST(PatchJob, SmallFilesAreRefusedWithoutABlockOfTheImagesSize) {
+#if defined(ZARVONA_ALLOCATIONS)
+    Images images(4 << 20, 4 << 20);
+    for (size_t length : {size_t{1}, size_t{1000}}) {
+        SCOPED_TRACE(length);
+        PatchJob job;
+        ASSERT_TRUE(job.takePatch(copied(images.patch), static_cast<uint32_t>(images.patch.size())));
+        largest_array_allocation = 0;
+        EXPECT_EQ(onRom(job, bytes(length, 0xFF)).outcome, JobOutcome::wrongRom);
+        EXPECT_LE(largest_array_allocation, length);
+    }
+#else
+    GTEST_SKIP() << "allocations are counted in the native build";
 #endif
 }

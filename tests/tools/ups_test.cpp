@@ -499,19 +499,23 @@ TEST(UpsTool, InfoOnPatchesAndRoms) {
 
 TEST(UpsTool, InfoAsJsonForScripts) {
     // What the release reads: both images' sizes as players read them and as the messages
-    // give them, their CRC-32s, and which image a ROM is.
+    // give them, their CRC-32s, and which image a ROM is, and how.
     Tool tool;
-    bytes original = pattern_bytes(400000, 6);
+    bytes original = pattern_bytes(300000, 6);
+    original.resize(400000, 0xFF);
     bytes modified = original;
     modified[7] ^= 0x10;
     modified.resize(1 << 20, 0x5A);
+    bytes trimmed(original.begin(), original.begin() + 350000);
     tool.dir.write("original.gba", original);
     tool.dir.write("modified.gba", modified);
+    tool.dir.write("trimmed.gba", trimmed);
     tool.dir.write("other.gba", pattern_bytes(400000, 8));
     ASSERT_EQ(tool.run({"create", tool.dir.path("original.gba"), tool.dir.path("modified.gba"),
                         tool.dir.path("fix.ups")})
                   .exit_code,
               0);
+    const bytes patch = tool.dir.read("fix.ups");
     const std::string images =
         "  \"original\": {\"bytes\": 400000, \"bytes_grouped\": \"400,000\", \"size_text\": \"391KB\", "
         "\"crc32\": \"" +
@@ -520,26 +524,24 @@ TEST(UpsTool, InfoAsJsonForScripts) {
         "  \"patched\": {\"bytes\": 1048576, \"bytes_grouped\": \"1,048,576\", \"size_text\": \"1MB\", "
         "\"crc32\": \"" +
         hex(crc_of(modified)) + "\"},\n";
-    const std::string patchLine =
-        "  \"patch\": {\"bytes\": " + std::to_string(tool.dir.read("fix.ups").size()) +
-        ", \"hunks\": 2, \"crc32\": \"" +
-        hex(le32_at(tool.dir.read("fix.ups"), tool.dir.read("fix.ups").size() - 4)) +
-        "\", \"whole\": true},\n";
+    const std::string patchLine = "  \"patch\": {\"bytes\": " + std::to_string(patch.size()) +
+                                  ", \"hunks\": 2, \"crc32\": \"" + hex(le32_at(patch, patch.size() - 4)) +
+                                  "\", \"whole\": true},\n";
+    auto romLine = [](const bytes& rom, const char* image, const char* fit, bool makes) {
+        return "  \"rom\": {\"bytes\": " + std::to_string(rom.size()) + ", \"crc32\": \"" + hex(crc_of(rom)) +
+               "\", \"image\": \"" + image + "\", \"fit\": \"" + fit +
+               "\", \"patch_makes_other\": " + (makes ? "true" : "false") + "},\n";
+    };
     struct Case {
         const char* rom;
         int exit_code;
         std::string romLine;
     } cases[] = {
         {"", 0, ""},
-        {"original.gba", 0,
-         "  \"rom\": {\"bytes\": 400000, \"crc32\": \"" + hex(crc_of(original)) +
-             "\", \"image\": \"original\", \"patch_makes_other\": true},\n"},
-        {"modified.gba", 0,
-         "  \"rom\": {\"bytes\": 1048576, \"crc32\": \"" + hex(crc_of(modified)) +
-             "\", \"image\": \"patched\", \"patch_makes_other\": true},\n"},
-        {"other.gba", 1,
-         "  \"rom\": {\"bytes\": 400000, \"crc32\": \"" + hex(crc_of(tool.dir.read("other.gba"))) +
-             "\", \"image\": \"neither\", \"patch_makes_other\": false},\n"},
+        {"original.gba", 0, romLine(original, "original", "exact", true)},
+        {"modified.gba", 0, romLine(modified, "patched", "exact", true)},
+        {"trimmed.gba", 0, romLine(trimmed, "original", "trimmed", true)},
+        {"other.gba", 1, romLine(tool.dir.read("other.gba"), "neither", "exact", false)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rom);
@@ -551,6 +553,96 @@ TEST(UpsTool, InfoAsJsonForScripts) {
                              "  \"ok\": " + (c.exit_code == 0 ? "true" : "false") + "\n}\n");
         EXPECT_EQ(r.err, "");
     }
+    // And in words.
+    auto words = tool.run({"info", tool.dir.path("fix.ups"), tool.dir.path("trimmed.gba")});
+    EXPECT_EQ(words.exit_code, 0);
+    EXPECT_NE(
+        words.out.find("The ROM is a trimmed copy (its padding cut from the end) of the original image: "
+                       "the patch turns it into the whole patched image.\n"),
+        std::string::npos)
+        << words.out;
+}
+
+TEST(UpsTool, TrimmedAndOverDumpedRomsArePatchedToTheWholeImage) {
+    // An 8 MiB original of 5,000,000 bytes of data and its padding, with 0xFF or 0x00.
+    const size_t mib = 1 << 20, data = 5000000;
+    Tool tool;
+    struct Pair {
+        bytes original, translated;
+    };
+    auto pairPaddedWith = [&](uint8_t pad, const std::string& patchName) {
+        Pair p;
+        p.original = pattern_bytes(data, pad + 1u);
+        p.original.resize(8 * mib, pad);
+        p.translated = p.original;
+        for (size_t at = 0x100; at < data; at += 7919) p.translated[at] ^= 0x3C;
+        tool.dir.write("original.gba", p.original);
+        tool.dir.write("translated.gba", p.translated);
+        EXPECT_EQ(tool.run({"create", tool.dir.path("original.gba"), tool.dir.path("translated.gba"),
+                            tool.dir.path(patchName)})
+                      .exit_code,
+                  0);
+        return p;
+    };
+    Pair ff = pairPaddedWith(0xFF, "ff.ups"), zero = pairPaddedWith(0x00, "zero.ups");
+    auto joined = [](bytes first, const bytes& second) {
+        first.insert(first.end(), second.begin(), second.end());
+        return first;
+    };
+    bytes foreign = joined(ff.original, pattern_bytes(8 * mib, 77));
+    const std::string trimmedLine = "Your trimmed ROM is now full size again (8MB).\n";
+    struct Case {
+        const char* name;
+        const char* patch;
+        bytes rom;
+        const bytes* patched;  // null: refused
+        std::string line;      // the message's line about the copy
+    } cases[] = {
+        {"trimmed to 5,000,000 bytes, 0xFF padding", "ff.ups",
+         bytes(ff.original.begin(), ff.original.begin() + data), &ff.translated, trimmedLine},
+        {"trimmed to 5,000,000 bytes, 0x00 padding", "zero.ups",
+         bytes(zero.original.begin(), zero.original.begin() + data), &zero.translated, trimmedLine},
+        {"a 16 MiB mirrored dump", "ff.ups", joined(ff.original, ff.original), &ff.translated,
+         "The extra copy in your ROM was left out.\n"},
+        {"a 16 MiB dump padded with 0xFF", "ff.ups", joined(ff.original, bytes(8 * mib, 0xFF)),
+         &ff.translated, "The padding at the end of your ROM was left out.\n"},
+        {"a copy cut inside its data", "ff.ups",
+         bytes(ff.original.begin(), ff.original.begin() + data - 1000), nullptr, ""},
+        {"a foreign tail", "ff.ups", foreign, nullptr, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tool.dir.write("rom.gba", c.rom);
+        std::filesystem::remove(tool.dir.native("rom.gba.original"));
+        auto r = tool.run({"apply", tool.dir.path(c.patch), tool.dir.path("rom.gba"), "--backup"});
+        if (c.patched) {
+            EXPECT_EQ(r.exit_code, 0);
+            EXPECT_EQ(r.out, "Boing! Patching successful!\n" + c.line + "Please press OK to exit.\n");
+            EXPECT_TRUE(tool.dir.read("rom.gba") == *c.patched);
+            // The backup is the player's file as it was.
+            EXPECT_TRUE(tool.dir.read("rom.gba.original") == c.rom);
+        } else {
+            EXPECT_EQ(r.exit_code, 1);
+            EXPECT_NE(r.err.find("Error: this is not the original ZARVONA ROM file."), std::string::npos)
+                << r.err;
+            EXPECT_TRUE(tool.dir.read("rom.gba") == c.rom);
+            EXPECT_FALSE(tool.dir.exists("rom.gba.original"));
+        }
+    }
+
+    // A trimmed ROM inside a .zip file: the new file beside it is the whole image.
+    std::filesystem::remove(tool.dir.native("rom.gba"));
+    std::filesystem::remove(tool.dir.native("rom.gba.original"));
+    tool.dir.write(
+        "rom.zip",
+        make_zip({zip_file("rom.gba", bytes(ff.original.begin(), ff.original.begin() + data))}).bytes);
+    auto zipped = tool.run({"apply", tool.dir.path("ff.ups"), tool.dir.path("rom.zip")});
+    EXPECT_EQ(zipped.exit_code, 0);
+    EXPECT_EQ(zipped.out, "Boing! Patching successful!\n" + trimmedLine +
+                              "The patched ROM was saved beside the .zip file as\nrom.gba\n"
+                              "The .zip file was not changed.\nPlease press OK to exit.\n" +
+                              tool.dir.path("rom.gba") + "\n");
+    EXPECT_TRUE(tool.dir.read("rom.gba") == ff.translated);
 }
 
 TEST(UpsTool, RomPathsThatNameAFolderOrADeviceChangeNothing) {

@@ -95,16 +95,24 @@ struct result {
     JobOutcome outcome;
     std::string message, name;
     bytes output;
-    bool begun;  // begin handed out a block
+    bool begun;  // begin wanted the file's bytes
 };
 
-// One job on a file as the page runs it: begin, fill the block, run.
+// One job on a file as the page runs it: begin, the bytes into the rooms the job gives
+// in pieces of at most 64 KiB as the browser's stream has them, run.
 result runJob(PageJob& job, const std::string& fileName, const bytes& file) {
     result r;
-    uint8_t* block = job.begin(fileName.c_str(), file.size());
-    r.begun = block != nullptr;
-    if (block) {
-        if (!file.empty()) memcpy(block, file.data(), file.size());
+    r.begun = job.begin(fileName.c_str(), file.size());
+    if (r.begun) {
+        size_t at = 0;
+        uint32_t room = 0;
+        for (uint8_t* place; at < file.size() && (place = job.room(&room)) != nullptr;) {
+            uint32_t n = room < 65536 ? room : 65536;
+            if (n > file.size() - at) n = static_cast<uint32_t>(file.size() - at);
+            memcpy(place, file.data() + at, n);
+            job.filled(n);
+            at += n;
+        }
         JobOutcome ran = job.run();
         EXPECT_EQ(ran, job.outcome());
     }
@@ -170,10 +178,10 @@ TEST_F(PageJobTest, RefusesWrongRoms) {
     struct Case {
         const char* name;
         bytes file;
-        bool begun;  // a file of a recorded size is read; any other is refused at once
+        bool begun;  // a file that may be a copy of an image is read; an empty one never
     } cases[] = {
         {"one byte changed", damaged, true},
-        {"one byte short", bytes(p.original.begin(), p.original.end() - 1), false},
+        {"one byte short", bytes(p.original.begin(), p.original.end() - 1), true},
         {"empty", {}, false},
     };
     for (const Case& c : cases) {
@@ -220,7 +228,7 @@ TEST(PageJob, ADamagedPatchRefusesEveryFile) {
 }
 
 TEST_F(PageJobTest, AFileThatCouldNotBeReadEndsTheJob) {
-    ASSERT_NE(job.begin("rom.gba", p.original.size()), nullptr);
+    ASSERT_TRUE(job.begin("rom.gba", p.original.size()));
     EXPECT_EQ(job.unreadable(), JobOutcome::unreadable);
     EXPECT_EQ(std::string(job.message()), unreadableMessage);
     EXPECT_EQ(job.output(), nullptr);
@@ -237,7 +245,7 @@ TEST_F(PageJobTest, TheOutputStaysUntilReleasedOrTheNextJob) {
 
     runJob(job, "rom.gba", p.original);
     ASSERT_NE(job.output(), nullptr);
-    ASSERT_EQ(job.begin("other.gba", 3), nullptr);
+    EXPECT_TRUE(job.begin("other.gba", 3));
     EXPECT_EQ(job.output(), nullptr);
 }
 
@@ -287,8 +295,7 @@ TEST_F(PageJobTest, RefusesArchivesItCannotTakeTheRomFrom) {
         JobOutcome outcome;
         std::string message;
     } cases[] = {
-        {"no .gba entry", make_zip({zip_file("rom.bin", p.original)}).bytes, JobOutcome::noRom,
-         noRomMessage},
+        {"no .gba entry", make_zip({zip_file("rom.bin", p.original)}).bytes, JobOutcome::noRom, noRomMessage},
         {"only macOS's extra data", make_zip({zip_file("__MACOSX/._rom.gba", p.original)}).bytes,
          JobOutcome::noRom, noRomMessage},
         {"the ROM twice", make_zip({zip_file("a.gba", p.original), zip_file("b.gba", p.original)}).bytes,
@@ -298,8 +305,7 @@ TEST_F(PageJobTest, RefusesArchivesItCannotTakeTheRomFrom) {
         {"cut short", cut, JobOutcome::damagedArchive, damagedArchiveMessage},
         {"data failing its CRC-32", damagedData.bytes, JobOutcome::damagedArchive, damagedArchiveMessage},
         {"not an archive at all", p.original, JobOutcome::damagedArchive, damagedArchiveMessage},
-        {"encrypted", make_zip({encrypted}).bytes, JobOutcome::unsupportedArchive,
-         unsupportedArchiveMessage},
+        {"encrypted", make_zip({encrypted}).bytes, JobOutcome::unsupportedArchive, unsupportedArchiveMessage},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -316,7 +322,7 @@ TEST_F(PageJobTest, NoMemoryForTheFileIsAMessage) {
     const char memoryMessage[] =
         "Not enough memory to patch the ROM.\nPlease close other tabs or apps and try again.";
     // An archive may be of any size; this one is larger than the allocator gives.
-    EXPECT_EQ(job.begin("huge.zip", 1536u << 20), nullptr);
+    EXPECT_FALSE(job.begin("huge.zip", 1536u << 20));
     EXPECT_EQ(job.outcome(), JobOutcome::outOfMemory);
     EXPECT_EQ(std::string(job.message()), memoryMessage);
 #else
@@ -326,8 +332,8 @@ TEST_F(PageJobTest, NoMemoryForTheFileIsAMessage) {
 
 TEST_F(PageJobTest, FilesNoFileSystemHereHoldsAreRefusedUnread) {
     // 2 GiB and more: an archive that large is not read, a ROM that large is not the ROM.
-    EXPECT_EQ(job.begin("huge.zip", uint64_t{1} << 31), nullptr);
+    EXPECT_FALSE(job.begin("huge.zip", uint64_t{1} << 31));
     EXPECT_EQ(job.outcome(), JobOutcome::unsupportedArchive);
-    EXPECT_EQ(job.begin("huge.gba", uint64_t{5} << 30), nullptr);
+    EXPECT_FALSE(job.begin("huge.gba", uint64_t{5} << 30));
     EXPECT_EQ(job.outcome(), JobOutcome::wrongRom);
 }

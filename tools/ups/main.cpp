@@ -13,6 +13,7 @@
 #include "core/string.h"
 #include "job/archive_rom.h"
 #include "job/file_job.h"
+#include "job/patch_job.h"
 #include "job/rom_size.h"
 #include "job/version.h"
 #include "patch/crc32.h"
@@ -213,8 +214,29 @@ int info(int argc, const char* const* argv) {
         romChecksum = patch::crc32(rom.get(), romLength);
         image = judgeRom(recorded, romLength, romChecksum);
     }
+    // Neither image as it is: it may be a trimmed or over-dumped copy of one, which the
+    // job would patch.
+    RomFit fit = RomFit::exact;
+    if (count == 2 && whole && image == Image::neither) {
+        PatchJob job;
+        uint8_t* patchCopy = new uint8_t[patchLength ? patchLength : 1];
+        memcpy(patchCopy, patch.get(), patchLength);
+        if (job.takePatch(patchCopy, patchLength) && job.beginRom(romLength)) {
+            uint32_t at = 0, room = 0;
+            for (uint8_t* place; (place = job.romRoom(&room)) != nullptr; at += room) {
+                memcpy(place, rom.get() + at, room);
+                job.romFilled(room);
+            }
+            if (job.apply()) {
+                fit = job.fit();
+                image = job.outcome() == JobOutcome::translated ? Image::original : Image::patched;
+                makesOther = true;
+            }
+        }
+        if (job.outcome() == JobOutcome::outOfMemory) return failure("Not enough memory to apply the patch.");
+    }
     // The recorded values fit; the patch must also make the other image from it.
-    if (count == 2 && whole && image != Image::neither) {
+    if (count == 2 && whole && image != Image::neither && fit == RomFit::exact) {
         uint8_t* outputBlock = nullptr;
         uint32_t outputLength = 0;
         patch::ups_result applied =
@@ -228,22 +250,33 @@ int info(int argc, const char* const* argv) {
 
     if (json) {
         static const char* const images[] = {"original", "patched", "neither"};
+        static const char* const fits[] = {"exact", "trimmed", "padded", "mirrored"};
         printf("{\n  \"patch\": {\"bytes\": %u, \"hunks\": %u, \"crc32\": \"%08X\", \"whole\": %s},\n",
                patchLength, recorded.hunks, recorded.stored_checksum, whole ? "true" : "false");
         printJsonImage("original", recorded.size_a, recorded.checksum_a);
         printJsonImage("patched", recorded.size_b, recorded.checksum_b);
         if (count == 2) {
             printf(
-                "  \"rom\": {\"bytes\": %u, \"crc32\": \"%08X\", \"image\": \"%s\", \"patch_makes_other\": "
-                "%s},\n",
-                romLength, romChecksum, images[static_cast<int>(image)], makesOther ? "true" : "false");
+                "  \"rom\": {\"bytes\": %u, \"crc32\": \"%08X\", \"image\": \"%s\", \"fit\": \"%s\", "
+                "\"patch_makes_other\": %s},\n",
+                romLength, romChecksum, images[static_cast<int>(image)], fits[static_cast<int>(fit)],
+                makesOther ? "true" : "false");
         }
         printf("  \"ok\": %s\n}\n", status == 0 ? "true" : "false");
         return status;
     }
     if (count < 2) return status;
     printf("ROM:           %s (%u bytes, CRC-32 %08X)\n", paths[1], romLength, romChecksum);
-    describeRom(recorded, romLength, romChecksum, image);
+    if (fit == RomFit::exact) {
+        describeRom(recorded, romLength, romChecksum, image);
+    } else {
+        const char* copy = fit == RomFit::trimmed  ? "a trimmed copy (its padding cut from the end)"
+                           : fit == RomFit::padded ? "an over-dumped copy (padding after it)"
+                                                   : "an over-dumped copy (the image repeated)";
+        printf("The ROM is %s of the %s image: the patch turns it into the whole %s image.\n", copy,
+               image == Image::original ? "original" : "patched",
+               image == Image::original ? "patched" : "original");
+    }
     if (whole && image != Image::neither && !makesOther) {
         printf("But applied to it, the patch does not make the %s image it records: the patch is faulty.\n",
                image == Image::original ? "patched" : "original");

@@ -43,19 +43,29 @@
     message.textContent = words;
   }
 
-  // Fills the module's block at offset with the file's bytes as the browser reads them,
-  // piece by piece: the file is never held a second time. False when the file could not
-  // be read whole, or had another length than it said.
-  async function readInto(file, offset) {
+  // Hands the file's bytes to the job as the browser reads them, piece by piece, into
+  // the blocks of the module's memory the job gives: the file is never held a second
+  // time. The job may want no more before the end (it has decided already). False when
+  // the file could not be read, or had another length than it said.
+  async function readInto(file) {
     const reader = file.stream().getReader();
-    const end = offset + file.size;
-    let at = offset;
+    let given = 0;
     for (;;) {
       const { done, value } = await reader.read();
-      if (done) return at === end;
-      if (value.length > end - at) return false;
-      engine.HEAPU8.set(value, at);
-      at += value.length;
+      if (done) return given === file.size;
+      for (let at = 0; at < value.length; ) {
+        const room = engine._page_room();
+        if (!room) {
+          reader.cancel();
+          return given < file.size;
+        }
+        const count = Math.min(engine._page_room_length(), value.length - at);
+        // The memory may have grown for the room: its view is taken anew.
+        engine.HEAPU8.set(value.subarray(at, at + count), room);
+        engine._page_filled(count);
+        at += count;
+        given += count;
+      }
     }
   }
 
@@ -86,11 +96,11 @@
     show(null, `Patching ${file.name}\u2026`);
 
     let outcome;
-    const block = engine.ccall("page_begin", "number", ["string", "number"], [file.name, file.size]);
-    if (block) {
+    const begun = engine.ccall("page_begin", "number", ["string", "number"], [file.name, file.size]);
+    if (begun) {
       let read = false;
       try {
-        read = await readInto(file, block);
+        read = await readInto(file);
       } catch (error) {
         read = false;
       }
