@@ -32,6 +32,8 @@ ENGINE = None  # the engine under test, from the command line
 
 NO_ENGINE = ("Error: this browser does not run the patcher in this page (WebAssembly is turned off or not "
              "available).\nPlease open this page in another browser, or use zarvona-patcher.exe on Windows.")
+UNEXPECTED = ("Error: something went wrong in this page ({error}).\nPlease reload the page and try again, or use "
+              "another browser, or zarvona-patcher.exe on Windows.")
 DAMAGED_PAGE = "Error: this page is damaged.\nPlease download zarvona-patcher.html again."
 
 
@@ -287,6 +289,15 @@ class Loading(PageTest):
                 self.open(self.variant("no-webassembly.html", change))
                 self.assertUnable(NO_ENGINE, "message_no_webassembly")
                 self.assertAccessible()
+
+    def test_a_failure_the_page_did_not_expect_is_said_and_the_page_goes_on(self):
+        # A browser whose Blob fails: the job ends with the browser's words for it.
+        self.open(self.variant("no-blob.html", lambda text: text.replace(
+            "<script>", "<script>window.Blob = function () { throw new Error('no Blob here'); };</script>\n<script>",
+            1)))
+        for path in (self.pair.rom, self.pair.patched):
+            self.browser.choose(path)
+            self.assertRefused(UNEXPECTED.format(error="Error: no Blob here"), "message_unexpected")
 
     def test_buttons_keep_their_border_in_forced_colours(self):
         if ENGINE != "chromium":

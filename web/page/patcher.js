@@ -17,14 +17,11 @@
   let busy = false;
   let download = null;  // the last output: { url, name }
 
-  // The page's own failures, which the module cannot word: it may not run at all.
-  const noEngineMessage =
-    "Error: this browser does not run the patcher in this page (WebAssembly is turned off or not available).\n" +
-    "Please open this page in another browser, or use zarvona-patcher.exe on Windows.";
+  // The page's own failures, which the module cannot word: it may not run at all. Every
+  // text named ...Message is one the players' README explains (tools_release_readme_test).
+  const noEngineMessage = "Error: this browser does not run the patcher in this page (WebAssembly is turned off or not available).\nPlease open this page in another browser, or use zarvona-patcher.exe on Windows.";
   const damagedPageMessage = "Error: this page is damaged.\nPlease download zarvona-patcher.html again.";
-  const unexpectedMessage =
-    "Error: something went wrong in this page ({error}).\n" +
-    "Please reload the page and try again, or use another browser, or zarvona-patcher.exe on Windows.";
+  const unexpectedMessage = "Error: something went wrong in this page ({error}).\nPlease reload the page and try again, or use another browser, or zarvona-patcher.exe on Windows.";
 
   // Decodes the base64 text of a carrier element into target, which holds exactly the
   // length the page maker recorded. False when the text is damaged or decodes to
