@@ -43,7 +43,6 @@ def main(page, original, translated):
         print(f"checked: {hashlib.sha256(checked.read()).hexdigest()}  {os.path.basename(page)}", flush=True)
     try:
         browser = page_driver.Chromium(os.path.join(scratch, "downloads"))
-        os.makedirs(browser.downloads)
         browser.open(page)
         check("the page starts and takes files", browser.enabled("rom"), browser.message())
         browser.screenshot("release_page.png")

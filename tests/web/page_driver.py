@@ -497,7 +497,7 @@ class WebKit(WebDriverBrowser):
         with open(os.path.join(self.home, ".config", "user-dirs.dirs"), "w") as dirs:
             dirs.write(f'XDG_DOWNLOAD_DIR="{self.downloads}"\n')
         ready, told = os.pipe()
-        self.display = subprocess.Popen(["Xvfb", "-displayfd", str(told), "-screen", "0", "1400x1000x24",
+        self.display = subprocess.Popen(["Xvfb", "-displayfd", str(told), "-screen", "0", "1400x4000x24",
                                          "-nolisten", "tcp"], pass_fds=(told,), stderr=subprocess.DEVNULL)
         os.close(told)
         with os.fdopen(ready) as number:
@@ -558,7 +558,18 @@ class WebKit(WebDriverBrowser):
         return self.script("return window.zarvonaErrors || []")
 
     def capture(self):
-        return self.driver.find_element(By.TAG_NAME, "html").screenshot_as_png
+        # WebKitWebDriver photographs the window's view: the window is made as tall as
+        # the page for the picture.
+        window = self.driver.get_window_rect()
+        chrome = window["height"] - self.script("return innerHeight")
+        height = self.script("return document.documentElement.scrollHeight") + chrome
+        if height > window["height"]:
+            self.driver.set_window_rect(width=window["width"], height=height)
+        try:
+            return self.driver.get_screenshot_as_png()
+        finally:
+            if height > window["height"]:
+                self.driver.set_window_rect(width=window["width"], height=window["height"])
 
 
 class Firefox(Browser):
