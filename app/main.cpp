@@ -3,7 +3,7 @@
 // window's close handler sets the quit flag.
 #include <windows.h>
 
-#include "app/arguments.h"
+#include "core/arguments.h"
 #include "app/main_window.h"
 #include "app/message_window.h"
 #include "app/patcher.h"
@@ -24,7 +24,7 @@ MainWindow mainWindow(patcher, messageWindow);
 int main(int argc, char** argv) {
     vexa::Toolkit& toolkit = vexa::toolkit();
     toolkit.init();
-    Arguments arguments(argc, argv);
+    core::arguments arguments(argc, argv);
     patcher.resolvePaths(arguments.count(), arguments.texts());
     mainWindow.create();
     messageWindow.create();

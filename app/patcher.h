@@ -3,10 +3,10 @@
 #include <cstdint>
 
 #include "core/string.h"
-#include "patch/ups.h"
 
 // The application-wide record: the quit flag, the three paths, the decoded artwork and
-// the patch job. Paths are zero-terminated UTF-8; an empty text means none.
+// the patch job on the files they name. Paths are zero-terminated UTF-8; an empty text
+// means none.
 class Patcher {
 public:
     // Decodes the artwork: the success icon, the failure icon, then the banner.
@@ -30,18 +30,9 @@ public:
     // for an archive, which is the backup itself, empty.
     void chooseBackup(bool backup);
 
-    // Applies the patch file to the ROM file. message receives the outcome for the user.
-    // True only when the ROM file now holds the patched image. Nothing is written before
-    // the patched image is made, every checksum has matched and the ROM file is known to
-    // be writable: only then is the backup (when backupPath is set) written, then the
-    // ROM. Each of them is replaced in one step by a complete, verified image, or not at
-    // all (core::rewrite_file); a refused job leaves both exactly as they were.
-    //
-    // An archive is never written: the ROM is the one entry in it whose name and recorded
-    // size and CRC-32 make it the patch's original or patched image (findArchiveRom), and
-    // its patched image becomes a new file beside the archive under the entry's own file
-    // name. True only when that file was made; nothing of that name is ever replaced,
-    // and on false nothing is left of the job.
+    // Applies the patch file to the ROM file (patchFiles, job/file_job.h, which tells
+    // what is written when): message receives the outcome for the user. True only when
+    // the ROM file, or the new file beside an archive, now holds the patched image.
     bool applyPatch(core::string& message);
 
     bool quit;
@@ -57,9 +48,4 @@ public:
     uint8_t* iconSuccess;
     uint8_t* iconFailure;
     uint8_t* banner;
-
-private:
-    bool romWritable() const;
-    bool patchArchive(const uint8_t* patch, uint32_t patchLength, const patch::ups_summary& recorded,
-                      core::string& message);
 };

@@ -1,10 +1,9 @@
 // The patch job on real files against the least any patcher must do with them.
 //
-// Job: Patcher::applyPatch on a 32 MiB ROM and a patch of about 0.7 MB with about 20,000
-// hunks, backup off: read both files, apply with its three checksums, write the
-// patched image to a new file, make sure it reached the disk (fsync) and reads back
-// equal, rename it over the ROM and sync the directory. The runs alternate between
-// patching and unpatching, which is the same work.
+// Job: patchFiles, the job on files that the patcher runs, on a 32 MiB ROM and a patch of about 0.7 MB with
+// about 20,000 hunks, backup off: read both files, apply with its three checksums, write the patched image to
+// a new file, make sure it reached the disk (fsync) and reads back equal, rename it over the ROM and sync the
+// directory. The runs alternate between patching and unpatching, which is the same work.
 //
 // Baseline: read both files, copy the ROM, zlib's crc32 over the copy twice, write it
 // back over the ROM and fsync it: the same reads, checksums and durable write, without
@@ -27,8 +26,8 @@
 #include <string>
 #include <vector>
 
-#include "app/patcher.h"
 #include "core/string.h"
+#include "job/file_job.h"
 #include "patch/crc32.h"
 #include "patch/ups.h"
 #include "patch/ups_writer.h"
@@ -105,14 +104,9 @@ void baseline(const std::string& romPath, const std::string& patchPath) {
     }
 }
 
-// The record is made once, outside the timing: the program decodes its artwork at start-up,
-// not in the job.
-void job(Patcher& patcher, const std::string& romPath, const std::string& patchPath) {
-    patcher.patchPath = patchPath.c_str();
-    patcher.romPath = romPath.c_str();
-    patcher.chooseBackup(false);
-    core::string message;
-    if (!patcher.applyPatch(message)) {
+void job(const std::string& romPath, const std::string& patchPath) {
+    core::string message, written;
+    if (!patchFiles(patchPath.c_str(), romPath.c_str(), "", message, &written)) {
         fprintf(stderr, "job failed: %s\n", message.data());
         exit(1);
     }
@@ -150,14 +144,13 @@ int main(int argc, char** argv) {
     printf("ROM %u bytes, patch %u bytes with %u hunks, in %s\n", romSize, patchLength, hunkCount,
            directory.string().c_str());
 
-    Patcher patcher;
     std::vector<double> baselineTimes, jobTimes;
     for (int round = 0; round < rounds; round++) {
         auto start = std::chrono::steady_clock::now();
         baseline(romPath, patchPath);
         baselineTimes.push_back(seconds_since(start));
         start = std::chrono::steady_clock::now();
-        job(patcher, romPath, patchPath);
+        job(romPath, patchPath);
         jobTimes.push_back(seconds_since(start));
     }
     std::vector<uint8_t> patch = readAll(patchPath), rom = readAll(romPath);
@@ -192,7 +185,7 @@ int main(int argc, char** argv) {
     double memoryBase = median(memoryBaselineTimes), apply = median(applyTimes);
     printf("On files, %d runs each:\n", rounds);
     printf("  baseline (read both, copy, zlib crc32 twice, write + fsync)  median %7.1f ms\n", base * 1e3);
-    printf("  patch job (Patcher::applyPatch, backup off)                  median %7.1f ms\n", work * 1e3);
+    printf("  patch job (patchFiles, backup off)                           median %7.1f ms\n", work * 1e3);
     printf("  ratio job / baseline: %.2f (target: at most 1.30)\n", work / base);
     printf("In memory, %d runs each:\n", rounds);
     printf("  baseline (copy, zlib crc32 twice)                            median %7.1f ms\n",

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/file_system.h"
+#include "core/file.h"
 #include "core/number.h"
 
 namespace core {
@@ -307,24 +307,16 @@ string& string::replace_quoted(const char* from, const char* to) {
 
 bool string::read_file(const char* path) {
     block[0] = 0;
-    FILE* stream = open_stream(path, "rb");
-    if (!stream) return false;
-    long size = -1;
-    if (fseek(stream, 0, SEEK_END) == 0) size = ftell(stream);
-    char* content = nullptr;
-    bool good = size >= 0 && static_cast<unsigned long>(size) < UINT32_MAX && fseek(stream, 0, SEEK_SET) == 0;
-    if (good) {
-        content = static_cast<char*>(malloc(size_t(size) + 1));
-        if (!content) abort();
-        good = fread(content, 1, size_t(size), stream) == size_t(size);
-    }
-    fclose(stream);
-    if (good) {
-        content[size] = 0;
-        assign(content);
-    }
-    free(content);
-    return good;
+    uint32_t length = 0;
+    uint8_t* content = core::read_whole_file(path, &length);
+    if (!content) return false;
+    const void* end = memchr(content, 0, length);
+    uint32_t text = end ? static_cast<uint32_t>(static_cast<const uint8_t*>(end) - content) : length;
+    reserve(text);
+    memcpy(block, content, text);
+    block[text] = 0;
+    delete[] content;
+    return true;
 }
 
 uint32_t copy_limited(char* target, const char* source, uint32_t size) {

@@ -96,7 +96,7 @@ public:
 
     // Makes the whole content of the file at a UTF-8 path the text; the text ends at
     // the file's first zero byte. False, with the empty text, when the file does not
-    // open, cannot be read whole or is 4 GiB or longer.
+    // open, cannot be read whole or is longer than core::largest_file_size (file.h).
     bool read_file(const char* path);
 
     // The text read by parse_decimal (number.h).

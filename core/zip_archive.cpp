@@ -314,7 +314,72 @@ const zip_entry& zip_archive::entry(uint32_t index) const {
     return index < entries ? records[index].entry : none;
 }
 
+namespace {
+
+// The sink of the block extract: one block of the entry's recorded size, taken when the
+// first bytes come, so that only an entry whose header passed costs memory.
+class block_sink : public zip_sink {
+public:
+    explicit block_sink(uint32_t size) : size(size) {}
+    ~block_sink() override { delete[] block; }
+    uint8_t* room(uint32_t* length) override {
+        if (!take()) return nullptr;
+        *length = size - used;
+        return block + used;
+    }
+    void filled(uint32_t length) override { used += length; }
+    // The block, taken also for an entry of no bytes; null when the memory could not be had.
+    uint8_t* take() {
+        if (!block && !failed) {
+            // Every byte is written before the block is handed out, so it is not cleared.
+            block = new (std::nothrow) uint8_t[size ? size : 1];
+            failed = !block;
+        }
+        return block;
+    }
+    uint8_t* release() {
+        uint8_t* taken = block;
+        block = nullptr;
+        return taken;
+    }
+    bool failed = false;
+
+private:
+    uint32_t size;
+    uint32_t used = 0;
+    uint8_t* block = nullptr;
+};
+
+}  // namespace
+
 zip_result zip_archive::extract(uint32_t index, uint8_t** output, uint32_t* length) const {
+    block_sink sink(entry(index).size);
+    zip_result result = extract(index, sink);
+    if (result == zip_result::declined && sink.failed) return zip_result::out_of_memory;
+    if (result != zip_result::ok) return result;
+    if (!sink.take()) return zip_result::out_of_memory;
+    *output = sink.release();
+    *length = entry(index).size;
+    return zip_result::ok;
+}
+
+zip_result zip_archive::extract(uint32_t index, zip_sink& sink) const {
+    uint64_t data_start = 0;
+    zip_result result = check_local(index, &data_start);
+    if (result != zip_result::ok) return result;
+    const zip_entry& entry = records[index].entry;
+    uint32_t crc = 0;
+    result = entry.method == method_stored
+                 ? copy_into(data_start, entry.size, sink, &crc)
+                 : inflate_into(data_start, entry.compressed_size, entry.size, sink, &crc);
+    if (result == zip_result::ok && crc != entry.crc32) result = zip_result::damaged;
+    return result;
+}
+
+// Checks the entry's local header against its central record, and its recorded sizes
+// against what its data can hold, before they decide anything; *data_start receives
+// where its data begins in the source.
+zip_result zip_archive::check_local(uint32_t index, uint64_t* data_start) const {
     if (index >= entries) return zip_result::no_entry;
     const record& rec = records[index];
     if (rec.refusal != zip_result::ok) return rec.refusal;
@@ -329,8 +394,8 @@ zip_result zip_archive::extract(uint32_t index, uint8_t** output, uint32_t* leng
     uint16_t flags = read16(local + 6), method = read16(local + 8);
     uint32_t crc = read32(local + 14), compressed_size = read32(local + 18), size = read32(local + 22);
     uint32_t name_length = read16(local + 26), extra_length = read16(local + 28);
-    uint64_t data_start = at + local_size + name_length + extra_length;
-    if (data_start + entry.compressed_size > directory_start) return zip_result::damaged;
+    uint64_t start = at + local_size + name_length + extra_length;
+    if (start + entry.compressed_size > directory_start) return zip_result::damaged;
     if (name_length != rec.raw_name_length || method != entry.method ||
         (flags & flag_encrypted) != (entry.flags & flag_encrypted)) {
         return zip_result::damaged;
@@ -357,31 +422,30 @@ zip_result zip_archive::extract(uint32_t index, uint8_t** output, uint32_t* leng
     if (entry.method == method_deflate && entry.size > uint64_t{entry.compressed_size} * deflate_ratio) {
         return zip_result::damaged;
     }
-
-    // Every byte of the block is written before it is handed out, so it is not cleared.
-    uint8_t* block = new (std::nothrow) uint8_t[entry.size ? entry.size : 1];
-    if (!block) return zip_result::out_of_memory;
-    zip_result result = zip_result::ok;
-    if (entry.method == method_stored) {
-        if (!source->read(data_start, block, entry.size)) result = zip_result::unreadable;
-    } else {
-        result = inflate_into(data_start, entry.compressed_size, block, entry.size);
-    }
-    if (result == zip_result::ok && crc32(0, block, entry.size) != entry.crc32) result = zip_result::damaged;
-    if (result != zip_result::ok) {
-        delete[] block;
-        return result;
-    }
-    *output = block;
-    *length = entry.size;
+    *data_start = start;
     return zip_result::ok;
 }
 
-// Inflates the compressed_size bytes at `at` into the size bytes of block, reading them a
-// chunk at a time. The stream must end exactly when the block is full: a stream that
-// would give more is refused as soon as it does, not inflated further.
-zip_result zip_archive::inflate_into(uint64_t at, uint32_t compressed_size, uint8_t* block,
-                                     uint32_t size) const {
+// Copies the size stored bytes at `at` into the sink, as much at a time as it has room for.
+zip_result zip_archive::copy_into(uint64_t at, uint32_t size, zip_sink& sink, uint32_t* crc) const {
+    for (uint32_t done = 0; done < size;) {
+        uint32_t room_length = 0;
+        uint8_t* room = sink.room(&room_length);
+        if (!room) return zip_result::declined;
+        uint32_t n = room_length < size - done ? room_length : size - done;
+        if (!source->read(at + done, room, n)) return zip_result::unreadable;
+        *crc = static_cast<uint32_t>(crc32(*crc, room, n));
+        sink.filled(n);
+        done += n;
+    }
+    return zip_result::ok;
+}
+
+// Inflates the compressed_size bytes at `at` into the sink, reading them a chunk at a
+// time. The stream must end exactly when size bytes have come out: a stream that would
+// give more is refused as soon as it does, not inflated further.
+zip_result zip_archive::inflate_into(uint64_t at, uint32_t compressed_size, uint32_t size, zip_sink& sink,
+                                     uint32_t* crc) const {
     uint8_t* chunk = new (std::nothrow) uint8_t[chunk_size];
     if (!chunk) return zip_result::out_of_memory;
     z_stream stream;
@@ -390,9 +454,7 @@ zip_result zip_archive::inflate_into(uint64_t at, uint32_t compressed_size, uint
         delete[] chunk;
         return zip_result::out_of_memory;
     }
-    stream.next_out = block;
-    stream.avail_out = size;
-    uint8_t beyond;  // one byte past the block: any output landing here is too much
+    uint8_t beyond;  // one byte past the recorded size: any output landing here is too much
     uint32_t left = compressed_size;
     zip_result result = zip_result::damaged;
     for (;;) {
@@ -407,12 +469,32 @@ zip_result zip_archive::inflate_into(uint64_t at, uint32_t compressed_size, uint
             stream.next_in = chunk;
             stream.avail_in = n;
         }
-        if (stream.avail_out == 0 && stream.next_out != &beyond + 1) {
-            stream.next_out = &beyond;
-            stream.avail_out = 1;
+        if (stream.avail_out == 0) {
+            if (stream.total_out < size) {
+                uint32_t room_length = 0;
+                uint8_t* room = sink.room(&room_length);
+                if (!room) {
+                    result = zip_result::declined;
+                    break;
+                }
+                uint32_t wanted = static_cast<uint32_t>(size - stream.total_out);
+                stream.next_out = room;
+                stream.avail_out = room_length < wanted ? room_length : wanted;
+            } else {
+                stream.next_out = &beyond;
+                stream.avail_out = 1;
+            }
         }
+        uint8_t* before = stream.next_out;
         int status = inflate(&stream, Z_NO_FLUSH);
-        if (stream.next_out == &beyond + 1) break;  // more than the recorded size
+        if (before == &beyond) {
+            if (stream.next_out != &beyond) break;  // more than the recorded size
+        } else if (stream.next_out != before) {
+            uint32_t produced = static_cast<uint32_t>(stream.next_out - before);
+            *crc = static_cast<uint32_t>(crc32(*crc, before, produced));
+            sink.filled(produced);
+            stream.avail_out = 0;  // the sink says where the next bytes go
+        }
         if (status == Z_STREAM_END) {
             if (stream.total_out == size) result = zip_result::ok;
             break;
@@ -421,9 +503,8 @@ zip_result zip_archive::inflate_into(uint64_t at, uint32_t compressed_size, uint
             result = zip_result::out_of_memory;
             break;
         }
-        // Out of data before the end: the stream is cut short. A full block instead goes
-        // round once more, for the end or for the byte too many.
-        if (status != Z_OK || (stream.avail_in == 0 && left == 0 && stream.avail_out != 0)) break;
+        // Out of data before the end (no progress left to make): the stream is cut short.
+        if (status != Z_OK) break;
     }
     inflateEnd(&stream);
     delete[] chunk;

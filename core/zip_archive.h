@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "core/file.h"
+
 namespace core {
 
 // What reading a .zip archive or one of its entries found.
@@ -16,6 +18,7 @@ enum class zip_result : uint32_t {
     out_of_memory = 7,  // a block the reader needed could not be had
     no_entry = 8,       // no entry of that index
     unreadable = 9,     // the archive's bytes could not be read (the source failed)
+    declined = 10,      // the sink wanted no more of the entry's bytes; its checks were not made
 };
 
 // True for the results that name a kind of archive or entry this reader does not read.
@@ -56,6 +59,31 @@ private:
     uint64_t length;
 };
 
+// An archive in a file on a disk, read a part at a time; the reader stays the caller's,
+// open, and must outlive this object.
+class zip_file : public zip_source {
+public:
+    explicit zip_file(file_reader& file) : file(file) {}
+    uint64_t size() const override { return file.size(); }
+    bool read(uint64_t offset, uint8_t* destination, uint32_t count) override {
+        return file.read(offset, destination, count);
+    }
+
+private:
+    file_reader& file;
+};
+
+// Where extract puts an entry's bytes, in order, as they are read or inflated.
+class zip_sink {
+public:
+    virtual ~zip_sink() = default;
+    // Where the next bytes go, with room for *length of them (at least 1); null when the
+    // sink wants no more, which ends the extraction as declined.
+    virtual uint8_t* room(uint32_t* length) = 0;
+    // The first length bytes of the last room given hold the entry's next bytes.
+    virtual void filled(uint32_t length) = 0;
+};
+
 // A .zip archive read through a zip_source: open reads the end record and the central
 // directory only, extract the local header and the data of the one entry it is asked
 // for. Every size and offset in the archive is checked before it is used. Zip64
@@ -89,12 +117,22 @@ public:
     // that would inflate to more than the recorded size is damaged.
     zip_result extract(uint32_t index, uint8_t** output, uint32_t* length) const;
 
+    // Extracts the entry at index into sink, with the same checks: nothing goes to the
+    // sink before the local header and the recorded sizes have passed them, never more
+    // than the recorded size goes, and the CRC-32 is checked once the last byte has.
+    // ok when the whole entry went and passed; declined when the sink asked for no more;
+    // otherwise the entry's failure, with part of its bytes perhaps given already.
+    zip_result extract(uint32_t index, zip_sink& sink) const;
+
 private:
     struct record;
     void reset();
     zip_result read_directory();
     zip_result find_directory(uint64_t end, uint32_t start, uint32_t size, uint16_t count);
-    zip_result inflate_into(uint64_t at, uint32_t compressed_size, uint8_t* block, uint32_t size) const;
+    zip_result check_local(uint32_t index, uint64_t* data_start) const;
+    zip_result copy_into(uint64_t at, uint32_t size, zip_sink& sink, uint32_t* crc) const;
+    zip_result inflate_into(uint64_t at, uint32_t compressed_size, uint32_t size, zip_sink& sink,
+                            uint32_t* crc) const;
 
     zip_source* source;        // not owned
     uint64_t base;             // where the archive's offsets count from in the source

@@ -1,5 +1,7 @@
 #include "patch/crc32.h"
 
+#include <cstring>
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #define ZARVONA_CRC32_CLMUL 1
@@ -139,10 +141,21 @@ uint32_t crc32_update(uint32_t crc, uint8_t byte) {
 }
 
 uint32_t crc32(const uint8_t* data, uint32_t length) {
+    return crc32(data, length, 0);
+}
+
+uint32_t crc32(const uint8_t* data, uint32_t length, uint32_t previous) {
 #if ZARVONA_CRC32_CLMUL
-    if (length >= 64 && has_clmul()) return ~update_folding(0xFFFFFFFFu, data, length);
+    if (length >= 64 && has_clmul()) return ~update_folding(~previous, data, length);
 #endif
-    return crc32_portable(data, length);
+    return ~update_blocks(~previous, data, length);
+}
+
+uint32_t crc32_repeat(uint8_t byte, uint32_t count, uint32_t previous) {
+    uint8_t run[4096];
+    memset(run, byte, sizeof run);
+    for (; count > sizeof run; count -= sizeof run) previous = crc32(run, sizeof run, previous);
+    return crc32(run, count, previous);
 }
 
 uint32_t crc32_portable(const uint8_t* data, uint32_t length) {

@@ -16,6 +16,14 @@ uint32_t crc32_update(uint32_t crc, uint8_t byte);
 // where the processor has it, otherwise as crc32_portable does.
 uint32_t crc32(const uint8_t* data, uint32_t length);
 
+// The checksum of earlier bytes whose checksum is previous (0 for none) followed by
+// these length bytes: crc32(b, n) continued by crc32(c, m, crc32(b, n)) is the checksum
+// of b and c one after the other.
+uint32_t crc32(const uint8_t* data, uint32_t length, uint32_t previous);
+
+// The same for count copies of one byte, as padding after earlier bytes.
+uint32_t crc32_repeat(uint8_t byte, uint32_t count, uint32_t previous);
+
 // The same checksum with table lookups only, sixteen bytes at a time.
 uint32_t crc32_portable(const uint8_t* data, uint32_t length);
 

@@ -1,12 +1,11 @@
 #include "web/page_job.h"
 
-#include "app/archive_rom.h"
-#include "app/rom_size.h"
 #include "core/file.h"
 #include "core/file_name.h"
 #include "core/memory.h"
 #include "core/zip_archive.h"
-#include "patch/crc32.h"
+#include "job/archive_rom.h"
+#include "job/rom_size.h"
 
 namespace {
 
@@ -58,200 +57,147 @@ const char unsupportedArchiveMessage[] =
     "made in an unusual way).\n"
     "Please unpack the ROM with another program and choose that file.";
 
-const char archiveSuffix[] = ".zip";
-
-PageOutcome archiveOutcome(core::zip_result result) {
-    if (result == core::zip_result::out_of_memory) return PageOutcome::outOfMemory;
-    if (result == core::zip_result::unreadable) return PageOutcome::unreadable;
-    return core::zip_unsupported(result) ? PageOutcome::unsupportedArchive : PageOutcome::damagedArchive;
-}
-
 }  // namespace
 
-bool pageOutcomeHasOutput(PageOutcome outcome) {
-    return outcome == PageOutcome::translated || outcome == PageOutcome::original;
-}
-
 PageJob::PageJob()
-    : patch(nullptr),
-      patchLength(0),
-      patchWhole(false),
-      input(nullptr),
-      inputLength(0),
-      inputIsArchive(false),
-      out(nullptr),
-      outLength(0),
-      result(PageOutcome::damagedPatch) {}
+    : patch(nullptr), patchLength(0), archive(nullptr), archiveLength(0), chosenArchive(false) {}
 
 PageJob::~PageJob() {
     delete[] patch;
-    releaseInput();
-    releaseOutput();
+    releaseArchive();
 }
 
 uint8_t* PageJob::patchBlock(uint32_t length) {
     delete[] patch;
-    patchWhole = false;
     patchLength = 0;
+    job.takePatch(nullptr, 0);
     patch = core::allocate_zeroed(length);
     if (patch) {
         patchLength = length;
     } else {
-        finish(PageOutcome::outOfMemory);
+        job.refuse(JobOutcome::outOfMemory);
+        finish();
     }
     return patch;
 }
 
 bool PageJob::describePatch() {
-    patch::ups engine;
-    patchWhole = patch && engine.describe(patch, patchLength, &recorded) == patch::ups_result::success;
-    if (!patchWhole) finish(PageOutcome::damagedPatch);
-    return patchWhole;
+    bool whole = job.takePatch(patch, patchLength);
+    patch = nullptr;
+    patchLength = 0;
+    if (!whole) finish();
+    return whole;
 }
 
 uint8_t* PageJob::begin(const char* fileName, uint64_t length) {
-    releaseInput();
-    releaseOutput();
+    releaseArchive();
+    job.releaseOutput();
     chosenName = fileName;
-    inputIsArchive = core::ends_with_nocase(fileName, archiveSuffix);
-    if (!patchWhole) {
-        finish(PageOutcome::damagedPatch);
-        return nullptr;
+    chosenArchive = isArchiveName(fileName);
+    if (!chosenArchive) {
+        uint32_t room = 0;
+        uint8_t* block = job.beginRom(length) ? job.romRoom(&room) : nullptr;
+        if (!block) finish();
+        return block;
     }
-    // A ROM of neither recorded size is refused as the engine would refuse it, without
-    // reading a file that may be far larger than any ROM.
-    if (!inputIsArchive && length != recorded.size_a && length != recorded.size_b) {
-        finish(PageOutcome::wrongRom);
+    if (!job.patchWhole()) {
+        job.refuse(JobOutcome::damagedPatch);
+        finish();
         return nullptr;
     }
     if (length > core::largest_file_size) {
-        finish(inputIsArchive ? PageOutcome::unsupportedArchive : PageOutcome::wrongRom);
+        job.refuse(JobOutcome::unsupportedArchive);
+        finish();
         return nullptr;
     }
     // The module's memory only grows, and an archive's block is released before the
     // output is made: made as large as the larger image, it leaves a gap the output fits
     // in, so that the memory holds two images at most, never three.
     uint32_t block = static_cast<uint32_t>(length);
-    if (inputIsArchive) {
-        uint32_t larger = recorded.size_a > recorded.size_b ? recorded.size_a : recorded.size_b;
-        if (larger <= core::largest_file_size && larger > block) block = larger;
-    }
-    input = core::allocate_zeroed(block);
-    if (!input) {
-        finish(PageOutcome::outOfMemory);
+    uint32_t larger = summary().size_a > summary().size_b ? summary().size_a : summary().size_b;
+    if (larger <= core::largest_file_size && larger > block) block = larger;
+    archive = core::allocate_zeroed(block);
+    if (!archive) {
+        job.refuse(JobOutcome::outOfMemory);
+        finish();
         return nullptr;
     }
-    inputLength = static_cast<uint32_t>(length);
-    return input;
+    archiveLength = static_cast<uint32_t>(length);
+    return archive;
 }
 
-PageOutcome PageJob::run() {
+JobOutcome PageJob::run() {
+    if (chosenArchive) return runArchive();
+    uint32_t room = 0;
     // Without a block, begin has already decided.
-    if (!input) return result;
-    if (inputIsArchive) return runArchive();
+    if (!job.romRoom(&room)) return outcome();
+    job.romFilled(room);
     name = chosenName;
-    PageOutcome outcome = applyTo(input, inputLength);
-    releaseInput();
-    return finish(outcome);
+    job.apply();
+    job.releaseRom();
+    return finish();
 }
 
-PageOutcome PageJob::unreadable() {
-    releaseInput();
-    return finish(PageOutcome::unreadable);
+JobOutcome PageJob::unreadable() {
+    releaseArchive();
+    job.refuse(JobOutcome::unreadable);
+    return finish();
 }
 
 // The archive's central directory tells which entry is the ROM before anything is
 // unpacked; the ROM comes out whole, and the archive's bytes go before the patch is
 // applied: the job holds the archive and the ROM, then the ROM and the output.
-PageOutcome PageJob::runArchive() {
-    uint8_t* rom = nullptr;
-    uint32_t romLength = 0;
+JobOutcome PageJob::runArchive() {
+    // Without a block, begin has already decided.
+    if (!archive) return outcome();
     {
-        core::zip_memory source(input, inputLength);
+        core::zip_memory source(archive, archiveLength);
         core::zip_archive zip;
         core::zip_result opened = zip.open(source);
-        if (opened != core::zip_result::ok) {
-            releaseInput();
-            return finish(archiveOutcome(opened));
-        }
         uint32_t index = 0;
-        ArchiveRom found = findArchiveRom(zip, recorded, &index);
-        if (found != ArchiveRom::found) {
-            releaseInput();
-            switch (found) {
-            case ArchiveRom::none: return finish(PageOutcome::noRom);
-            case ArchiveRom::several: return finish(PageOutcome::severalRoms);
-            default: return finish(PageOutcome::wrongArchiveRom);
-            }
-        }
-        // The browser saves the download in its own folder, under a name it makes safe.
-        name = core::file_name_part(zip.entry(index).name);
-        core::zip_result extracted = zip.extract(index, &rom, &romLength);
-        if (extracted != core::zip_result::ok) {
-            releaseInput();
-            return finish(archiveOutcome(extracted));
+        if (opened != core::zip_result::ok) {
+            job.refuse(archiveOutcome(opened));
+        } else if (job.chooseArchiveRom(zip, &index)) {
+            // The browser saves the download in its own folder, under a name it makes safe.
+            name = core::file_name_part(zip.entry(index).name);
+            job.takeArchiveRom(zip, index);
         }
     }
-    releaseInput();
-    PageOutcome outcome = applyTo(rom, romLength);
-    delete[] rom;
-    return finish(outcome);
-}
-
-PageOutcome PageJob::applyTo(const uint8_t* rom, uint32_t romLength) {
-    patch::ups engine;
-    uint8_t* block = nullptr;
-    uint32_t length = 0;
-    patch::ups_result applied = engine.apply(patch, patchLength, rom, romLength, &block, &length);
-    switch (applied) {
-    case patch::ups_result::success: break;
-    case patch::ups_result::patch_invalid:
-    case patch::ups_result::patch_checksum_mismatch: delete[] block; return PageOutcome::damagedPatch;
-    case patch::ups_result::out_of_memory: return PageOutcome::outOfMemory;
-    default: delete[] block; return PageOutcome::wrongRom;
+    bool taken = job.romBytes() != nullptr;
+    releaseArchive();
+    if (taken) {
+        job.apply();
+        job.releaseRom();
     }
-    out = block;
-    outLength = length;
-    // The engine turns the patched image back into the original: the player is told
-    // which of the two the download is.
-    bool original = recorded.size_a != recorded.size_b
-                        ? length == recorded.size_a
-                        : recorded.checksum_a != recorded.checksum_b &&
-                              patch::crc32(block, length) == recorded.checksum_a;
-    return original ? PageOutcome::original : PageOutcome::translated;
+    return finish();
 }
 
-PageOutcome PageJob::finish(PageOutcome outcome) {
-    result = outcome;
-    if (!pageOutcomeHasOutput(outcome)) name = "";
-    switch (outcome) {
-    case PageOutcome::translated: text.assign(translatedMessage).replace(filePlaceholder, name.data()); break;
-    case PageOutcome::original: text.assign(originalMessage).replace(filePlaceholder, name.data()); break;
-    case PageOutcome::wrongRom:
-        text.assign(wrongRomMessage).replace(sizePlaceholder, romSizeText(recorded.size_a).data());
+JobOutcome PageJob::finish() {
+    if (!jobHasOutput(outcome())) name = "";
+    switch (outcome()) {
+    case JobOutcome::translated: text.assign(translatedMessage).replace(filePlaceholder, name.data()); break;
+    case JobOutcome::original: text.assign(originalMessage).replace(filePlaceholder, name.data()); break;
+    case JobOutcome::wrongRom:
+        text.assign(wrongRomMessage).replace(sizePlaceholder, romSizeText(summary().size_a).data());
         break;
-    case PageOutcome::wrongArchiveRom:
-        text.assign(wrongArchiveRomMessage).replace(sizePlaceholder, romSizeText(recorded.size_a).data());
+    case JobOutcome::wrongArchiveRom:
+        text.assign(wrongArchiveRomMessage).replace(sizePlaceholder, romSizeText(summary().size_a).data());
         break;
-    case PageOutcome::damagedPatch: text.assign(corruptedMessage); break;
-    case PageOutcome::noRom: text.assign(noRomInArchiveMessage); break;
-    case PageOutcome::severalRoms: text.assign(severalRomsMessage); break;
-    case PageOutcome::damagedArchive: text.assign(damagedArchiveMessage); break;
-    case PageOutcome::unsupportedArchive: text.assign(unsupportedArchiveMessage); break;
-    case PageOutcome::unreadable: text.assign(unreadableMessage); break;
-    case PageOutcome::outOfMemory: text.assign(memoryMessage); break;
+    case JobOutcome::damagedPatch: text.assign(corruptedMessage); break;
+    case JobOutcome::noRom: text.assign(noRomInArchiveMessage); break;
+    case JobOutcome::severalRoms: text.assign(severalRomsMessage); break;
+    case JobOutcome::damagedArchive: text.assign(damagedArchiveMessage); break;
+    // The browser saves under a name it makes safe itself: no entry name is unusable here.
+    case JobOutcome::unusableEntryName:
+    case JobOutcome::unsupportedArchive: text.assign(unsupportedArchiveMessage); break;
+    case JobOutcome::unreadable: text.assign(unreadableMessage); break;
+    case JobOutcome::outOfMemory: text.assign(memoryMessage); break;
     }
-    return outcome;
+    return outcome();
 }
 
-void PageJob::releaseInput() {
-    delete[] input;
-    input = nullptr;
-    inputLength = 0;
-}
-
-void PageJob::releaseOutput() {
-    delete[] out;
-    out = nullptr;
-    outLength = 0;
+void PageJob::releaseArchive() {
+    delete[] archive;
+    archive = nullptr;
+    archiveLength = 0;
 }

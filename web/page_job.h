@@ -3,31 +3,14 @@
 #include <cstdint>
 
 #include "core/string.h"
-#include "patch/ups.h"
+#include "job/patch_job.h"
 
-// What the page's patch job found; the page chooses its icon and offers a download from it.
-enum class PageOutcome : uint32_t {
-    translated = 0,          // the download is the patched image
-    original = 1,            // the file was already patched: the download is the original image
-    wrongRom = 2,            // not an image the patch records
-    wrongArchiveRom = 3,     // an archive whose ROM entries are none of the patch's images
-    damagedPatch = 4,        // the patch the page carries is damaged
-    noRom = 5,               // an archive without a ROM entry (findArchiveRom)
-    severalRoms = 6,         // an archive with more than one entry that is one of the images
-    damagedArchive = 7,      // an archive cut short or failing its checks
-    unsupportedArchive = 8,  // an archive this reader does not read
-    unreadable = 9,          // the browser could not read the chosen file
-    outOfMemory = 10,
-};
-
-// True for the outcomes that come with an output image to download.
-bool pageOutcomeHasOutput(PageOutcome outcome);
-
-// The patch job of the web page: the patch that the page carries, one file the player
-// chose (a ROM, or a .zip archive holding it) and the image made from them. Nothing is
-// written anywhere: the output stays here until the page has handed it to the browser.
-// The job holds the patch, the chosen file and the output at most once each: the file's
-// bytes go as soon as the output is made (an archive's as soon as its ROM is out).
+// The web page's side of the patch job (job/patch_job.h): the patch that the page
+// carries, one file the player chose (a ROM, or a .zip archive holding it) handed in
+// through blocks of the module's memory, the output handed back for the download, and
+// the page's words for every outcome. Nothing is written anywhere. The job holds the
+// patch, the chosen file and the output at most once each: the file's bytes go as soon
+// as the output is made (an archive's as soon as its ROM is out).
 class PageJob {
 public:
     PageJob();
@@ -43,7 +26,7 @@ public:
     // message set (damagedPatch); the job then refuses every file.
     bool describePatch();
     // What the patch records about the two images; meaningful after describePatch.
-    const patch::ups_summary& summary() const { return recorded; }
+    const patch::ups_summary& summary() const { return job.recorded(); }
 
     // Begins a job on a chosen file of length bytes named fileName (UTF-8, the name
     // alone; a name ending in ".zip", in any case, is an archive). Returns a zero-filled
@@ -55,39 +38,34 @@ public:
     uint8_t* begin(const char* fileName, uint64_t length);
     // Runs the job on the filled block and releases it. The output, when the outcome has
     // one, stays until releaseOutput or the next begin.
-    PageOutcome run();
+    JobOutcome run();
     // Ends a begun job whose file could not be read, releasing its block.
-    PageOutcome unreadable();
+    JobOutcome unreadable();
 
-    PageOutcome outcome() const { return result; }
+    JobOutcome outcome() const { return job.outcome(); }
     // The outcome for the player, UTF-8, lines separated by "\n".
     const char* message() const { return text.data(); }
     // The name to save the output under: the ROM's own name (for an archive, the name of
     // the ROM inside it, without its folders); empty when there is no output.
     const char* downloadName() const { return name.data(); }
-    const uint8_t* output() const { return out; }
-    uint32_t outputLength() const { return outLength; }
-    void releaseOutput();
+    const uint8_t* output() const { return job.output(); }
+    uint32_t outputLength() const { return job.outputLength(); }
+    void releaseOutput() { job.releaseOutput(); }
 
 private:
-    PageOutcome finish(PageOutcome outcome);
-    PageOutcome applyTo(const uint8_t* rom, uint32_t romLength);
-    PageOutcome runArchive();
-    void releaseInput();
+    JobOutcome finish();
+    JobOutcome runArchive();
+    void releaseArchive();
 
-    uint8_t* patch;  // owned
+    PatchJob job;
+    uint8_t* patch;  // the patch's block until describePatch hands it to the job
     uint32_t patchLength;
-    bool patchWhole;
-    patch::ups_summary recorded;
 
-    uint8_t* input;  // owned: the chosen file's bytes
-    uint32_t inputLength;
-    bool inputIsArchive;
+    uint8_t* archive;  // owned: the chosen archive's bytes
+    uint32_t archiveLength;
+    bool chosenArchive;
     core::string chosenName;
 
-    uint8_t* out;  // owned
-    uint32_t outLength;
-    PageOutcome result;
     core::string text;
     core::string name;
 };

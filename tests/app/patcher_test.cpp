@@ -136,14 +136,17 @@ bytes upsNumber(uint64_t value) {
     }
 }
 
-// A patch of a header and nothing else: sizes A and B and twelve zero checksum bytes.
+// A whole patch of a header and nothing else: sizes A and B, their CRC-32s zero, and the
+// patch's own CRC-32 (zlib's) right.
 bytes headerOnlyPatch(uint64_t sizeA, uint64_t sizeB) {
     bytes patch = {'U', 'P', 'S', '1'};
     for (uint64_t size : {sizeA, sizeB}) {
         bytes number = upsNumber(size);
         patch.insert(patch.end(), number.begin(), number.end());
     }
-    patch.resize(patch.size() + 12, 0);
+    patch.resize(patch.size() + 8, 0);
+    uint32_t own = zip_crc(patch);
+    for (int i = 0; i < 4; i++) patch.push_back(static_cast<uint8_t>(own >> (8 * i)));
     return patch;
 }
 
@@ -325,7 +328,8 @@ TEST(Patcher, EveryOutcome) {
         const char* message;
     } cases[] = {
         {"patch checksum damaged", badTail, images.original, corruptedMessage},
-        {"hunks damaged as well", badHunk, images.original, wrongRomMessage},
+        // A patch whose own checksum fails is damaged, whatever it would make of the ROM.
+        {"hunks damaged as well", badHunk, images.original, corruptedMessage},
         {"wrong signature", wrongSignature, images.original, corruptedMessage},
         {"patch of 17 bytes", bytes(images.patch.begin(), images.patch.begin() + 17), images.original,
          corruptedMessage},

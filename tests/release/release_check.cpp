@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "app/version.h"
+#include "job/version.h"
 #include "core/utf.h"
 #include "tests/support/driver.h"
 #include "tests/support/scratch.h"

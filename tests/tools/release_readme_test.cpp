@@ -170,10 +170,11 @@ std::set<std::string> script_messages_in(const std::string& source) {
     return found;
 }
 
-// The messages of the program (app/) and of the web page (web/, and its script).
+// The messages of the program and of zarvona-ups (app/, job/) and of the web page (web/,
+// and its script).
 std::set<std::string> patcher_messages() {
     std::set<std::string> all;
-    for (const char* folder : {"app", "web"}) {
+    for (const char* folder : {"app", "job", "web"}) {
         for (const auto& entry : fs::directory_iterator(fs::path(ZARVONA_SOURCE_DIR) / folder)) {
             if (entry.path().extension() != ".cpp") continue;
             for (const std::string& message : messages_in(read_text(entry.path()))) all.insert(message);

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/version.h"
+#include "job/version.h"
 #include "patch/crc32.h"
 #include "patch/ups_writer.h"
 #include "tests/app/archive_messages.h"
@@ -495,6 +495,62 @@ TEST(UpsTool, InfoOnPatchesAndRoms) {
     // info changes nothing.
     EXPECT_EQ(tool.dir.read("original.gba"), original);
     EXPECT_EQ(tool.dir.read("fix.ups"), patch);
+}
+
+TEST(UpsTool, InfoAsJsonForScripts) {
+    // What the release reads: both images' sizes as players read them and as the messages
+    // give them, their CRC-32s, and which image a ROM is.
+    Tool tool;
+    bytes original = pattern_bytes(400000, 6);
+    bytes modified = original;
+    modified[7] ^= 0x10;
+    modified.resize(1 << 20, 0x5A);
+    tool.dir.write("original.gba", original);
+    tool.dir.write("modified.gba", modified);
+    tool.dir.write("other.gba", pattern_bytes(400000, 8));
+    ASSERT_EQ(tool.run({"create", tool.dir.path("original.gba"), tool.dir.path("modified.gba"),
+                        tool.dir.path("fix.ups")})
+                  .exit_code,
+              0);
+    const std::string images =
+        "  \"original\": {\"bytes\": 400000, \"bytes_grouped\": \"400,000\", \"size_text\": \"391KB\", "
+        "\"crc32\": \"" +
+        hex(crc_of(original)) +
+        "\"},\n"
+        "  \"patched\": {\"bytes\": 1048576, \"bytes_grouped\": \"1,048,576\", \"size_text\": \"1MB\", "
+        "\"crc32\": \"" +
+        hex(crc_of(modified)) + "\"},\n";
+    const std::string patchLine =
+        "  \"patch\": {\"bytes\": " + std::to_string(tool.dir.read("fix.ups").size()) +
+        ", \"hunks\": 2, \"crc32\": \"" +
+        hex(le32_at(tool.dir.read("fix.ups"), tool.dir.read("fix.ups").size() - 4)) +
+        "\", \"whole\": true},\n";
+    struct Case {
+        const char* rom;
+        int exit_code;
+        std::string romLine;
+    } cases[] = {
+        {"", 0, ""},
+        {"original.gba", 0,
+         "  \"rom\": {\"bytes\": 400000, \"crc32\": \"" + hex(crc_of(original)) +
+             "\", \"image\": \"original\", \"patch_makes_other\": true},\n"},
+        {"modified.gba", 0,
+         "  \"rom\": {\"bytes\": 1048576, \"crc32\": \"" + hex(crc_of(modified)) +
+             "\", \"image\": \"patched\", \"patch_makes_other\": true},\n"},
+        {"other.gba", 1,
+         "  \"rom\": {\"bytes\": 400000, \"crc32\": \"" + hex(crc_of(tool.dir.read("other.gba"))) +
+             "\", \"image\": \"neither\", \"patch_makes_other\": false},\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rom);
+        std::vector<std::string> arguments = {"info", "--json", tool.dir.path("fix.ups")};
+        if (c.rom[0]) arguments.push_back(tool.dir.path(c.rom));
+        auto r = tool.run(arguments);
+        EXPECT_EQ(r.exit_code, c.exit_code);
+        EXPECT_EQ(r.out, "{\n" + patchLine + images + c.romLine +
+                             "  \"ok\": " + (c.exit_code == 0 ? "true" : "false") + "\n}\n");
+        EXPECT_EQ(r.err, "");
+    }
 }
 
 TEST(UpsTool, RomPathsThatNameAFolderOrADeviceChangeNothing) {

@@ -92,7 +92,7 @@ void loadPatch(PageJob& job, const bytes& patch) {
 }
 
 struct result {
-    PageOutcome outcome;
+    JobOutcome outcome;
     std::string message, name;
     bytes output;
     bool begun;  // begin handed out a block
@@ -105,14 +105,14 @@ result runJob(PageJob& job, const std::string& fileName, const bytes& file) {
     r.begun = block != nullptr;
     if (block) {
         if (!file.empty()) memcpy(block, file.data(), file.size());
-        PageOutcome ran = job.run();
+        JobOutcome ran = job.run();
         EXPECT_EQ(ran, job.outcome());
     }
     r.outcome = job.outcome();
     r.message = job.message();
     r.name = job.downloadName();
     if (job.output()) r.output.assign(job.output(), job.output() + job.outputLength());
-    EXPECT_EQ(job.output() != nullptr, pageOutcomeHasOutput(r.outcome));
+    EXPECT_EQ(job.output() != nullptr, jobHasOutput(r.outcome));
     return r;
 }
 
@@ -138,14 +138,14 @@ TEST_F(PageJobTest, DescribesThePatch) {
 
 TEST_F(PageJobTest, PatchesARomBothWays) {
     result forward = runJob(job, "ZARVONA (Japan).gba", p.original);
-    EXPECT_EQ(forward.outcome, PageOutcome::translated);
+    EXPECT_EQ(forward.outcome, JobOutcome::translated);
     EXPECT_EQ(forward.output, p.translated);
     EXPECT_EQ(forward.name, "ZARVONA (Japan).gba");
     EXPECT_EQ(forward.message, with(translatedMessage, "{file}", "ZARVONA (Japan).gba"));
 
     // The translated ROM gives the original back, and the player is told so.
     result backward = runJob(job, "translated.GBA", p.translated);
-    EXPECT_EQ(backward.outcome, PageOutcome::original);
+    EXPECT_EQ(backward.outcome, JobOutcome::original);
     EXPECT_EQ(backward.output, p.original);
     EXPECT_EQ(backward.name, "translated.GBA");
     EXPECT_EQ(backward.message, with(originalMessage, "{file}", "translated.GBA"));
@@ -157,10 +157,10 @@ TEST(PageJob, TellsTheDirectionOfImagesOfEqualSize) {
     loadPatch(job, same.patch);
     ASSERT_TRUE(job.describePatch());
     result forward = runJob(job, "rom.gba", same.original);
-    EXPECT_EQ(forward.outcome, PageOutcome::translated);
+    EXPECT_EQ(forward.outcome, JobOutcome::translated);
     EXPECT_EQ(forward.output, same.translated);
     result backward = runJob(job, "rom.gba", same.translated);
-    EXPECT_EQ(backward.outcome, PageOutcome::original);
+    EXPECT_EQ(backward.outcome, JobOutcome::original);
     EXPECT_EQ(backward.output, same.original);
 }
 
@@ -179,7 +179,7 @@ TEST_F(PageJobTest, RefusesWrongRoms) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         result r = runJob(job, "rom.gba", c.file);
-        EXPECT_EQ(r.outcome, PageOutcome::wrongRom);
+        EXPECT_EQ(r.outcome, JobOutcome::wrongRom);
         EXPECT_EQ(r.begun, c.begun);
         EXPECT_EQ(r.message, with(wrongRomMessage, "{size}", "3MB"));
         EXPECT_EQ(r.name, "");
@@ -210,22 +210,22 @@ TEST(PageJob, ADamagedPatchRefusesEveryFile) {
         PageJob job;
         loadPatch(job, *patch);
         EXPECT_FALSE(job.describePatch());
-        EXPECT_EQ(job.outcome(), PageOutcome::damagedPatch);
+        EXPECT_EQ(job.outcome(), JobOutcome::damagedPatch);
         EXPECT_EQ(std::string(job.message()), corruptedMessage);
         result r = runJob(job, "rom.gba", small.original);
         EXPECT_FALSE(r.begun);
-        EXPECT_EQ(r.outcome, PageOutcome::damagedPatch);
+        EXPECT_EQ(r.outcome, JobOutcome::damagedPatch);
         EXPECT_EQ(r.message, corruptedMessage);
     }
 }
 
 TEST_F(PageJobTest, AFileThatCouldNotBeReadEndsTheJob) {
     ASSERT_NE(job.begin("rom.gba", p.original.size()), nullptr);
-    EXPECT_EQ(job.unreadable(), PageOutcome::unreadable);
+    EXPECT_EQ(job.unreadable(), JobOutcome::unreadable);
     EXPECT_EQ(std::string(job.message()), unreadableMessage);
     EXPECT_EQ(job.output(), nullptr);
     // Run after that has nothing to work on and changes nothing.
-    EXPECT_EQ(job.run(), PageOutcome::unreadable);
+    EXPECT_EQ(job.run(), JobOutcome::unreadable);
 }
 
 TEST_F(PageJobTest, TheOutputStaysUntilReleasedOrTheNextJob) {
@@ -264,13 +264,13 @@ TEST_F(PageJobTest, PatchesTheRomInsideAnArchive) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         result r = runJob(job, "download.ZIP", make_zip(c.entries).bytes);
-        EXPECT_EQ(r.outcome, PageOutcome::translated);
+        EXPECT_EQ(r.outcome, JobOutcome::translated);
         EXPECT_EQ(r.output, p.translated);
         EXPECT_EQ(r.name, c.download);
         EXPECT_EQ(r.message, with(translatedMessage, "{file}", c.download));
     }
     result back = runJob(job, "translated.zip", make_zip({zip_file("t.gba", p.translated)}).bytes);
-    EXPECT_EQ(back.outcome, PageOutcome::original);
+    EXPECT_EQ(back.outcome, JobOutcome::original);
     EXPECT_EQ(back.output, p.original);
 }
 
@@ -284,21 +284,21 @@ TEST_F(PageJobTest, RefusesArchivesItCannotTakeTheRomFrom) {
     struct Case {
         const char* name;
         bytes archive;
-        PageOutcome outcome;
+        JobOutcome outcome;
         std::string message;
     } cases[] = {
-        {"no .gba entry", make_zip({zip_file("rom.bin", p.original)}).bytes, PageOutcome::noRom,
+        {"no .gba entry", make_zip({zip_file("rom.bin", p.original)}).bytes, JobOutcome::noRom,
          noRomMessage},
         {"only macOS's extra data", make_zip({zip_file("__MACOSX/._rom.gba", p.original)}).bytes,
-         PageOutcome::noRom, noRomMessage},
+         JobOutcome::noRom, noRomMessage},
         {"the ROM twice", make_zip({zip_file("a.gba", p.original), zip_file("b.gba", p.original)}).bytes,
-         PageOutcome::severalRoms, severalRomsMessage},
+         JobOutcome::severalRoms, severalRomsMessage},
         {"a wrong ROM inside", make_zip({zip_file("rom.gba", bytes(1000, 1))}).bytes,
-         PageOutcome::wrongArchiveRom, with(wrongArchiveRomMessage, "{size}", "3MB")},
-        {"cut short", cut, PageOutcome::damagedArchive, damagedArchiveMessage},
-        {"data failing its CRC-32", damagedData.bytes, PageOutcome::damagedArchive, damagedArchiveMessage},
-        {"not an archive at all", p.original, PageOutcome::damagedArchive, damagedArchiveMessage},
-        {"encrypted", make_zip({encrypted}).bytes, PageOutcome::unsupportedArchive,
+         JobOutcome::wrongArchiveRom, with(wrongArchiveRomMessage, "{size}", "3MB")},
+        {"cut short", cut, JobOutcome::damagedArchive, damagedArchiveMessage},
+        {"data failing its CRC-32", damagedData.bytes, JobOutcome::damagedArchive, damagedArchiveMessage},
+        {"not an archive at all", p.original, JobOutcome::damagedArchive, damagedArchiveMessage},
+        {"encrypted", make_zip({encrypted}).bytes, JobOutcome::unsupportedArchive,
          unsupportedArchiveMessage},
     };
     for (const Case& c : cases) {
@@ -319,11 +319,11 @@ TEST_F(PageJobTest, NoMemoryForTheFileIsAMessage) {
     // is larger than the allocator gives.
     const uint32_t huge = 1536u << 20;
     EXPECT_EQ(job.begin("huge.zip", huge), nullptr);
-    EXPECT_EQ(job.outcome(), PageOutcome::outOfMemory);
+    EXPECT_EQ(job.outcome(), JobOutcome::outOfMemory);
     EXPECT_EQ(std::string(job.message()), memoryMessage);
     PageJob fresh;
     EXPECT_EQ(fresh.patchBlock(huge), nullptr);
-    EXPECT_EQ(fresh.outcome(), PageOutcome::outOfMemory);
+    EXPECT_EQ(fresh.outcome(), JobOutcome::outOfMemory);
     EXPECT_EQ(std::string(fresh.message()), memoryMessage);
 #else
     GTEST_SKIP() << "only the sanitizer and WebAssembly builds have allocators that refuse large blocks";
@@ -333,7 +333,7 @@ TEST_F(PageJobTest, NoMemoryForTheFileIsAMessage) {
 TEST_F(PageJobTest, FilesNoFileSystemHereHoldsAreRefusedUnread) {
     // 2 GiB and more: an archive that large is not read, a ROM that large is not the ROM.
     EXPECT_EQ(job.begin("huge.zip", uint64_t{1} << 31), nullptr);
-    EXPECT_EQ(job.outcome(), PageOutcome::unsupportedArchive);
+    EXPECT_EQ(job.outcome(), JobOutcome::unsupportedArchive);
     EXPECT_EQ(job.begin("huge.gba", uint64_t{5} << 30), nullptr);
-    EXPECT_EQ(job.outcome(), PageOutcome::wrongRom);
+    EXPECT_EQ(job.outcome(), JobOutcome::wrongRom);
 }

@@ -8,11 +8,13 @@
 #include <cstring>
 #include <memory>
 
-#include "app/patcher.h"
-#include "app/version.h"
+#include "core/arguments.h"
 #include "core/file.h"
 #include "core/string.h"
-#include "core/utf.h"
+#include "job/archive_rom.h"
+#include "job/file_job.h"
+#include "job/rom_size.h"
+#include "job/version.h"
 #include "patch/crc32.h"
 #include "patch/ups.h"
 #include "patch/ups_writer.h"
@@ -37,11 +39,12 @@ const char usage[] =
     "  zarvona-ups create ORIGINAL MODIFIED PATCH\n"
     "      Writes PATCH, which turns ORIGINAL into MODIFIED and MODIFIED back into\n"
     "      ORIGINAL.\n"
-    "  zarvona-ups info PATCH [ROM]\n"
+    "  zarvona-ups info [--json] PATCH [ROM]\n"
     "      Prints what PATCH records: the size and CRC-32 of the original and of the\n"
     "      patched image, its own CRC-32 and its number of hunks; with ROM, whether\n"
     "      ROM is the original image, the patched image or neither, and why. Exits\n"
     "      with 0 only when PATCH is whole and ROM, if given, is one of its images.\n"
+    "      With --json, the same facts as one JSON object, for scripts.\n"
     "  zarvona-ups --version\n"
     "  zarvona-ups --help\n"
     "Exit codes: 0 done, 1 failed, 2 wrong usage.\n";
@@ -77,19 +80,20 @@ int apply(int argc, const char* const* argv) {
     }
     if (count < 2) return usageError("apply takes a patch and a ROM");
 
-    Patcher patcher;
-    patcher.patchPath = core::full_path(paths[0]);
-    patcher.romPath = core::full_path(paths[1]);
-    if (!core::file_exists(patcher.patchPath.data())) {
-        return failure("Patch file not found", paths[0]);
+    core::string patchPath = core::full_path(paths[0]);
+    core::string romPath = core::full_path(paths[1]);
+    if (!core::file_exists(patchPath.data())) return failure("Patch file not found", paths[0]);
+    if (romPath.length() == 0 || !core::file_exists(romPath.data()) || romPath == patchPath) {
+        return failure("Not a ROM file that can be patched", paths[1]);
     }
-    if (!patcher.romPathValid()) return failure("Not a ROM file that can be patched", paths[1]);
-    patcher.chooseBackup(backup);
+    // An archive is the backup itself.
+    core::string backupPath;
+    if (backup && !isArchiveName(romPath.data())) backupPath.assign(romPath).append(".original");
 
-    core::string message;
-    bool patched = patcher.applyPatch(message);
+    core::string message, written;
+    bool patched = patchFiles(patchPath.data(), romPath.data(), backupPath.data(), message, &written);
     fprintf(patched ? stdout : stderr, "%s\n", message.data());
-    if (patched && patcher.romIsArchive()) printf("%s\n", patcher.writtenPath.data());
+    if (patched && isArchiveName(romPath.data())) printf("%s\n", written.data());
     return patched ? 0 : 1;
 }
 
@@ -111,20 +115,26 @@ int create(int argc, const char* const* argv) {
     return 0;
 }
 
-// What info says about a ROM, given what the patch records. True when the ROM is one
-// of the two images; *original tells which.
-bool judgeRom(const patch::ups_summary& recorded, uint32_t size, uint32_t checksum, bool* original) {
-    bool sizeA = size == recorded.size_a, sizeB = size == recorded.size_b;
-    if (sizeA && checksum == recorded.checksum_a) {
-        *original = true;
+// Which of the patch's images a ROM is, by its size and CRC-32.
+enum class Image { original, patched, neither };
+
+Image judgeRom(const patch::ups_summary& recorded, uint32_t size, uint32_t checksum) {
+    if (size == recorded.size_a && checksum == recorded.checksum_a) return Image::original;
+    if (size == recorded.size_b && checksum == recorded.checksum_b) return Image::patched;
+    return Image::neither;
+}
+
+// Says what the ROM is, and why when it is neither image.
+void describeRom(const patch::ups_summary& recorded, uint32_t size, uint32_t checksum, Image image) {
+    if (image == Image::original) {
         printf("The ROM is the original image: the patch turns it into the patched image.\n");
-        return true;
+        return;
     }
-    if (sizeB && checksum == recorded.checksum_b) {
-        *original = false;
+    if (image == Image::patched) {
         printf("The ROM is the patched image: the patch turns it back into the original image.\n");
-        return true;
+        return;
     }
+    bool sizeA = size == recorded.size_a, sizeB = size == recorded.size_b;
     printf("The ROM is neither image: ");
     if (sizeA && sizeB) {
         printf("it has the size of both, but its CRC-32 %08X is neither %08X nor %08X.\n", checksum,
@@ -140,62 +150,105 @@ bool judgeRom(const patch::ups_summary& recorded, uint32_t size, uint32_t checks
             "its size, %u bytes, is neither the original's (%u bytes) nor the patched image's (%u bytes).\n",
             size, recorded.size_a, recorded.size_b);
     }
-    return false;
+}
+
+// One image as --json gives it: its size in bytes, as players read it and as the
+// messages give it, and its CRC-32.
+void printJsonImage(const char* name, uint32_t size, uint32_t crc) {
+    printf(
+        "  \"%s\": {\"bytes\": %u, \"bytes_grouped\": \"%s\", \"size_text\": \"%s\", \"crc32\": \"%08X\"},\n",
+        name, size, groupedNumber(size).data(), romSizeText(size).data(), crc);
 }
 
 int info(int argc, const char* const* argv) {
-    if (argc < 1 || argc > 2) return usageError("info takes a patch and maybe a ROM");
+    const char* paths[2] = {};
+    int count = 0;
+    bool json = false;
     for (int i = 0; i < argc; i++) {
-        if (argv[i][0] == '-' && argv[i][1] == '-') return usageError("info takes no options");
+        if (strcmp(argv[i], "--json") == 0) {
+            json = true;
+        } else if (argv[i][0] == '-' && argv[i][1] == '-') {
+            return usageError("unknown option for info");
+        } else if (count < 2) {
+            paths[count++] = argv[i];
+        } else {
+            return usageError("info takes a patch and maybe a ROM");
+        }
     }
+    if (count < 1) return usageError("info takes a patch and maybe a ROM");
     uint32_t patchLength = 0;
-    std::unique_ptr<uint8_t[]> patch(core::read_whole_file(argv[0], &patchLength));
-    if (!patch) return failure("Unable to read", argv[0]);
+    std::unique_ptr<uint8_t[]> patch(core::read_whole_file(paths[0], &patchLength));
+    if (!patch) return failure("Unable to read", paths[0]);
     patch::ups_summary recorded;
     patch::ups_result described = patch::ups().describe(patch.get(), patchLength, &recorded);
     if (described == patch::ups_result::patch_invalid) {
         return failure(
             "Not a UPS patch (shorter than 18 bytes, no \"UPS1\" signature, or sizes that run into its "
             "checksums)",
-            argv[0]);
+            paths[0]);
     }
     bool whole = described == patch::ups_result::success;
-    printf("Patch:         %s (%u bytes, %u %s)\n", argv[0], patchLength, recorded.hunks,
-           recorded.hunks == 1 ? "hunk" : "hunks");
-    if (recorded.computed_checksum == recorded.stored_checksum) {
-        printf("Patch CRC-32:  %08X, which matches its bytes\n", recorded.stored_checksum);
-    } else {
-        printf("Patch CRC-32:  %08X, but its bytes give %08X\n", recorded.stored_checksum,
-               recorded.computed_checksum);
+    if (!json) {
+        printf("Patch:         %s (%u bytes, %u %s)\n", paths[0], patchLength, recorded.hunks,
+               recorded.hunks == 1 ? "hunk" : "hunks");
+        if (recorded.computed_checksum == recorded.stored_checksum) {
+            printf("Patch CRC-32:  %08X, which matches its bytes\n", recorded.stored_checksum);
+        } else {
+            printf("Patch CRC-32:  %08X, but its bytes give %08X\n", recorded.stored_checksum,
+                   recorded.computed_checksum);
+        }
+        printf("Original (A):  %u bytes, CRC-32 %08X\n", recorded.size_a, recorded.checksum_a);
+        printf("Patched (B):   %u bytes, CRC-32 %08X\n", recorded.size_b, recorded.checksum_b);
+        if (recorded.hunks_overrun) printf("The last hunk runs into the checksums at the end.\n");
+        if (!whole) printf("The patch is damaged.\n");
     }
-    printf("Original (A):  %u bytes, CRC-32 %08X\n", recorded.size_a, recorded.checksum_a);
-    printf("Patched (B):   %u bytes, CRC-32 %08X\n", recorded.size_b, recorded.checksum_b);
-    if (recorded.hunks_overrun) printf("The last hunk runs into the checksums at the end.\n");
-    if (!whole) printf("The patch is damaged.\n");
-    if (argc < 2) return whole ? 0 : 1;
 
-    uint32_t romLength = 0;
-    std::unique_ptr<uint8_t[]> rom(core::read_whole_file(argv[1], &romLength));
-    if (!rom) return failure("Unable to read", argv[1]);
-    uint32_t romChecksum = patch::crc32(rom.get(), romLength);
-    printf("ROM:           %s (%u bytes, CRC-32 %08X)\n", argv[1], romLength, romChecksum);
-    bool original = false;
-    if (!judgeRom(recorded, romLength, romChecksum, &original)) return 1;
-    if (!whole) return 1;
-
+    std::unique_ptr<uint8_t[]> rom;
+    uint32_t romLength = 0, romChecksum = 0;
+    Image image = Image::neither;
+    bool makesOther = false;
+    if (count == 2) {
+        rom.reset(core::read_whole_file(paths[1], &romLength));
+        if (!rom) return failure("Unable to read", paths[1]);
+        romChecksum = patch::crc32(rom.get(), romLength);
+        image = judgeRom(recorded, romLength, romChecksum);
+    }
     // The recorded values fit; the patch must also make the other image from it.
-    uint8_t* outputBlock = nullptr;
-    uint32_t outputLength = 0;
-    patch::ups_result applied =
-        patch::ups().apply(patch.get(), patchLength, rom.get(), romLength, &outputBlock, &outputLength);
-    std::unique_ptr<uint8_t[]> output(outputBlock);
-    if (applied == patch::ups_result::out_of_memory) return failure("Not enough memory to apply the patch.");
-    if (applied != patch::ups_result::success) {
-        printf("But applied to it, the patch does not make the %s image it records: the patch is faulty.\n",
-               original ? "patched" : "original");
-        return 1;
+    if (count == 2 && whole && image != Image::neither) {
+        uint8_t* outputBlock = nullptr;
+        uint32_t outputLength = 0;
+        patch::ups_result applied =
+            patch::ups().apply(patch.get(), patchLength, rom.get(), romLength, &outputBlock, &outputLength);
+        delete[] outputBlock;
+        if (applied == patch::ups_result::out_of_memory)
+            return failure("Not enough memory to apply the patch.");
+        makesOther = applied == patch::ups_result::success;
     }
-    return 0;
+    int status = whole && (count == 1 || makesOther) ? 0 : 1;
+
+    if (json) {
+        static const char* const images[] = {"original", "patched", "neither"};
+        printf("{\n  \"patch\": {\"bytes\": %u, \"hunks\": %u, \"crc32\": \"%08X\", \"whole\": %s},\n",
+               patchLength, recorded.hunks, recorded.stored_checksum, whole ? "true" : "false");
+        printJsonImage("original", recorded.size_a, recorded.checksum_a);
+        printJsonImage("patched", recorded.size_b, recorded.checksum_b);
+        if (count == 2) {
+            printf(
+                "  \"rom\": {\"bytes\": %u, \"crc32\": \"%08X\", \"image\": \"%s\", \"patch_makes_other\": "
+                "%s},\n",
+                romLength, romChecksum, images[static_cast<int>(image)], makesOther ? "true" : "false");
+        }
+        printf("  \"ok\": %s\n}\n", status == 0 ? "true" : "false");
+        return status;
+    }
+    if (count < 2) return status;
+    printf("ROM:           %s (%u bytes, CRC-32 %08X)\n", paths[1], romLength, romChecksum);
+    describeRom(recorded, romLength, romChecksum, image);
+    if (whole && image != Image::neither && !makesOther) {
+        printf("But applied to it, the patch does not make the %s image it records: the patch is faulty.\n",
+               image == Image::original ? "patched" : "original");
+    }
+    return status;
 }
 
 // Arguments are UTF-8 texts.
@@ -220,20 +273,8 @@ int runTool(int argc, const char* const* argv) {
 
 }  // namespace
 
-#if defined(_WIN32)
-// The console hands its arguments over in UTF-16; every text inside is UTF-8.
-int wmain(int argc, wchar_t** argv) {
-    std::unique_ptr<std::unique_ptr<core::utf8_copy>[]> texts(new std::unique_ptr<core::utf8_copy>[argc]);
-    std::unique_ptr<const char*[]> arguments(new const char*[argc + 1]);
-    for (int i = 0; i < argc; i++) {
-        texts[i].reset(new core::utf8_copy(argv[i]));
-        arguments[i] = texts[i]->data();
-    }
-    arguments[argc] = nullptr;
-    return runTool(argc, arguments.get());
-}
-#else
 int main(int argc, char** argv) {
-    return runTool(argc, argv);
+    // Windows hands main its arguments in the ANSI code page: they are read again as UTF-8.
+    core::arguments arguments(argc, argv);
+    return runTool(arguments.count(), arguments.texts());
 }
-#endif

@@ -10,7 +10,7 @@
   const message = element("message");
   const save = element("save");
   const icons = { success: element("icon-translated"), failure: element("icon-failure") };
-  // PageOutcome's values with an output to download.
+  // JobOutcome's values with an output to download.
   const withOutput = new Set([0, 1]);
 
   let engine = null;

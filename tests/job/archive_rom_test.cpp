@@ -1,7 +1,7 @@
 // Which entry of a .zip archive is the ROM for a patch: told by the names and by the
 // sizes and CRC-32s that the central directory records.
 
-#include "app/archive_rom.h"
+#include "job/archive_rom.h"
 
 #include <gtest/gtest.h>
 

@@ -2,17 +2,19 @@
 
 #include <memory>
 
+namespace core {
+
 // The program's command-line arguments as UTF-8 texts, argument 0 first, whatever the
 // platform hands to main. Windows gives main its arguments in the ANSI code page, which
 // cannot hold every path, so there they are read again from the command line as UTF-16.
-class Arguments {
+class arguments {
 public:
     // argc and argv are what main received; they are used as they stand where they are
     // UTF-8 already, or when the command line cannot be read again. Not owned.
-    Arguments(int argc, char** argv);
-    ~Arguments();
-    Arguments(const Arguments&) = delete;
-    Arguments& operator=(const Arguments&) = delete;
+    arguments(int argc, char** argv);
+    ~arguments();
+    arguments(const arguments&) = delete;
+    arguments& operator=(const arguments&) = delete;
 
     int count() const { return size; }
     // count() texts, then a null pointer; valid while this object lives.
@@ -23,3 +25,5 @@ private:
     std::unique_ptr<const char*[]> list;
     std::unique_ptr<std::unique_ptr<char[]>[]> owned;  // the converted texts, when converted
 };
+
+}  // namespace core

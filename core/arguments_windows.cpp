@@ -1,4 +1,4 @@
-#include "app/arguments.h"
+#include "core/arguments.h"
 
 #include <windows.h>
 
@@ -8,7 +8,9 @@
 
 #include "core/utf.h"
 
-Arguments::Arguments(int argc, char** argv) {
+namespace core {
+
+arguments::arguments(int argc, char** argv) {
     int wideCount = 0;
     wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &wideCount);
     if (!wide || wideCount < 1) {
@@ -23,7 +25,7 @@ Arguments::Arguments(int argc, char** argv) {
     list.reset(new const char*[wideCount + 1]);
     owned.reset(new std::unique_ptr<char[]>[wideCount]);
     for (int i = 0; i < wideCount; i++) {
-        core::utf8_copy text(wide[i]);
+        utf8_copy text(wide[i]);
         owned[i].reset(new char[text.length() + 1]);
         memcpy(owned[i].get(), text.data(), text.length() + 1);
         list[i] = owned[i].get();
@@ -32,4 +34,6 @@ Arguments::Arguments(int argc, char** argv) {
     LocalFree(wide);
 }
 
-Arguments::~Arguments() = default;
+arguments::~arguments() = default;
+
+}  // namespace core

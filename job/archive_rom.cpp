@@ -1,9 +1,13 @@
-#include "app/archive_rom.h"
+#include "job/archive_rom.h"
 
 #include <cstring>
 
 #include "core/file_name.h"
 #include "core/string.h"
+
+bool isArchiveName(const char* name) {
+    return core::ends_with_nocase(name, ".zip");
+}
 
 bool isRomEntryName(const char* name) {
     static const char macFolder[] = "__MACOSX/";

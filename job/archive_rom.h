@@ -14,6 +14,9 @@ enum class ArchiveRom : uint32_t {
     several,  // more than one ROM entry is one of the images
 };
 
+// True when a file's UTF-8 name or path is a .zip archive's: it ends in ".zip", in any case.
+bool isArchiveName(const char* name);
+
 // True when an archive entry's UTF-8 name is a Game Boy Advance ROM's: it ends in ".gba",
 // in any case, and is not the extra data that macOS's archiver adds beside each file (a
 // name in the "__MACOSX/" folder, or a file name beginning "._").

@@ -1,0 +1,107 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/zip_archive.h"
+#include "patch/ups.h"
+
+// What a patch job found. Every front end words it in its own way; the values are the
+// page's too, which hands them to its script.
+enum class JobOutcome : uint32_t {
+    translated = 0,          // the output is the patched image
+    original = 1,            // the ROM was already patched: the output is the original image
+    wrongRom = 2,            // a ROM that is not an image the patch records
+    wrongArchiveRom = 3,     // an archive whose ROM entries are none of the patch's images
+    damagedPatch = 4,        // the patch is damaged
+    noRom = 5,               // an archive without a ROM entry
+    severalRoms = 6,         // an archive with more than one ROM entry that is one of the images
+    damagedArchive = 7,      // an archive cut short or failing its checks
+    unsupportedArchive = 8,  // an archive this reader does not read
+    unreadable = 9,          // the ROM or the archive could not be read
+    outOfMemory = 10,        // a block the job needed could not be had
+    unusableEntryName = 11,  // the archive's ROM has a name that cannot be a file name here
+};
+
+// True for the outcomes that come with an output image.
+bool jobHasOutput(JobOutcome outcome);
+
+// What reading a .zip archive or its ROM entry found, as the job's outcome.
+JobOutcome archiveOutcome(core::zip_result result);
+
+// The patch job itself, wherever the files come from and wherever its output goes: the
+// patch, what it records, the ROM it is given (as it is, or from an archive), the
+// engine with its three checksums and the outcome. It reads no file and writes none:
+// front ends hand the bytes in and take the output away. The job holds the patch, then
+// the ROM, then the ROM and the output until the front end releases the ROM.
+//
+// Each step returns true to go on; false ends the job with outcome() telling why.
+class PatchJob {
+public:
+    PatchJob();
+    ~PatchJob();
+    PatchJob(const PatchJob&) = delete;
+    PatchJob& operator=(const PatchJob&) = delete;
+
+    // Takes the patch: length bytes in a block from new[], owned by the job from here
+    // (any earlier patch and ROM go). False when it is damaged (damagedPatch): the job
+    // then refuses every ROM.
+    bool takePatch(uint8_t* block, uint32_t length);
+    bool patchWhole() const { return whole; }
+    // What the patch records about its two images; meaningful once takePatch has read it.
+    const patch::ups_summary& recorded() const { return summary; }
+
+    // Begins taking a ROM file of length bytes, given in order through romRoom and
+    // romFilled. False when the patch is damaged, when no image of the patch can be a
+    // file of that length (wrongRom, before a byte is read) or without memory.
+    bool beginRom(uint64_t length);
+    // Where the ROM's next bytes go, with room for *length of them; null when no more
+    // are wanted.
+    uint8_t* romRoom(uint32_t* length);
+    // The first length bytes of the last room hold the ROM's next bytes.
+    void romFilled(uint32_t length);
+
+    // Chooses the archive's ROM entry by what the patch records (findArchiveRom), before
+    // anything is unpacked: *index receives it. False with noRom, severalRoms or
+    // wrongArchiveRom, or damagedPatch.
+    bool chooseArchiveRom(const core::zip_archive& zip, uint32_t* index);
+    // Takes that entry as the ROM. False with the archive's failure (archiveOutcome),
+    // or wrongRom when it is none of the images after all.
+    bool takeArchiveRom(const core::zip_archive& zip, uint32_t index);
+
+    // Applies the patch to the ROM taken: true with translated or original and the
+    // output; false with wrongRom, damagedPatch or outOfMemory, the ROM gone.
+    bool apply();
+    // The ROM's bytes as they came (the player's file, a backup's content), held from
+    // the last byte given until releaseRom or the next ROM; null when none is.
+    const uint8_t* romBytes() const;
+    uint32_t romBytesLength() const { return romLength; }
+    void releaseRom();
+
+    // Ends the job for a reason of the front end's own (the ROM could not be read, a
+    // name it cannot use): the ROM goes, outcome() is why. Returns false.
+    bool refuse(JobOutcome why);
+
+    JobOutcome outcome() const { return result; }
+    // The output image, held until releaseOutput, takeOutput or the next ROM.
+    const uint8_t* output() const { return out; }
+    uint32_t outputLength() const { return outLength; }
+    // Hands the output's block (from new[]) to the caller, who releases it with delete[].
+    uint8_t* takeOutput();
+    void releaseOutput();
+
+private:
+    bool finish(JobOutcome outcome);
+
+    uint8_t* patch;  // owned
+    uint32_t patchLength;
+    bool whole;
+    patch::ups_summary summary;
+
+    uint8_t* rom;  // owned: the ROM's bytes as they came
+    uint32_t romLength;
+    uint32_t romReceived;
+
+    uint8_t* out;  // owned
+    uint32_t outLength;
+    JobOutcome result;
+};

@@ -1,0 +1,295 @@
+#include "job/patch_job.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "patch/ups_writer.h"
+#include "tests/support/scratch.h"
+#include "tests/support/zip_maker.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+// The allocator refuses blocks over 1 GiB and hands out null instead of stopping the
+// program, as an allocator without that much memory (a browser's) does.
+extern "C" const char* __asan_default_options() {
+    return "allocator_may_return_null=1:max_allocation_size_mb=1024";
+}
+#endif
+
+using bytes = std::vector<uint8_t>;
+
+namespace {
+
+bytes makePatch(const bytes& original, const bytes& modified) {
+    uint32_t length = 0;
+    uint8_t* block = patch::ups_create(original.data(), static_cast<uint32_t>(original.size()),
+                                       modified.data(), static_cast<uint32_t>(modified.size()), &length);
+    bytes made(block, block + length);
+    delete[] block;
+    return made;
+}
+
+// A ROM and its translation, and the patch between them.
+struct Images {
+    bytes original, translated, patch;
+    Images(size_t originalLength, size_t translatedLength) {
+        original = pattern_bytes(originalLength, 7);
+        translated = original;
+        translated.resize(translatedLength, 0x5A);
+        for (size_t at = 0x100; at < translatedLength; at += 4093) translated[at] ^= 0x3C;
+        patch = makePatch(original, translated);
+    }
+};
+
+// A UPS number: seven bits a byte, the last byte marked, each further byte counting
+// one more than its bits say.
+bytes upsNumber(uint64_t value) {
+    bytes encoded;
+    for (;;) {
+        uint8_t low = value & 0x7F;
+        value >>= 7;
+        if (value == 0) {
+            encoded.push_back(0x80 | low);
+            return encoded;
+        }
+        encoded.push_back(low);
+        value--;
+    }
+}
+
+// A whole patch of a header and no hunks: sizes A and B, their CRC-32s zero, and the
+// patch's own CRC-32 (zlib's) right.
+bytes headerOnlyPatch(uint64_t sizeA, uint64_t sizeB) {
+    bytes patch = {'U', 'P', 'S', '1'};
+    for (uint64_t size : {sizeA, sizeB}) {
+        bytes number = upsNumber(size);
+        patch.insert(patch.end(), number.begin(), number.end());
+    }
+    patch.resize(patch.size() + 8, 0);
+    uint32_t own = zip_crc(patch);
+    for (int i = 0; i < 4; i++) patch.push_back(static_cast<uint8_t>(own >> (8 * i)));
+    return patch;
+}
+
+uint8_t* copied(const bytes& content) {
+    uint8_t* block = new uint8_t[content.size() ? content.size() : 1];
+    if (!content.empty()) memcpy(block, content.data(), content.size());
+    return block;
+}
+
+struct Outcome {
+    JobOutcome outcome;
+    bytes output;
+    bool read;  // the job asked for the ROM's bytes
+};
+
+// The job on a ROM's bytes, given in pieces of at most 64 KiB as a front end reading a
+// file gives them.
+Outcome onRom(PatchJob& job, const bytes& rom) {
+    Outcome o{JobOutcome::translated, {}, false};
+    if (job.beginRom(rom.size())) {
+        size_t at = 0;
+        uint32_t room = 0;
+        for (uint8_t* place; (place = job.romRoom(&room)) != nullptr;) {
+            o.read = true;
+            uint32_t n = room < 65536 ? room : 65536;
+            if (n > rom.size() - at) n = static_cast<uint32_t>(rom.size() - at);
+            memcpy(place, rom.data() + at, n);
+            job.romFilled(n);
+            at += n;
+        }
+        if (job.apply()) o.output.assign(job.output(), job.output() + job.outputLength());
+    }
+    o.outcome = job.outcome();
+    EXPECT_EQ(job.output() != nullptr, jobHasOutput(o.outcome));
+    return o;
+}
+
+// The job on an archive held in memory, as the page has one.
+Outcome onArchive(PatchJob& job, const bytes& archive) {
+    Outcome o{JobOutcome::translated, {}, false};
+    core::zip_memory source(archive.data(), archive.size());
+    core::zip_archive zip;
+    core::zip_result opened = zip.open(source);
+    uint32_t index = 0;
+    if (opened != core::zip_result::ok) {
+        job.refuse(archiveOutcome(opened));
+    } else if (job.chooseArchiveRom(zip, &index) && job.takeArchiveRom(zip, index)) {
+        o.read = true;
+        if (job.apply()) o.output.assign(job.output(), job.output() + job.outputLength());
+    }
+    o.outcome = job.outcome();
+    EXPECT_EQ(job.output() != nullptr, jobHasOutput(o.outcome));
+    return o;
+}
+
+}  // namespace
+
+// Every decision of the job: which ROM and which archive gives which image, and every
+// refusal, with the patch that the front ends would carry or a damaged one.
+TEST(PatchJob, EveryOutcome) {
+    // 3 MiB and a little more: the sizes differ.
+    Images images(3 << 20, (3 << 20) + 1000);
+    Images sameSize(100000, 100000);
+    bytes changed = images.original;
+    changed[12345] ^= 1;
+
+    bytes badTail = images.patch;
+    badTail.back() ^= 0x01;
+    bytes badMiddle = images.patch;
+    badMiddle[badMiddle.size() / 2] ^= 0x40;
+    bytes wrongSignature = images.patch;
+    wrongSignature[3] = '2';
+
+    bytes archive = make_zip({zip_file("rom.gba", images.original)}).bytes;
+    zip_made failingData = make_zip({zip_file("rom.gba", images.original, 0)});
+    failingData.bytes[failingData.local[0] + 30 + 7 + 100] ^= 0xFF;
+    zip_item encrypted = zip_file("rom.gba", images.original, 0);
+    encrypted.flags = 1;
+    bytes other = pattern_bytes(images.original.size(), 99);
+
+    enum Kind { rom, zip };
+    struct Case {
+        const char* name;
+        const bytes& patch;
+        Kind kind;
+        bytes file;
+        JobOutcome outcome;
+        const bytes* output;  // the image the job makes, for the outcomes with one
+    } cases[] = {
+        {"the original", images.patch, rom, images.original, JobOutcome::translated, &images.translated},
+        {"the translation gives the original back", images.patch, rom, images.translated,
+         JobOutcome::original, &images.original},
+        {"images of one size: the original", sameSize.patch, rom, sameSize.original, JobOutcome::translated,
+         &sameSize.translated},
+        {"images of one size: the translation", sameSize.patch, rom, sameSize.translated,
+         JobOutcome::original, &sameSize.original},
+        {"one byte changed", images.patch, rom, changed, JobOutcome::wrongRom, nullptr},
+        {"one byte short", images.patch, rom, bytes(images.original.begin(), images.original.end() - 1),
+         JobOutcome::wrongRom, nullptr},
+        {"empty", images.patch, rom, {}, JobOutcome::wrongRom, nullptr},
+        {"another game", images.patch, rom, other, JobOutcome::wrongRom, nullptr},
+
+        {"patch checksum damaged", badTail, rom, images.original, JobOutcome::damagedPatch, nullptr},
+        {"patch hunks damaged", badMiddle, rom, images.original, JobOutcome::damagedPatch, nullptr},
+        {"patch signature wrong", wrongSignature, rom, images.original, JobOutcome::damagedPatch, nullptr},
+        {"patch of 17 bytes", bytes(images.patch.begin(), images.patch.begin() + 17), rom, images.original,
+         JobOutcome::damagedPatch, nullptr},
+        {"patch empty", bytes(), rom, images.original, JobOutcome::damagedPatch, nullptr},
+        {"patch damaged, ROM in an archive", badMiddle, zip, archive, JobOutcome::damagedPatch, nullptr},
+
+        {"archive: deflated", images.patch, zip, archive, JobOutcome::translated, &images.translated},
+        {"archive: stored, in a folder, beside a text", images.patch, zip,
+         make_zip({zip_file("readme.txt", bytes(50, 'x')), zip_file("roms/Z.GBA", images.original, 0)}).bytes,
+         JobOutcome::translated, &images.translated},
+        {"archive: beside another game's ROM", images.patch, zip,
+         make_zip({zip_file("other.gba", other), zip_file("zarvona.gba", images.original)}).bytes,
+         JobOutcome::translated, &images.translated},
+        {"archive: beside macOS's extra data", images.patch, zip,
+         make_zip({zip_file("__MACOSX/._rom.gba", images.original), zip_file("rom.gba", images.original)})
+             .bytes,
+         JobOutcome::translated, &images.translated},
+        {"archive: the translation", images.patch, zip,
+         make_zip({zip_file("t.gba", images.translated)}).bytes, JobOutcome::original, &images.original},
+        {"archive: no .gba entry", images.patch, zip, make_zip({zip_file("rom.bin", images.original)}).bytes,
+         JobOutcome::noRom, nullptr},
+        {"archive: only macOS's extra data", images.patch, zip,
+         make_zip({zip_file("__MACOSX/._rom.gba", images.original)}).bytes, JobOutcome::noRom, nullptr},
+        {"archive: the ROM twice", images.patch, zip,
+         make_zip({zip_file("a.gba", images.original), zip_file("b.gba", images.original)}).bytes,
+         JobOutcome::severalRoms, nullptr},
+        {"archive: a wrong ROM", images.patch, zip, make_zip({zip_file("rom.gba", bytes(1000, 1))}).bytes,
+         JobOutcome::wrongArchiveRom, nullptr},
+        {"archive: cut short", images.patch, zip, bytes(archive.begin(), archive.end() - 30),
+         JobOutcome::damagedArchive, nullptr},
+        {"archive: data failing its CRC-32", images.patch, zip, failingData.bytes, JobOutcome::damagedArchive,
+         nullptr},
+        {"archive: not an archive at all", images.patch, zip, images.original, JobOutcome::damagedArchive,
+         nullptr},
+        {"archive: encrypted", images.patch, zip, make_zip({encrypted}).bytes, JobOutcome::unsupportedArchive,
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PatchJob job;
+        bool whole = job.takePatch(copied(c.patch), static_cast<uint32_t>(c.patch.size()));
+        EXPECT_EQ(whole, c.outcome != JobOutcome::damagedPatch);
+        Outcome o = c.kind == rom ? onRom(job, c.file) : onArchive(job, c.file);
+        EXPECT_EQ(o.outcome, c.outcome);
+        if (c.output) {
+            EXPECT_EQ(o.output, *c.output);
+        } else {
+            EXPECT_TRUE(o.output.empty());
+        }
+    }
+}
+
+TEST(PatchJob, RecordsWhatThePatchSays) {
+    Images images(400000, 410000);
+    PatchJob job;
+    ASSERT_TRUE(job.takePatch(copied(images.patch), static_cast<uint32_t>(images.patch.size())));
+    EXPECT_EQ(job.recorded().size_a, images.original.size());
+    EXPECT_EQ(job.recorded().size_b, images.translated.size());
+    EXPECT_EQ(job.recorded().checksum_a, zip_crc(images.original));
+    EXPECT_EQ(job.recorded().checksum_b, zip_crc(images.translated));
+}
+
+TEST(PatchJob, RomsOfNoRecordedSizeAreRefusedUnread) {
+    // A ROM of neither size is never read, whatever its length: 2 GiB and more too.
+    Images images(5000, 6000);
+    for (uint64_t length : {uint64_t{0}, uint64_t{4999}, uint64_t{1} << 31, uint64_t{5} << 30}) {
+        SCOPED_TRACE(length);
+        PatchJob job;
+        ASSERT_TRUE(job.takePatch(copied(images.patch), static_cast<uint32_t>(images.patch.size())));
+        EXPECT_FALSE(job.beginRom(length));
+        EXPECT_EQ(job.outcome(), JobOutcome::wrongRom);
+        uint32_t room = 0;
+        EXPECT_EQ(job.romRoom(&room), nullptr);
+    }
+}
+
+TEST(PatchJob, KeepsTheRomForABackupUntilReleased) {
+    Images images(5000, 6000);
+    PatchJob job;
+    ASSERT_TRUE(job.takePatch(copied(images.patch), static_cast<uint32_t>(images.patch.size())));
+    ASSERT_EQ(onRom(job, images.original).outcome, JobOutcome::translated);
+    ASSERT_NE(job.romBytes(), nullptr);
+    EXPECT_EQ(bytes(job.romBytes(), job.romBytes() + job.romBytesLength()), images.original);
+    job.releaseRom();
+    EXPECT_EQ(job.romBytes(), nullptr);
+
+    // The output is handed over once; the next ROM forgets any left.
+    uint8_t* output = job.takeOutput();
+    ASSERT_NE(output, nullptr);
+    EXPECT_EQ(bytes(output, output + images.translated.size()), images.translated);
+    delete[] output;
+    EXPECT_EQ(job.output(), nullptr);
+    ASSERT_EQ(onRom(job, images.translated).outcome, JobOutcome::original);
+    EXPECT_FALSE(job.beginRom(3));
+    EXPECT_EQ(job.output(), nullptr);
+}
+
+TEST(PatchJob, APatchDeclaringAnImageNoFileCanHoldIsDamaged) {
+    for (uint64_t declared : {uint64_t{0x80000000}, uint64_t{0xFFFFFFFF}}) {
+        SCOPED_TRACE(declared);
+        PatchJob job;
+        bytes patch = headerOnlyPatch(16512, declared);
+        EXPECT_FALSE(job.takePatch(copied(patch), static_cast<uint32_t>(patch.size())));
+        EXPECT_EQ(job.outcome(), JobOutcome::damagedPatch);
+    }
+}
+
+TEST(PatchJob, NoMemoryForTheOutputIsAnOutcome) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__EMSCRIPTEN__)
+    // A whole patch that turns a ROM of 16512 bytes into an image of 2 GiB - 1 bytes,
+    // which a file can hold but this allocator refuses.
+    PatchJob job;
+    bytes patch = headerOnlyPatch(16512, 0x7FFFFFFF);
+    ASSERT_TRUE(job.takePatch(copied(patch), static_cast<uint32_t>(patch.size())));
+    EXPECT_EQ(onRom(job, pattern_bytes(16512, 3)).outcome, JobOutcome::outOfMemory);
+#else
+    GTEST_SKIP() << "only the sanitizer and WebAssembly builds have allocators that refuse large blocks";
+#endif
+}
