@@ -30,7 +30,6 @@ from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.remote.file_detector import UselessFileDetector
-from selenium.webdriver.support.ui import WebDriverWait
 from selenium.webdriver.webkitgtk.options import Options as WebKitOptions
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -176,8 +175,6 @@ class Browser:
     go to the given folder. The adapters give the calls that differ between engines;
     everything else is the page's own DOM, read through script."""
 
-    engine = None
-
     def __init__(self, downloads):
         self.downloads = downloads
         os.makedirs(downloads, exist_ok=True)
@@ -301,7 +298,8 @@ class Browser:
 
     def shown(self, identifier):
         return self.script("const shown = document.getElementById(arguments[0]); "
-                           "return shown.getClientRects().length > 0 && getComputedStyle(shown).visibility === 'visible'",
+                           "return shown.getClientRects().length > 0 && "
+                           "getComputedStyle(shown).visibility === 'visible'",
                            identifier)
 
     def enabled(self, identifier):
@@ -340,7 +338,8 @@ class Browser:
     def memory(self):
         """The module's memory in bytes after the last job."""
         return self.script(
-            "const marks = performance.getEntriesByName('zarvona-job-done'); return marks[marks.length - 1].detail.memory")
+            "const marks = performance.getEntriesByName('zarvona-job-done'); "
+            "return marks[marks.length - 1].detail.memory")
 
     def overflow(self):
         """How many CSS pixels the page is wider than its window."""
@@ -412,8 +411,6 @@ class WebDriverBrowser(Browser):
 class Chromium(WebDriverBrowser):
     """Headless Chromium; downloads set through the DevTools protocol."""
 
-    engine = "chromium"
-
     def __init__(self, downloads, arguments=()):
         super().__init__(downloads)
         self.driver = None
@@ -479,7 +476,6 @@ class WebKit(WebDriverBrowser):
     """WebKitGTK's MiniBrowser under WebKitWebDriver, on an Xvfb display of its own; its
     HOME is a folder of the test's whose XDG download folder is the downloads."""
 
-    engine = "webkit"
     MINIBROWSER = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser"
 
     def __init__(self, downloads):
@@ -503,7 +499,8 @@ class WebKit(WebDriverBrowser):
         with os.fdopen(ready) as number:
             display = ":" + number.readline().strip()
         port = free_port()
-        environment = dict(os.environ, DISPLAY=display, HOME=self.home, XDG_CONFIG_HOME=os.path.join(self.home, ".config"))
+        environment = dict(os.environ, DISPLAY=display, HOME=self.home,
+                           XDG_CONFIG_HOME=os.path.join(self.home, ".config"))
         self.driver_process = subprocess.Popen(["/usr/bin/WebKitWebDriver", f"--port={port}"], env=environment,
                                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         options = WebKitOptions()
@@ -540,7 +537,8 @@ class WebKit(WebDriverBrowser):
             window.zarvonaErrors = [];
             addEventListener('error', (event) => zarvonaErrors.push(String(event.message)));
             addEventListener('unhandledrejection', (event) => zarvonaErrors.push(String(event.reason)));
-            addEventListener('securitypolicyviolation', (event) => zarvonaErrors.push('refused ' + event.blockedURI));""")
+            addEventListener('securitypolicyviolation',
+                             (event) => zarvonaErrors.push('refused ' + event.blockedURI));""")
 
     def phone(self):
         # MiniBrowser's toolbar keeps its window at least 447 pixels wide, which is
@@ -575,8 +573,6 @@ class WebKit(WebDriverBrowser):
 class Firefox(Browser):
     """Headless Firefox ESR over WebDriver BiDi, its own remote agent; downloads through
     the profile's download-folder preferences."""
-
-    engine = "firefox"
 
     def __init__(self, downloads):
         super().__init__(downloads)
@@ -704,7 +700,8 @@ class Firefox(Browser):
         self.script("document.getElementById(arguments[0]).scrollIntoView({block: 'center'})", identifier)
         self.command("input.performActions", context=self.context, actions=[{
             "type": "pointer", "id": "mouse", "actions": [
-                {"type": "pointerMove", "x": 0, "y": 0, "origin": {"type": "element", "element": self.node(identifier)}},
+                {"type": "pointerMove", "x": 0, "y": 0,
+                 "origin": {"type": "element", "element": self.node(identifier)}},
                 {"type": "pointerDown", "button": 0}, {"type": "pointerUp", "button": 0}]}])
         self.command("input.releaseActions", context=self.context)
 

@@ -166,8 +166,9 @@ class PageTest(unittest.TestCase):
         self.assertEqual(self.browser.message(), message)
         self.assertEqual(self.browser.icon(), "failure")
         self.assertFalse(self.browser.enabled("rom"))
-        self.assertEqual(self.browser.script("return getComputedStyle(document.querySelector('label[for=rom]')).cursor"),
-                         "not-allowed")
+        self.assertEqual(
+            self.browser.script("return getComputedStyle(document.querySelector('label[for=rom]')).cursor"),
+            "not-allowed")
         self.shot(shot)
 
 
@@ -482,7 +483,8 @@ class Refusals(PageTest):
             out.truncate(80 * MIB)
         if ENGINE == "chromium":
             # A browser whose WebAssembly memory stops at 64 MiB, and an archive larger than that.
-            limited = page_driver.Chromium(os.path.join(self.scratch, "limited"), ["--js-flags=--wasm-max-mem-pages=1024"])
+            limited = page_driver.Chromium(os.path.join(self.scratch, "limited"),
+                                           ["--js-flags=--wasm-max-mem-pages=1024"])
             self.addCleanup(limited.quit)
             self.browser = limited
             self.addCleanup(delattr, self, "browser")
