@@ -55,7 +55,7 @@ def main(ups, engine, work):
         assert made.read() == expected, "zarvona-ups apply did not give the translated image"
 
     downloads = tempfile.mkdtemp(prefix="downloads-", dir=work)
-    browser = page_driver.Browser(downloads)
+    browser = page_driver.Chromium(downloads)
     try:
         ready = []
         for _ in range(LOADS):

@@ -34,7 +34,9 @@ def read(path, mode="r"):
 
 
 def encoded(path):
-    return base64.b64encode(read(path, "rb")).decode("ascii")
+    """The file's bytes in base64, and their number, which the page checks them against."""
+    content = read(path, "rb")
+    return base64.b64encode(content).decode("ascii"), str(len(content))
 
 
 def project_version():
@@ -62,16 +64,20 @@ def main():
 
     engine_script = os.path.join(arguments.engine, "page_engine.js")
     resources = os.path.join(ROOT, "app", "resources")
+    engine_wasm, engine_length = encoded(os.path.join(arguments.engine, "page_engine.wasm"))
+    patch, patch_length = encoded(arguments.patch)
     values = {
         "STYLES": inline(read(os.path.join(WEB, "page", "patcher.css")), "</style", "patcher.css"),
         "PAGE_SCRIPT": inline(read(os.path.join(WEB, "page", "patcher.js")), "</script", "patcher.js"),
         "ENGINE_SCRIPT": inline(read(engine_script), "</script", engine_script),
-        "ENGINE_WASM": encoded(os.path.join(arguments.engine, "page_engine.wasm")),
-        "PATCH": encoded(arguments.patch),
+        "ENGINE_WASM": engine_wasm,
+        "ENGINE_LENGTH": engine_length,
+        "PATCH": patch,
+        "PATCH_LENGTH": patch_length,
         "ROM_NAME": html.escape(arguments.rom_name, quote=True),
         "VERSION": html.escape(arguments.version or project_version()),
-        "BANNER": encoded(os.path.join(resources, "banner.png")),
-        "PROGRAM_ICON": encoded(os.path.join(resources, "program_icon_32.png")),
+        "BANNER": encoded(os.path.join(resources, "banner.png"))[0],
+        "PROGRAM_ICON": encoded(os.path.join(resources, "program_icon_32.png"))[0],
     }
     template = read(os.path.join(WEB, "page", "patcher.html"))
     used = set(re.findall(r"@([A-Z_]+)@", template))

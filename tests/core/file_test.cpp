@@ -19,6 +19,16 @@
 #include <windows.h>
 #else
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+#if defined(__linux__)
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+
+#include <cstddef>
 #endif
 
 #include "core/file_system.h"
@@ -1116,6 +1126,78 @@ bool holds_text(const std::string& path, const std::string& text) {
 }
 
 }  // namespace
+
+#if !defined(_WIN32)
+TEST(File, TheReplacedFileKeepsItsPermissions) {
+    for (bool unnamed : {true, false}) {
+        for (mode_t mode : {0600, 0640, 0755}) {
+            SCOPED_TRACE(testing::Message()
+                         << (unnamed ? "unnamed" : "named") << " temporary, mode " << std::oct << mode);
+            std::unique_ptr<named_temporaries> named(unnamed ? nullptr : new named_temporaries);
+            scratch_directory dir;
+            dir.write("rom.gba", pattern_bytes(100, 1));
+            ASSERT_EQ(chmod(dir.native("rom.gba").c_str(), mode), 0);
+            auto bytes = pattern_bytes(200, 2);
+            ASSERT_TRUE(core::rewrite_file(dir.path("rom.gba").c_str(), bytes.data(), 200));
+            struct stat status;
+            ASSERT_EQ(stat(dir.native("rom.gba").c_str(), &status), 0);
+            EXPECT_EQ(status.st_mode & 07777, mode);
+            EXPECT_EQ(dir.read("rom.gba"), bytes);
+        }
+    }
+}
+#endif
+
+#if defined(__linux__)
+// Runs body in a child process whose kernel seems to lack renameat2, as older kernels
+// and some file systems do; the child's exit code: 0 when body returned true, 1 when
+// not, 2 when the system lets no process filter its calls.
+int without_renameat2(const std::function<bool()>& body) {
+    pid_t child = fork();
+    if (child == 0) {
+        sock_filter filter[] = {
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_renameat2, 0, 1),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOSYS),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        };
+        sock_fprog program = {static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
+        if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+            prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0) {
+            _exit(2);
+        }
+        _exit(body() ? 0 : 1);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+TEST(File, WithoutRenameat2ANewFileIsNamedByALinkAndNothingElseIsLeft) {
+    // A named temporary file reaches its name through the move that refuses an existing
+    // name; without it, a link does, and the temporary name goes.
+    named_temporaries named;
+    scratch_directory dir;
+    auto bytes = pattern_bytes(5000, 3);
+    const std::string target = dir.path("ROM.gba");
+    if (without_renameat2([] { return true; }) == 2) GTEST_SKIP() << "no system call filter can be set here";
+    EXPECT_EQ(without_renameat2([&] {
+                  return core::write_new_file(target.c_str(), bytes.data(), 5000) ==
+                         core::create_result::created;
+              }),
+              0);
+    EXPECT_EQ(dir.read("ROM.gba"), bytes);
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"ROM.gba"});
+    // And a name that is taken stays the other file's.
+    EXPECT_EQ(without_renameat2([&] {
+                  return core::write_new_file(target.c_str(), bytes.data(), 10) ==
+                         core::create_result::name_taken;
+              }),
+              0);
+    EXPECT_EQ(dir.read("ROM.gba"), bytes);
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"ROM.gba"});
+}
+#endif
 
 TEST(File, AWriteKilledWhileItsTemporaryFileExistsLeavesNothingBehind) {
     struct Case {

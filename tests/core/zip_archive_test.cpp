@@ -311,6 +311,12 @@ TEST(ZipArchive, RefusesArchivesWhoseEndOrDirectoryIsDamaged) {
         {"a comment longer than what follows", [](zip_made& z) { put16(z.bytes, z.end + 20, 1); },
          zip_result::damaged},
         {"bytes after the end record", [](zip_made& z) { z.bytes.push_back(0); }, zip_result::ok},
+        {"the longest comment, 65,535 bytes",
+         [](zip_made& z) {
+             put16(z.bytes, z.end + 20, 0xFFFF);
+             z.bytes.resize(z.end + 22 + 0xFFFF, 'c');
+         },
+         zip_result::ok},
         {"a directory past the end record", [](zip_made& z) { put32(z.bytes, z.end + 16, z.end - 10); },
          zip_result::damaged},
         {"a directory larger than the archive", [](zip_made& z) { put32(z.bytes, z.end + 12, 0x7FFFFFF0); },
@@ -426,6 +432,13 @@ TEST(ZipArchive, RefusesEntriesWhoseHeaderSizesOrDataAreDamaged) {
              put32(z.bytes, z.central[1] + 20, size);
          },
          1, zip_result::damaged},
+        {"deflated data whose recorded length runs into the directory",
+         [](zip_made& z) {
+             uint32_t size = static_cast<uint32_t>(z.central[0] - (z.local[0] + 30 + strlen(rom_name)) + 1);
+             put32(z.bytes, z.local[0] + 18, size);
+             put32(z.bytes, z.central[0] + 20, size);
+         },
+         0, zip_result::damaged},
         {"a stored entry whose two sizes differ",
          [](zip_made& z) {
              put32(z.bytes, z.local[1] + 22, 10);
@@ -497,6 +510,25 @@ TEST(ZipArchive, RefusesEntriesWhoseHeaderSizesOrDataAreDamaged) {
         // The other entry is not affected.
         EXPECT_EQ(extract(archive, 1 - c.entry).result, zip_result::ok);
     }
+}
+
+// A deflate stream that ends before the recorded size leaves the end of the block as the
+// allocation left it: here filled with a known byte, which the recorded CRC-32 covers,
+// so that only the stream's length tells the entry is damaged.
+TEST(ZipArchive, AStreamThatEndsBeforeTheRecordedSizeIsDamaged) {
+    const uint8_t fill = 0x5A;
+    std::vector<uint8_t> rom = rom_bytes(3000, 7), whole = rom;
+    whole.push_back(fill);
+    zip_made zip = make_zip({zip_file(rom_name, rom)});
+    put32(zip.bytes, zip.local[0] + 22, 3001);
+    put32(zip.bytes, zip.central[0] + 24, 3001);
+    for (size_t record : {zip.local[0] + 14, zip.central[0] + 16}) put32(zip.bytes, record, zip_crc(whole));
+    zip_archive archive;
+    ASSERT_EQ(open_bytes(archive, zip.bytes), zip_result::ok);
+    array_allocation_fill = fill;
+    extracted got = extract(archive, 0);
+    array_allocation_fill = -1;
+    EXPECT_EQ(got.result, zip_result::damaged);
 }
 
 TEST(ZipArchive, ASizeTheArchiveCannotHoldIsRefusedBeforeAnyAllocation) {

@@ -42,10 +42,9 @@ def main(page, original, translated):
     with open(page, "rb") as checked:
         print(f"checked: {hashlib.sha256(checked.read()).hexdigest()}  {os.path.basename(page)}", flush=True)
     try:
-        browser = page_driver.Browser(os.path.join(scratch, "downloads"))
-        os.makedirs(browser.downloads)
+        browser = page_driver.Chromium(os.path.join(scratch, "downloads"))
         browser.open(page)
-        check("the page starts and takes files", browser.element("rom").is_enabled(), browser.message())
+        check("the page starts and takes files", browser.enabled("rom"), browser.message())
         browser.screenshot("release_page.png")
 
         name = os.path.basename(original)

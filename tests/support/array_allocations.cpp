@@ -2,13 +2,17 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 size_t largest_array_allocation = 0;
+int array_allocation_fill = -1;
 
 void* operator new[](size_t size, const std::nothrow_t&) noexcept {
     largest_array_allocation = std::max(largest_array_allocation, size);
-    return malloc(size ? size : 1);
+    void* block = malloc(size ? size : 1);
+    if (block && array_allocation_fill >= 0) memset(block, array_allocation_fill, size);
+    return block;
 }
 
 void* operator new[](size_t size) {

@@ -130,16 +130,16 @@ std::string flowed(const std::string& text) {
 }
 
 // Where the quoted message ends in text, or npos when text does not quote it. A message
-// says {file} where a file's name goes and {size} where the ROM's size goes; the README
-// may give any text there.
+// says {file} where a file's name goes, {size} where the ROM's size goes and {error}
+// where the browser's words for an error go; the README may give any text there.
 size_t quoted_in(const std::string& text, const std::string& quoted) {
     std::vector<std::string> parts;
     for (size_t start = 0;;) {
         size_t file = quoted.find("{file}", start), size = quoted.find("{size}", start);
-        size_t at = std::min(file, size);
+        size_t at = std::min({file, size, quoted.find("{error}", start)});
         parts.push_back(quoted.substr(start, at == std::string::npos ? std::string::npos : at - start));
         if (at == std::string::npos) break;
-        start = at + 6;
+        start = quoted.find('}', at) + 1;
     }
     for (size_t from = text.find(parts[0]); from != std::string::npos; from = text.find(parts[0], from + 1)) {
         size_t end = from + parts[0].size();
@@ -153,7 +153,25 @@ size_t quoted_in(const std::string& text, const std::string& quoted) {
     return std::string::npos;
 }
 
-// The messages of the program and of zarvona-ups (app/, job/) and of the web page (web/).
+// The texts of a script named ...Message: the page's script words only the failures that
+// the page's module cannot (it may not run at all), each in one such text.
+std::set<std::string> script_messages_in(const std::string& source) {
+    std::vector<token> tokens = tokens_of(source);
+    const std::string suffix = "Message";
+    std::set<std::string> found;
+    for (size_t i = 0; i + 2 < tokens.size(); i++) {
+        const std::string& name = tokens[i].value;
+        if (tokens[i].kind == token::identifier && name.size() > suffix.size() &&
+            name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0 &&
+            tokens[i + 1].value == "=" && tokens[i + 2].kind == token::text) {
+            found.insert(tokens[i + 2].value);
+        }
+    }
+    return found;
+}
+
+// The messages of the program and of zarvona-ups (app/, job/) and of the web page (web/,
+// and its script).
 std::set<std::string> patcher_messages() {
     std::set<std::string> all;
     for (const char* folder : {"app", "job", "web"}) {
@@ -162,6 +180,9 @@ std::set<std::string> patcher_messages() {
             for (const std::string& message : messages_in(read_text(entry.path()))) all.insert(message);
         }
     }
+    for (const std::string& message :
+         script_messages_in(read_text(fs::path(ZARVONA_SOURCE_DIR) / "web/page/patcher.js")))
+        all.insert(message);
     return all;
 }
 
@@ -190,6 +211,17 @@ TEST(ReleaseReadme, FindsTheMessagesInSources) {
                                                           "Written \"in place\".", "Through a pointer."}));
 }
 
+TEST(ReleaseReadme, FindsTheMessagesOfTheScript) {
+    const std::string source = R"(
+        const firstMessage = "First.\nLine.";
+        let secondMessage = "Second.";
+        const other = "Not a message.";
+        // const commentedMessage = "In a comment.";
+        show(noMessage);
+    )";
+    EXPECT_EQ(script_messages_in(source), (std::set<std::string>{"First.\nLine.", "Second."}));
+}
+
 TEST(ReleaseReadme, ExplainsEveryMessageOfThePatcher) {
     std::set<std::string> messages = patcher_messages();
     // The finder still sees the patcher's messages: the patch job's and the one of the
@@ -197,8 +229,10 @@ TEST(ReleaseReadme, ExplainsEveryMessageOfThePatcher) {
     EXPECT_GE(messages.size(), 9u);
     EXPECT_EQ(messages.count("Boing! Patching successful!\nPlease press OK to exit."), 1u);
     EXPECT_EQ(messages.count("Error: ZARVONA patch file (zarvona.ups) not found!\nPlease re-download."), 1u);
-    // And the web page's.
+    // And the web page's, its script's own too.
     EXPECT_EQ(messages.count("Unable to read the ROM file.\nPlease choose it again."), 1u);
+    EXPECT_EQ(messages.count("Error: this page is damaged.\nPlease download zarvona-patcher.html again."),
+              1u);
 
     std::string readme = read_text(fs::path(ZARVONA_SOURCE_DIR) / "tools/release/README.txt.in");
     size_t section = readme.find("WHAT THE MESSAGES MEAN");

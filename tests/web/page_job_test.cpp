@@ -321,10 +321,16 @@ TEST_F(PageJobTest, NoMemoryForTheFileIsAMessage) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__EMSCRIPTEN__)
     const char memoryMessage[] =
         "Not enough memory to patch the ROM.\nPlease close other tabs or apps and try again.";
-    // An archive may be of any size; this one is larger than the allocator gives.
-    EXPECT_FALSE(job.begin("huge.zip", 1536u << 20));
+    // An archive may be of any size, and so may the patch the page carries: each of these
+    // is larger than the allocator gives.
+    const uint32_t huge = 1536u << 20;
+    EXPECT_FALSE(job.begin("huge.zip", huge));
     EXPECT_EQ(job.outcome(), JobOutcome::outOfMemory);
     EXPECT_EQ(std::string(job.message()), memoryMessage);
+    PageJob fresh;
+    EXPECT_EQ(fresh.patchBlock(huge), nullptr);
+    EXPECT_EQ(fresh.outcome(), JobOutcome::outOfMemory);
+    EXPECT_EQ(std::string(fresh.message()), memoryMessage);
 #else
     GTEST_SKIP() << "only the sanitizer and WebAssembly builds have allocators that refuse large blocks";
 #endif

@@ -1,13 +1,17 @@
 #!/usr/bin/python3
-"""zarvona-patcher.html in headless Chromium, driven as a player uses it: the page opened
-from file://, a ROM chosen through its file input or dropped on it, the download saved and
-compared with the translated image, every message seen and photographed.
+"""zarvona-patcher.html in a browser engine, driven as a player uses it: the page opened
+from file:// and served over http, a ROM chosen through its file input or dropped on it,
+the download saved and compared with the translated image, every message seen, checked
+by axe-core and photographed.
 
-  page_test.py [TestClass[.test_method] ...]
+  page_test.py chromium|firefox|webkit [TestClass[.test_method] ...]
 
-Environment: ZARVONA_PAGE_ENGINE, the folder with page_engine.js and page_engine.wasm;
-ZARVONA_ARTIFACTS, where the screenshots go. Needs Debian's chromium, chromium-driver
-and python3-selenium, and runs with Debian's python (/usr/bin/python3).
+One browser of the engine serves every test of a class. Environment:
+ZARVONA_PAGE_ENGINE, the folder with page_engine.js and page_engine.wasm;
+ZARVONA_ARTIFACTS, where the screenshots go (web_<engine>_*.png). Needs Debian's
+chromium and chromium-driver, firefox-esr, webkit2gtk-driver, xvfb, python3-selenium and
+python3-websocket, and axe-core installed by scripts/deps; runs with Debian's python
+(/usr/bin/python3).
 """
 
 import os
@@ -22,6 +26,15 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import page_driver  # noqa: E402
 
 MIB = 1 << 20
+
+
+ENGINE = None  # the engine under test, from the command line
+
+NO_ENGINE = ("Error: this browser does not run the patcher in this page (WebAssembly is turned off or not "
+             "available).\nPlease open this page in another browser, or use zarvona-patcher.exe on Windows.")
+UNEXPECTED = ("Error: something went wrong in this page ({error}).\nPlease reload the page and try again, or use "
+              "another browser, or zarvona-patcher.exe on Windows.")
+DAMAGED_PAGE = "Error: this page is damaged.\nPlease download zarvona-patcher.html again."
 
 
 def translated_message(name):
@@ -66,7 +79,7 @@ class Pair:
     """A ROM of 1 MiB and its translation, 777 bytes longer, in a folder of their own,
     with the page made around the patch between them."""
 
-    def __init__(self, folder, size=MIB, seed=21):
+    def __init__(self, folder, size=MIB, seed=22):
         self.folder = folder
         self.original, self.translated = page_driver.rom_pair(size, size + 777, seed)
         self.rom = self.write("ZARVONA (Japan).gba", self.original)
@@ -91,27 +104,48 @@ class Pair:
 
 class PageTest(unittest.TestCase):
     pair = None
+    browser = None
 
     @classmethod
     def setUpClass(cls):
         cls.scratch = tempfile.mkdtemp(prefix="zarvona-page-")
-        cls.pair = Pair(cls.scratch)
+        try:
+            cls.pair = Pair(cls.scratch)
+            cls.browser = page_driver.launch(ENGINE, os.path.join(cls.scratch, "downloads"))
+        except BaseException:
+            shutil.rmtree(cls.scratch, ignore_errors=True)
+            raise
 
     @classmethod
     def tearDownClass(cls):
+        if cls.browser:
+            cls.browser.quit()
         shutil.rmtree(cls.scratch, ignore_errors=True)
-
-    def setUp(self):
-        self.browser = page_driver.Browser(tempfile.mkdtemp(prefix="downloads-", dir=self.scratch))
-        self.addCleanup(self.browser.quit)
 
     def open(self, page=None):
         self.browser.open(page or self.pair.page)
 
+    def variant(self, name, change):
+        """A copy of the pair's page with change applied to its text; its path."""
+        with open(self.pair.page, encoding="utf-8") as source:
+            text = source.read()
+        changed = change(text)
+        self.assertNotEqual(changed, text, f"{name}: the change found nothing to change")
+        path = os.path.join(self.scratch, name)
+        with open(path, "w", encoding="utf-8") as out:
+            out.write(changed)
+        return path
+
+    def shot(self, name):
+        self.browser.screenshot(f"web_{ENGINE}_{name}.png")
+
+    def assertAccessible(self, contrast=True):
+        self.assertEqual(self.browser.accessibility_violations(contrast), [])
+
     def assertSaved(self, name, content):
         self.assertEqual(self.browser.save_name(), name)
-        self.assertEqual(self.browser.element("save").text, f"Save {name}")
-        saved = self.browser.save()
+        self.assertEqual(self.browser.text("save"), f"Save {name}")
+        saved = self.browser.save(len(content))
         self.assertEqual(os.path.basename(saved), name)
         with open(saved, "rb") as made:
             self.assertTrue(made.read() == content, "the download is not the expected image")
@@ -121,34 +155,58 @@ class PageTest(unittest.TestCase):
         self.assertEqual(self.browser.icon(), "failure")
         self.assertFalse(self.browser.save_offered())
         # The player can go on with another file at once, from the keyboard too.
-        self.assertTrue(self.browser.element("rom").is_enabled())
+        self.assertTrue(self.browser.enabled("rom"))
         self.assertEqual(self.browser.focused(), "rom")
-        self.browser.screenshot(shot)
+        self.assertAccessible()
+        self.shot(shot)
+
+    def assertUnable(self, message, shot):
+        """The page could not start: it says why, with the failure icon, and takes no file;
+        the chooser shows no busy cursor."""
+        self.assertEqual(self.browser.message(), message)
+        self.assertEqual(self.browser.icon(), "failure")
+        self.assertFalse(self.browser.enabled("rom"))
+        self.assertEqual(
+            self.browser.script("return getComputedStyle(document.querySelector('label[for=rom]')).cursor"),
+            "not-allowed")
+        self.shot(shot)
 
 
 class Loading(PageTest):
     def test_names_the_rom_it_expects_at_a_desktop_size(self):
         self.open()
-        crc = f"{zlib.crc32(self.pair.original):08X}"
-        self.assertEqual(self.browser.element("expected").text,
-                         f"It needs the original Japanese ROM: ZARVONA (Japan).gba, 1,048,576 bytes, CRC-32 {crc}. "
+        crc = zlib.crc32(self.pair.original)
+        # A checksum of 2^31 or more, which the page must not show as a negative number.
+        self.assertGreaterEqual(crc, 0x80000000)
+        self.assertEqual(self.browser.text("expected"),
+                         f"It needs the original Japanese ROM: ZARVONA (Japan).gba, 1,048,576 bytes, CRC-32 {crc:08X}. "
                          "Yours may be named differently.")
         self.assertEqual(self.browser.message(), "")
         self.assertIsNone(self.browser.icon())
         self.assertFalse(self.browser.save_offered())
         self.assertEqual(self.browser.overflow(), 0)
-        self.browser.screenshot("web_desktop.png")
+        self.assertAccessible()
+        self.shot("desktop")
+
+    def test_names_a_rom_whose_name_holds_html(self):
+        name = 'Zarvona & "Friends" <Japan> \'Rev 1\'.gba'
+        page = os.path.join(self.scratch, "named.html")
+        page_driver.make_page(self.pair.patch, name, page)
+        self.open(page)
+        self.assertTrue(self.browser.text("expected").startswith(f"It needs the original Japanese ROM: {name}, "),
+                        self.browser.text("expected"))
 
     def test_fits_a_phone_screen(self):
         self.browser.phone()
+        self.addCleanup(self.browser.desktop)
         self.open()
         self.assertEqual(self.browser.overflow(), 0, "the page is wider than the phone's screen")
         # The button is large enough for a finger.
         self.assertGreaterEqual(self.browser.height_of("label[for=rom]"), 44)
-        self.browser.screenshot("web_phone.png")
+        self.shot("phone")
         self.browser.choose(self.pair.rom)
         self.assertEqual(self.browser.overflow(), 0)
-        self.browser.screenshot("web_phone_translated.png")
+        self.shot("phone_translated")
 
     def test_asks_nothing_of_any_server(self):
         self.open()
@@ -161,28 +219,105 @@ class Loading(PageTest):
         # The file input comes first in the focus order, named by its label.
         self.browser.press_tab()
         self.assertEqual(self.browser.focused(), "rom")
-        self.assertEqual(self.browser.accessible_name("rom"), "Choose your ROM…")
-        outcome = self.browser.element("outcome")
-        self.assertEqual(outcome.get_attribute("role"), "status")
-        self.assertEqual(outcome.get_attribute("aria-live"), "polite")
+        # Firefox's name for a file input adds its own words to the label's, and no name
+        # that its WebDriver BiDi matches for the visually hidden one: there the label
+        # is checked as the element that names the input.
+        if ENGINE == "firefox":
+            self.assertEqual(self.browser.script("return document.getElementById('rom').labels[0].textContent"),
+                             "Choose your ROM…")
+        else:
+            self.assertTrue(self.browser.named("rom", "Choose your ROM…"))
+        self.assertEqual(self.browser.script("return document.getElementById('outcome').getAttribute('role')"),
+                         "status")
+        self.assertEqual(self.browser.script("return document.getElementById('outcome').getAttribute('aria-live')"),
+                         "polite")
         self.browser.choose(self.pair.rom)
-        # The message is in the live region; the download takes the focus, after the input.
-        self.assertIn("Boing! Patching successful!", outcome.text)
+        # The message is in the live region; Save, a button as the message calls it, takes
+        # the focus, after the input.
+        self.assertIn("Boing! Patching successful!", self.browser.text("outcome"))
         self.assertEqual(self.browser.focused(), "save")
+        self.assertEqual(self.browser.script("return document.getElementById('save').localName"), "button")
+        self.assertTrue(self.browser.named("save", "Save ZARVONA (Japan).gba"))
         self.browser.press_tab(backwards=True)
         self.assertEqual(self.browser.focused(), "rom")
 
     def test_a_damaged_patch_is_reported_at_once(self):
-        damaged = bytearray(open(self.pair.patch, "rb").read())
+        with open(self.pair.patch, "rb") as whole:
+            damaged = bytearray(whole.read())
         damaged[len(damaged) // 2] ^= 0x40
         patch = self.pair.write("damaged.ups", bytes(damaged))
         page = os.path.join(self.scratch, "damaged.html")
         page_driver.make_page(patch, "ZARVONA (Japan).gba", page)
         self.open(page)
-        self.assertEqual(self.browser.message(), CORRUPTED)
-        self.assertEqual(self.browser.icon(), "failure")
-        self.assertFalse(self.browser.element("rom").is_enabled())
-        self.browser.screenshot("web_message_corrupted_patch.png")
+        self.assertUnable(CORRUPTED, "message_corrupted_patch")
+
+    def test_a_page_cut_short_says_so(self):
+        # The texts of the engine and of the patch decode to the lengths the page maker
+        # recorded, or the page says it is damaged: neither a module that cannot compile
+        # nor a patch whose checksum fails passes for it.
+        def carrier(identifier, edit):
+            """The page with the base64 text of the carrier element edited."""
+            def change(text):
+                start = text.index(">", text.index(f'<script id="{identifier}"')) + 1
+                end = text.index("</script>", start)
+                return text[:start] + edit(text[start:end]) + text[end:]
+            return change
+
+        def without_set_from_base64(change):
+            return lambda text: change(text).replace(
+                "<script>", "<script>delete Uint8Array.prototype.setFromBase64;</script>\n<script>", 1)
+
+        cut = lambda encoded: encoded[:-8]  # noqa: E731
+        cases = [
+            ("engine cut short", carrier("engine-wasm", cut)),
+            ("patch cut short", carrier("patch", cut)),
+            ("engine cut short, decoded by atob", without_set_from_base64(carrier("engine-wasm", cut))),
+            ("a letter outside base64 in the patch", carrier("patch", lambda encoded: encoded[:-4] + "AA*A")),
+        ]
+        for case, change in cases:
+            with self.subTest(case):
+                self.open(self.variant("cut.html", change))
+                self.assertUnable(DAMAGED_PAGE, "message_damaged_page")
+
+    def test_without_webassembly_the_page_says_so(self):
+        cases = [
+            ("a policy that refuses WebAssembly", lambda text: text.replace(" 'wasm-unsafe-eval'", "", 1)),
+            ("no WebAssembly at all", lambda text: text.replace(
+                "<script>", "<script>delete globalThis.WebAssembly;</script>\n<script>", 1)),
+        ]
+        for case, change in cases:
+            with self.subTest(case):
+                self.open(self.variant("no-webassembly.html", change))
+                self.assertUnable(NO_ENGINE, "message_no_webassembly")
+                self.assertAccessible()
+
+    def test_a_failure_the_page_did_not_expect_is_said_and_the_page_goes_on(self):
+        # A browser whose Blob fails: the job ends with the browser's words for it.
+        self.open(self.variant("no-blob.html", lambda text: text.replace(
+            "<script>", "<script>window.Blob = function () { throw new Error('no Blob here'); };</script>\n<script>",
+            1)))
+        for path in (self.pair.rom, self.pair.patched):
+            self.browser.choose(path)
+            self.assertRefused(UNEXPECTED.format(error="Error: no Blob here"), "message_unexpected")
+
+    def test_buttons_keep_their_border_in_forced_colours(self):
+        if ENGINE != "chromium":
+            self.skipTest("only Chromium emulates forced colours for a test")
+        self.browser.forced_colours()
+        self.addCleanup(self.browser.normal_colours)
+        self.open()
+        self.browser.choose(self.pair.rom)
+        for selector in ("label[for=rom]", "#save"):
+            with self.subTest(selector):
+                border = self.browser.script(
+                    "const style = getComputedStyle(document.querySelector(arguments[0])); "
+                    "return [style.borderTopStyle, parseFloat(style.borderTopWidth), style.borderTopColor, "
+                    "style.backgroundColor]", selector)
+                self.assertEqual(border[0], "solid")
+                self.assertGreater(border[1], 1)
+                self.assertNotEqual(border[2], border[3], "the border is the colour of the button")
+        self.shot("forced_colours")
+        self.assertAccessible(contrast=False)
 
 
 class Patching(PageTest):
@@ -192,7 +327,8 @@ class Patching(PageTest):
         self.assertEqual(self.browser.message(), translated_message("ZARVONA (Japan).gba"))
         self.assertEqual(self.browser.icon(), "success")
         self.assertEqual(self.browser.focused(), "save")
-        self.browser.screenshot("web_message_translated.png")
+        self.assertAccessible()
+        self.shot("message_translated")
         self.assertSaved("ZARVONA (Japan).gba", self.pair.translated)
         with open(self.pair.rom, "rb") as rom:
             self.assertTrue(rom.read() == self.pair.original, "the chosen file changed")
@@ -203,7 +339,7 @@ class Patching(PageTest):
         name = "ZARVONA (Japan) translated.gba"
         self.assertEqual(self.browser.message(), original_message(name))
         self.assertEqual(self.browser.icon(), "success")
-        self.browser.screenshot("web_message_original.png")
+        self.shot("message_original")
         self.assertSaved(name, self.pair.original)
 
     def test_a_rom_dropped_on_the_page(self):
@@ -212,23 +348,53 @@ class Patching(PageTest):
         self.assertEqual(self.browser.message(), translated_message("ZARVONA (Japan).gba"))
         self.assertSaved("ZARVONA (Japan).gba", self.pair.translated)
 
+    def test_a_file_dropped_during_a_job_is_not_taken(self):
+        self.open()
+        # The second drop comes while the first file is still being read.
+        self.browser.take_files([self.pair.rom, self.pair.write("short.gba", self.pair.original[:-1])])
+        self.browser.drop_taken(2)
+        self.browser.wait(lambda: self.browser.jobs() >= 1, "the first job")
+        self.assertEqual(self.browser.message(), translated_message("ZARVONA (Japan).gba"))
+        self.assertEqual(self.browser.jobs(), 1)
+        self.assertSaved("ZARVONA (Japan).gba", self.pair.translated)
+
     def test_one_file_after_another(self):
         self.open()
         self.browser.choose(self.pair.rom)
-        first = self.browser.save_link()
         self.browser.choose(self.pair.patched)
-        # The second output comes under a link of its own.
-        self.assertNotEqual(self.browser.save_link(), first)
+        # The second output is the one saved.
         self.assertSaved("ZARVONA (Japan) translated.gba", self.pair.original)
         # The same file twice in a row is taken twice.
         self.browser.choose(self.pair.patched)
         self.assertEqual(self.browser.jobs(), 3)
 
     def test_a_file_changed_after_it_was_chosen(self):
-        self.open()
-        changing = self.pair.write("changing.gba", self.pair.original)
-        self.browser.drop(changing, change_first=True)
-        self.assertRefused(UNREADABLE, "web_message_unreadable.png")
+        def newer(path):
+            stamp = os.stat(path).st_mtime + 60
+            os.utime(path, (stamp, stamp))
+
+        # Firefox reads a file whose time changed but whose bytes did not as it is.
+        cases = [("removed", os.remove)] + ([] if ENGINE == "firefox" else [("touched", newer)])
+        for case, change in cases:
+            with self.subTest(case):
+                self.open()
+                changing = self.pair.write("changing.gba", self.pair.original)
+                self.browser.drop(changing, before=change)
+                self.assertRefused(UNREADABLE, "message_unreadable")
+
+    def test_served_over_http(self):
+        # As a team's web host serves it, for phones, whose browsers run no page opened
+        # from a file: the page asks its server for nothing but itself.
+        server = page_driver.Server(self.scratch)
+        self.addCleanup(server.stop)
+        self.open(server.address("zarvona-patcher.html"))
+        self.browser.choose(self.pair.rom)
+        self.assertEqual(self.browser.message(), translated_message("ZARVONA (Japan).gba"))
+        self.assertSaved("ZARVONA (Japan).gba", self.pair.translated)
+        self.browser.drop(self.pair.archive("served.zip", [("ZARVONA (Japan).gba", self.pair.original)]))
+        self.assertSaved("ZARVONA (Japan).gba", self.pair.translated)
+        self.assertEqual(server.asked, ["/zarvona-patcher.html"])
+        self.assertEqual(self.browser.requests(), [], "the page loaded something from outside itself")
 
     def test_a_rom_of_32_mib_holds_each_image_once(self):
         big = Pair(tempfile.mkdtemp(prefix="big-", dir=self.scratch), size=32 * MIB, seed=5)
@@ -262,7 +428,7 @@ class Archives(PageTest):
                 self.browser.choose(self.pair.archive(archive, entries, method))
                 self.assertEqual(self.browser.message(), translated_message(name))
                 self.assertSaved(name, self.pair.translated)
-        self.browser.screenshot("web_message_translated_zip.png")
+        self.shot("message_translated_zip")
 
     def test_a_zip_of_the_translated_rom_gives_the_original(self):
         self.open()
@@ -274,6 +440,9 @@ class Archives(PageTest):
 class Refusals(PageTest):
     def test_wrong_roms(self):
         self.open()
+        # After a success, so that nothing of it may stay offered.
+        self.browser.choose(self.pair.rom)
+        self.assertTrue(self.browser.save_offered())
         changed = bytearray(self.pair.original)
         changed[5000] ^= 1
         cases = [
@@ -283,9 +452,9 @@ class Refusals(PageTest):
         for case, path in cases:
             with self.subTest(case):
                 self.browser.choose(path)
-                self.assertRefused(wrong_rom_message("1MB"), "web_message_wrong_rom.png")
+                self.assertRefused(wrong_rom_message("1MB"), "message_wrong_rom")
         self.browser.choose(self.pair.archive("wrong.zip", [("wrong.gba", bytes(changed))]))
-        self.assertRefused(wrong_archive_rom_message("1MB"), "web_message_wrong_rom_zip.png")
+        self.assertRefused(wrong_archive_rom_message("1MB"), "message_wrong_rom_zip")
 
     def test_archives_without_a_usable_rom(self):
         self.open()
@@ -295,13 +464,13 @@ class Refusals(PageTest):
         page_driver.mark_encrypted(encrypted)
         cases = [
             ("damaged", self.pair.write("damaged.zip", archive[:len(archive) // 2] + archive[len(archive) // 2 + 1:]),
-             DAMAGED_ARCHIVE, "web_message_damaged_zip.png"),
+             DAMAGED_ARCHIVE, "message_damaged_zip"),
             ("no ROM", self.pair.archive("none.zip", [("readme.txt", b"No ROM here")]), NO_ROM,
-             "web_message_no_rom_zip.png"),
+             "message_no_rom_zip"),
             ("two ROMs", self.pair.archive("two.zip", [("a.gba", self.pair.original), ("b.gba", self.pair.original)]),
-             SEVERAL_ROMS, "web_message_several_roms_zip.png"),
+             SEVERAL_ROMS, "message_several_roms_zip"),
             ("encrypted", self.pair.write("locked.zip", bytes(encrypted)), UNSUPPORTED_ARCHIVE,
-             "web_message_unsupported_zip.png"),
+             "message_unsupported_zip"),
         ]
         for case, path, message, shot in cases:
             with self.subTest(case):
@@ -309,17 +478,28 @@ class Refusals(PageTest):
                 self.assertRefused(message, shot)
 
     def test_no_memory_for_the_file(self):
-        # A browser whose WebAssembly memory stops at 64 MiB, and an archive larger than that.
-        self.browser.quit()
-        self.browser = page_driver.Browser(tempfile.mkdtemp(prefix="downloads-", dir=self.scratch),
-                                           ["--js-flags=--wasm-max-mem-pages=1024"])
-        self.open()
         huge = os.path.join(self.scratch, "huge.zip")
         with open(huge, "wb") as out:
             out.truncate(80 * MIB)
+        if ENGINE == "chromium":
+            # A browser whose WebAssembly memory stops at 64 MiB, and an archive larger than that.
+            limited = page_driver.Chromium(os.path.join(self.scratch, "limited"),
+                                           ["--js-flags=--wasm-max-mem-pages=1024"])
+            self.addCleanup(limited.quit)
+            self.browser = limited
+            self.addCleanup(delattr, self, "browser")
+            self.open()
+        else:
+            # The other engines have no such setting: a page whose memory cannot grow.
+            self.open(self.variant("no-memory.html", lambda text: text.replace(
+                "<script>", "<script>WebAssembly.Memory.prototype.grow = function () { "
+                "throw new RangeError('no more memory'); };</script>\n<script>", 1)))
         self.browser.choose(huge)
-        self.assertRefused(NO_MEMORY, "web_message_no_memory.png")
+        self.assertRefused(NO_MEMORY, "message_no_memory")
 
 
 if __name__ == "__main__":
+    if len(sys.argv) < 2 or sys.argv[1] not in page_driver.ENGINES:
+        sys.exit(__doc__)
+    ENGINE = sys.argv.pop(1)
     unittest.main()

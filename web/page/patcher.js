@@ -15,21 +15,39 @@
 
   let engine = null;
   let busy = false;
-  let download = null;  // the object URL of the last output
+  let download = null;  // the last output: { url, name }
 
-  function base64Length(text) {
-    const padding = text.endsWith("==") ? 2 : text.endsWith("=") ? 1 : 0;
-    return (text.length / 4) * 3 - padding;
+  // The page's own failures, which the module cannot word: it may not run at all. Every
+  // text named ...Message is one the players' README explains (tools_release_readme_test).
+  const noEngineMessage = "Error: this browser does not run the patcher in this page (WebAssembly is turned off or not available).\nPlease open this page in another browser, or use zarvona-patcher.exe on Windows.";
+  const damagedPageMessage = "Error: this page is damaged.\nPlease download zarvona-patcher.html again.";
+  const unexpectedMessage = "Error: something went wrong in this page ({error}).\nPlease reload the page and try again, or use another browser, or zarvona-patcher.exe on Windows.";
+
+  // Decodes the base64 text of a carrier element into target, which holds exactly the
+  // length the page maker recorded. False when the text is damaged or decodes to
+  // another length: a page cut short must not pass for a whole one.
+  function decodeBase64(text, target) {
+    let written;
+    try {
+      if (typeof target.setFromBase64 === "function") {
+        const { read, written: count } = target.setFromBase64(text);
+        written = read === text.length ? count : -1;
+      } else {
+        const binary = atob(text);
+        for (let i = 0; i < binary.length && i < target.length; i++) target[i] = binary.charCodeAt(i);
+        written = binary.length;
+      }
+    } catch (error) {
+      return false;
+    }
+    return written === target.length;
   }
 
-  // Decodes into target, which has exactly the decoded length.
-  function decodeBase64(text, target) {
-    if (typeof target.setFromBase64 === "function") {
-      target.setFromBase64(text);
-      return;
-    }
-    const binary = atob(text);
-    for (let i = 0; i < binary.length; i++) target[i] = binary.charCodeAt(i);
+  // The carrier's text and recorded length: null when the length is not a whole number.
+  function carried(id) {
+    const carrier = element(id);
+    const length = Number(carrier.dataset.length);
+    return Number.isSafeInteger(length) && length >= 0 ? { carrier, text: carrier.textContent.trim(), length } : null;
   }
 
   function text(pointer) {
@@ -76,47 +94,67 @@
     // The Blob takes its own copy; the module's block goes right after.
     const blob = new Blob([engine.HEAPU8.subarray(output, output + length)], { type: "application/octet-stream" });
     engine._page_release_output();
-    download = URL.createObjectURL(blob);
-    save.href = download;
-    save.download = name;
+    download = { url: URL.createObjectURL(blob), name };
     save.textContent = `Save ${name}`;
     save.hidden = false;
+  }
+
+  // Save is a button, as the messages call it; the browser saves through a link.
+  save.addEventListener("click", () => {
+    if (!download) return;
+    const link = document.createElement("a");
+    link.href = download.url;
+    link.download = download.name;
+    link.hidden = true;
+    document.body.append(link);
+    link.click();
+    link.remove();
+  });
+
+  // The end of every job, whatever happened in it: the page takes the next file.
+  function ready(focus) {
+    chooser.value = "";
+    chooser.disabled = false;
+    drop.removeAttribute("aria-busy");
+    focus.focus();
+    busy = false;
   }
 
   async function patch(file) {
     if (busy || !engine) return;
     busy = true;
     performance.mark("zarvona-job-start");
-    if (download) URL.revokeObjectURL(download);
+    if (download) URL.revokeObjectURL(download.url);
     download = null;
     save.hidden = true;
-    save.removeAttribute("href");
     chooser.disabled = true;
     drop.setAttribute("aria-busy", "true");
     show(null, `Patching ${file.name}\u2026`);
 
-    let outcome;
-    const begun = engine.ccall("page_begin", "number", ["string", "number"], [file.name, file.size]);
-    if (begun) {
-      let read = false;
-      try {
-        read = await readInto(file);
-      } catch (error) {
-        read = false;
+    let success = false;
+    try {
+      let outcome;
+      const begun = engine.ccall("page_begin", "number", ["string", "number"], [file.name, file.size]);
+      if (begun) {
+        let read = false;
+        try {
+          read = await readInto(file);
+        } catch (error) {
+          read = false;
+        }
+        outcome = read ? engine._page_run() : engine._page_unreadable();
+      } else {
+        outcome = engine._page_outcome();
       }
-      outcome = read ? engine._page_run() : engine._page_unreadable();
-    } else {
-      outcome = engine._page_outcome();
+      success = withOutput.has(outcome);
+      if (success) offerDownload();
+      show(success ? "success" : "failure", text(engine._page_message()));
+    } catch (error) {
+      success = false;
+      save.hidden = true;
+      show("failure", unexpectedMessage.replace("{error}", String(error)));
     }
-
-    const success = withOutput.has(outcome);
-    if (success) offerDownload();
-    show(success ? "success" : "failure", text(engine._page_message()));
-    chooser.value = "";
-    chooser.disabled = false;
-    drop.removeAttribute("aria-busy");
-    (success ? save : chooser).focus();
-    busy = false;
+    ready(success ? save : chooser);
     // For whoever measures the page: the chosen file's size and the module's memory.
     performance.mark("zarvona-job-done", { detail: { bytes: file.size, memory: engine.HEAPU8.length } });
     performance.measure("zarvona-job", "zarvona-job-start", "zarvona-job-done");
@@ -164,29 +202,41 @@
     if (files && files.length > 0) patch(files[0]);
   });
 
+  // Without an engine the page can do nothing but say why: the busy look goes too.
+  function unable(words) {
+    drop.classList.add("unavailable");
+    show("failure", words);
+  }
+
   async function start() {
-    const wasmText = element("engine-wasm").textContent.trim();
-    const wasm = new Uint8Array(base64Length(wasmText));
-    decodeBase64(wasmText, wasm);
-    engine = await createPageEngine({ wasmBinary: wasm });
+    const wasm = carried("engine-wasm");
+    const patchText = carried("patch");
+    if (!wasm || !patchText) return unable(damagedPageMessage);
+    if (typeof WebAssembly !== "object") return unable(noEngineMessage);
+    const binary = new Uint8Array(wasm.length);
+    if (!decodeBase64(wasm.text, binary)) return unable(damagedPageMessage);
+    try {
+      engine = await createPageEngine({ wasmBinary: binary });
+    } catch (error) {
+      // Refused by a policy or a setting, or a module this engine cannot compile.
+      return unable(noEngineMessage);
+    }
 
     // The patch goes straight into the module's memory; its text leaves the page.
-    const carrier = element("patch");
-    const patchText = carrier.textContent.trim();
-    const romName = carrier.dataset.romName;
-    carrier.remove();
-    const length = base64Length(patchText);
-    const block = engine._page_patch_block(length);
-    if (block) decodeBase64(patchText, engine.HEAPU8.subarray(block, block + length));
-    if (!block || !engine._page_describe_patch()) {
-      show("failure", text(engine._page_message()));
-      return;
+    const romName = patchText.carrier.dataset.romName;
+    patchText.carrier.remove();
+    const block = engine._page_patch_block(patchText.length);
+    if (!block) return unable(text(engine._page_message()));
+    if (!decodeBase64(patchText.text, engine.HEAPU8.subarray(block, block + patchText.length))) {
+      return unable(damagedPageMessage);
     }
+    // A damaged patch: the module has said so, and refuses every file from here on.
+    if (!engine._page_describe_patch()) return unable(text(engine._page_message()));
     describeExpected(romName);
     chooser.disabled = false;
     performance.mark("zarvona-ready");
     setTimeout(() => engine._page_warm_up(), 0);
   }
 
-  start();
+  start().catch((error) => unable(unexpectedMessage.replace("{error}", String(error))));
 })();
