@@ -6,6 +6,8 @@
 #include <cstdint>
 
 #include "core/memory.h"
+#include "core/string.h"
+#include "job/rom_size.h"
 #include "patch/crc32.h"
 #include "web/page_job.h"
 
@@ -25,8 +27,11 @@ EMSCRIPTEN_KEEPALIVE uint32_t page_describe_patch() {
     return job.describePatch() ? 1 : 0;
 }
 
-EMSCRIPTEN_KEEPALIVE uint32_t page_original_size() {
-    return job.summary().size_a;
+// The original's size in bytes as players read it ("33,554,432"); valid until the next call.
+EMSCRIPTEN_KEEPALIVE const char* page_original_size() {
+    static core::string grouped;
+    grouped = groupedNumber(job.summary().size_a);
+    return grouped.data();
 }
 
 EMSCRIPTEN_KEEPALIVE uint32_t page_original_crc32() {

@@ -56,11 +56,21 @@ const char unsupportedArchiveMessage[] =
     "Error: this page cannot unpack the ROM from this .zip file (it may be encrypted, split into parts, or "
     "made in an unusual way).\n"
     "Please unpack the ROM with another program and choose that file.";
+// The line a success gains for a copy of the ROM that was trimmed or over-dumped; {size}
+// is the download's size.
+const char trimmedNote[] = "Your ROM was a trimmed copy: the download has its full size again ({size}).";
+const char paddedNote[] = "Your ROM had padding after the game, which the download leaves out.";
+const char mirroredNote[] = "Your ROM held the game more than once; the download holds it once.";
 
 }  // namespace
 
 PageJob::PageJob()
-    : patch(nullptr), patchLength(0), archive(nullptr), archiveLength(0), chosenArchive(false) {}
+    : patch(nullptr),
+      patchLength(0),
+      archive(nullptr),
+      archiveLength(0),
+      archiveReceived(0),
+      chosenArchive(false) {}
 
 PageJob::~PageJob() {
     delete[] patch;
@@ -188,6 +198,7 @@ JobOutcome PageJob::runArchive() {
 
 JobOutcome PageJob::finish() {
     if (!jobHasOutput(outcome())) name = "";
+    core::string note;
     switch (outcome()) {
     case JobOutcome::translated: text.assign(translatedMessage).replace(filePlaceholder, name.data()); break;
     case JobOutcome::original: text.assign(originalMessage).replace(filePlaceholder, name.data()); break;
@@ -206,6 +217,16 @@ JobOutcome PageJob::finish() {
     case JobOutcome::unsupportedArchive: text.assign(unsupportedArchiveMessage); break;
     case JobOutcome::unreadable: text.assign(unreadableMessage); break;
     case JobOutcome::outOfMemory: text.assign(memoryMessage); break;
+    }
+    // What was done with a copy of the ROM comes right after the first line.
+    RomFit fit = job.fit();
+    int32_t lineEnd = core::position_of(text.data(), "\n");
+    if (jobHasOutput(outcome()) && fit != RomFit::exact && lineEnd >= 0) {
+        note.assign(fit == RomFit::trimmed ? trimmedNote : fit == RomFit::padded ? paddedNote : mirroredNote);
+        note.replace(sizePlaceholder, romSizeText(job.outputLength()).data());
+        core::string told = core::substring(text.data(), 0, static_cast<uint32_t>(lineEnd + 1));
+        told.append(note).append("\n").append(text.data() + lineEnd + 1);
+        text = told;
     }
     return outcome();
 }

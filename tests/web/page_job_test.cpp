@@ -343,3 +343,52 @@ TEST_F(PageJobTest, FilesNoFileSystemHereHoldsAreRefusedUnread) {
     EXPECT_FALSE(job.begin("huge.gba", uint64_t{5} << 30));
     EXPECT_EQ(job.outcome(), JobOutcome::wrongRom);
 }
+
+TEST(PageJob, SaysWhatWasDoneWithATrimmedOrOverDumpedRom) {
+    // 3 MiB, of which 2,000,000 bytes are data and the rest 0xFF padding.
+    bytes original = pattern_bytes(2000000, 51);
+    original.resize(3 << 20, 0xFF);
+    bytes translated = original;
+    for (size_t at = 0x40; at < 2000000; at += 5003) translated[at] ^= 0x21;
+    PageJob job;
+    loadPatch(job, makePatch(original, translated));
+    ASSERT_TRUE(job.describePatch());
+    bytes mirrored = original, padded = original;
+    mirrored.insert(mirrored.end(), original.begin(), original.end());
+    padded.resize(4 << 20, 0x00);
+    const std::string saved =
+        "Save the translated ROM with the button below:\nrom.gba\nThe file you chose was not changed.";
+    struct Case {
+        const char* name;
+        bytes file;
+        JobOutcome outcome;
+        std::string message;
+    } cases[] = {
+        {"trimmed", bytes(original.begin(), original.begin() + 2000000), JobOutcome::translated,
+         "Boing! Patching successful!\nYour ROM was a trimmed copy: the download has its full size again "
+         "(3MB).\n" +
+             saved},
+        {"mirrored", mirrored, JobOutcome::translated,
+         "Boing! Patching successful!\nYour ROM held the game more than once; the download holds it once.\n" +
+             saved},
+        {"padded", padded, JobOutcome::translated,
+         "Boing! Patching successful!\nYour ROM had padding after the game, which the download leaves "
+         "out.\n" +
+             saved},
+        {"the translation trimmed", bytes(translated.begin(), translated.begin() + 2500000),
+         JobOutcome::original,
+         "Boing! Patching successful!\nYour ROM was a trimmed copy: the download has its full size again "
+         "(3MB).\n"
+         "This ROM was already translated, so the patch turned it back into the original Japanese ROM.\n"
+         "The download below is that original ROM, not the translation:\nrom.gba\n"
+         "The file you chose was not changed."},
+        {"as it is", original, JobOutcome::translated, "Boing! Patching successful!\n" + saved},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        result r = runJob(job, "rom.gba", c.file);
+        EXPECT_EQ(r.outcome, c.outcome);
+        EXPECT_EQ(r.message, c.message);
+        EXPECT_EQ(r.output, c.outcome == JobOutcome::translated ? translated : original);
+    }
+}

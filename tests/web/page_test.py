@@ -348,6 +348,39 @@ class Patching(PageTest):
         self.assertEqual(self.browser.message(), translated_message("ZARVONA (Japan).gba"))
         self.assertSaved("ZARVONA (Japan).gba", self.pair.translated)
 
+    def test_a_trimmed_or_over_dumped_rom_gives_the_whole_image(self):
+        # 1 MiB of which 600,000 bytes are data and the rest 0xFF padding, as cartridge
+        # dumps are: a trimmed copy and a mirrored dump of it are that ROM.
+        original = bytearray(self.pair.original[:600000]) + b"\xff" * (MIB - 600000)
+        translated = bytearray(original)
+        for at in range(0x80, 600000, 4099):
+            translated[at] ^= 0x42
+        folder = os.path.join(self.scratch, "copies")
+        os.makedirs(folder, exist_ok=True)
+        patch = os.path.join(folder, "zarvona.ups")
+        with open(patch, "wb") as out:
+            out.write(page_driver.ups_patch(bytes(original), bytes(translated)))
+        page = os.path.join(folder, "zarvona-patcher.html")
+        page_driver.make_page(patch, "ZARVONA (Japan).gba", page)
+        self.open(page)
+        cases = [
+            ("trimmed", "trimmed.gba", original[:600000],
+             "Your ROM was a trimmed copy: the download has its full size again (1MB)."),
+            ("mirrored", "mirrored.gba", original + original,
+             "Your ROM held the game more than once; the download holds it once."),
+        ]
+        for case, name, content, line in cases:
+            with self.subTest(case):
+                path = os.path.join(folder, name)
+                with open(path, "wb") as out:
+                    out.write(bytes(content))
+                self.browser.choose(path)
+                message = translated_message(name).split("\n")
+                self.assertEqual(self.browser.message(), "\n".join(message[:1] + [line] + message[1:]))
+                self.assertEqual(self.browser.icon(), "success")
+                self.assertSaved(name, bytes(translated))
+                self.shot(f"message_{case}")
+
     def test_a_file_dropped_during_a_job_is_not_taken(self):
         self.open()
         # The second drop comes while the first file is still being read.

@@ -160,18 +160,14 @@
     performance.measure("zarvona-job", "zarvona-job-start", "zarvona-job-done");
   }
 
-  function grouped(number) {
-    return number.toString().replace(/\B(?=(\d{3})+(?!\d))/g, ",");
-  }
-
   function describeExpected(romName) {
-    const size = engine._page_original_size() >>> 0;
+    const size = text(engine._page_original_size());
     const crc = (engine._page_original_crc32() >>> 0).toString(16).toUpperCase().padStart(8, "0");
     const line = element("expected");
     line.textContent = "It needs the original Japanese ROM: ";
     const name = document.createElement("strong");
     name.textContent = romName;
-    line.append(name, `, ${grouped(size)} bytes, CRC-32 ${crc}. Yours may be named differently.`);
+    line.append(name, `, ${size} bytes, CRC-32 ${crc}. Yours may be named differently.`);
   }
 
   chooser.addEventListener("change", () => {
