@@ -27,6 +27,9 @@
 #include "tests/support/driver.h"
 #include "tests/support/refusing_files.h"
 #include "tests/support/scratch.h"
+#include "tests/support/screen_layout.h"
+#include "tests/support/screen_picture.h"
+#include "tests/support/screen_text.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/tree.h"
 #include "tests/support/zip_maker.h"
@@ -135,38 +138,20 @@ HWND window_with_button(const process& program, const std::string& button) {
     return nullptr;
 }
 
-// A window of the given client size, centred on the screen.
-void expect_centred(HWND window, int width, int height) {
-    SIZE client = client_size(window);
-    EXPECT_EQ(client.cx, width);
-    EXPECT_EQ(client.cy, height);
-    RECT frame = {};
-    GetWindowRect(window, &frame);
-    EXPECT_NEAR(frame.left + frame.right, GetSystemMetrics(SM_CXSCREEN), 1);
-    EXPECT_NEAR(frame.top + frame.bottom, GetSystemMetrics(SM_CYSCREEN), 1);
-}
-
-// A visible control of the given class, at (x, y) of its window's client area.
-struct placed {
-    const char* class_name;
-    int x, y, width, height;
-};
-
-void expect_placed(const control& found, const placed& expected) {
-    EXPECT_EQ(found.class_name, expected.class_name);
-    EXPECT_EQ(found.x, expected.x);
-    EXPECT_EQ(found.y, expected.y);
-    EXPECT_EQ(found.width, expected.width);
-    EXPECT_EQ(found.height, expected.height);
-    EXPECT_TRUE(found.visible);
-}
-
 // The controls the application put into a window, in the order the Tab key visits
-// them: every child but the window's own status bar, which stays hidden.
+// them: every child but the window's own status bar, which stays hidden. Found without
+// a message to the program, which answers only when its loop next looks.
+std::vector<HWND> controls_in(HWND window) {
+    std::vector<HWND> found;
+    for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        if (class_of(child) != "msctls_statusbar32") found.push_back(child);
+    return found;
+}
+
+// The same controls as the test sees them.
 std::vector<control> controls_of(HWND window) {
     std::vector<control> found;
-    for (auto& child : children(window))
-        if (child.class_name != "msctls_statusbar32") found.push_back(child);
+    for (HWND child : controls_in(window)) found.push_back(describe(child));
     return found;
 }
 
@@ -176,35 +161,46 @@ struct main_window {
          backup = nullptr, apply = nullptr;
 
     explicit main_window(HWND top) : window(top) {
-        auto controls = controls_of(top);
+        auto controls = controls_in(top);
         if (controls.size() != 6) return;
-        banner = controls[0].handle;
-        label = controls[1].handle;
-        field = controls[2].handle;
-        browse = controls[3].handle;
-        backup = controls[4].handle;
-        apply = controls[5].handle;
+        banner = controls[0];
+        label = controls[1];
+        field = controls[2];
+        browse = controls[3];
+        backup = controls[4];
+        apply = controls[5];
     }
     bool complete() const { return apply != nullptr; }
     std::string rom() const { return text_of(field); }
     bool apply_enabled() const { return IsWindowEnabled(apply) != 0; }
     HWND focus() const { return focused_window(window); }
-    bool backup_ticked() const { return describe(backup).check == BST_CHECKED; }
+    bool backup_ticked() const { return SendMessageW(backup, BM_GETCHECK, 0, 0) == BST_CHECKED; }
 };
 
 struct message_window {
     HWND window = nullptr, icon = nullptr, text = nullptr, ok = nullptr;
 
     explicit message_window(HWND top) : window(top) {
-        auto controls = controls_of(top);
+        auto controls = controls_in(top);
         if (controls.size() != 3) return;
-        icon = controls[0].handle;
-        text = controls[1].handle;
-        ok = controls[2].handle;
+        icon = controls[0];
+        text = controls[1];
+        ok = controls[2];
     }
     bool complete() const { return ok != nullptr; }
     std::string message() const { return text_of(text); }
 };
+
+enum class icon { success, failure };
+
+// The message window shows the result's icon beside its text and in its caption: the
+// success icon's green circle or the failure icon's red one.
+void expect_result_icon(const message_window& message, icon kind) {
+    picture shown(kind == icon::success ? iconSuccessText : iconFailureText, iconSize, iconSize,
+                  ArtworkLayout::bgra);
+    expect_canvas_shows(message.icon, shown.pixels.get(), iconSize, iconSize);
+    expect_caption_icon(message.window, kind == icon::success ? caption_colour::green : caption_colour::red);
+}
 
 // The patcher, started and left to show its first window.
 struct patcher {
@@ -229,6 +225,7 @@ struct patcher {
         });
         return main_window(main_handle());
     }
+    // The message window once it is shown with the focus on OK.
     message_window wait_message(milliseconds timeout = default_timeout) const {
         wait_until(
             [&] {
@@ -240,71 +237,23 @@ struct patcher {
         return message_window(message_handle());
     }
 
+    // Clicks Apply, and waits as long as a job may take for the message window that
+    // takes the main window's place.
+    message_window apply(const main_window& main) const {
+        return click(main.apply) ? wait_message(job_timeout) : message_window(nullptr);
+    }
+
     // Waits for the program's end; its exit code, or -1 when it did not end.
     long exit_code() {
         DWORD code = 0;
         return program.wait_exit(&code) ? long(code) : -1;
     }
+    // Clicks OK and waits for the program's end: its exit code; -1 when OK could not be
+    // clicked or the program did not end.
+    long ok(const message_window& message) { return click(message.ok) ? exit_code() : -1; }
+    // Clicks the close box of a window and waits for the program's end, as ok does.
+    long close(HWND top) { return click_close_box(top) ? exit_code() : -1; }
 };
-
-// What the canvas shows on the screen, against the picture it was given: every pixel
-// drawn opaque with the picture's own colour bytes.
-void expect_canvas_shows(HWND canvas, const uint8_t* pixels, uint32_t width, uint32_t height) {
-    ASSERT_NE(pixels, nullptr);
-    RECT area = {};
-    GetWindowRect(canvas, &area);
-    ASSERT_EQ(area.right - area.left, LONG(width));
-    ASSERT_EQ(area.bottom - area.top, LONG(height));
-    screen_image shown;
-    // The first paint may still be on its way.
-    size_t wrong = 0;
-    wait_until([&] {
-        shown = capture_screen(area);
-        wrong = 0;
-        for (uint32_t y = 0; y < height; y++)
-            for (uint32_t x = 0; x < width; x++) {
-                const uint8_t* p = pixels + (size_t{y} * width + x) * 4;
-                uint32_t expected = uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0];
-                if (shown.width != width || shown.colour(x, y) != expected) wrong++;
-            }
-        return wrong == 0;
-    });
-    EXPECT_EQ(wrong, 0u) << "pixels that differ from the picture";
-}
-
-enum class icon { success, failure };
-
-// The icon in the window's caption, which Windows draws from the window's small icon:
-// a green circle for success, a red one for failure, on a caption of neither colour.
-// (Wine answers WM_GETICON only inside the program, so the screen is what there is to see.)
-void expect_caption_icon(HWND window, icon kind) {
-    RECT frame = {};
-    GetWindowRect(window, &frame);
-    POINT client = {0, 0};
-    ClientToScreen(window, &client);
-    RECT caption = {frame.left, frame.top, client.x + 2 * GetSystemMetrics(SM_CXSMICON), client.y};
-    size_t green = 0, red = 0;
-    wait_until([&] {
-        screen_image shown = capture_screen(caption);
-        green = red = 0;
-        for (uint32_t y = 0; y < shown.height; y++)
-            for (uint32_t x = 0; x < shown.width; x++) {
-                uint32_t c = shown.colour(x, y);
-                int r = int(c >> 16), g = int(c >> 8 & 0xFF), b = int(c & 0xFF);
-                if (g > r + 60 && g > b + 60) green++;
-                if (r > g + 60 && r > b + 60) red++;
-            }
-        return kind == icon::success ? green > 40 && red == 0 : red > 40 && green == 0;
-    });
-    SCOPED_TRACE("green and red pixels of the caption icon");
-    if (kind == icon::success) {
-        EXPECT_GT(green, 40u);
-        EXPECT_EQ(red, 0u);
-    } else {
-        EXPECT_GT(red, 40u);
-        EXPECT_EQ(green, 0u);
-    }
-}
 
 std::string shot(HWND window, const std::string& name) {
     std::string written = save_screenshot(window, "patcher_" + name);
@@ -327,13 +276,11 @@ void run_job(const folder& here, const std::string& rom, bool backup, const char
         ASSERT_TRUE(click(main.backup));
         ASSERT_TRUE(wait_until([&] { return !main.backup_ticked(); }));
     }
-    ASSERT_TRUE(click(main.apply));
-    message_window message = app.wait_message(job_timeout);
+    message_window message = app.apply(main);
     ASSERT_TRUE(message.complete());
     EXPECT_EQ(message.message(), as_shown(expected));
     if (!message_shot.empty()) shot(message.window, message_shot);
-    ASSERT_TRUE(click(message.ok));
-    EXPECT_EQ(app.exit_code(), 0);
+    EXPECT_EQ(app.ok(message), 0);
 }
 
 class PatcherProgram : public ::testing::Test {
@@ -399,13 +346,10 @@ TEST_F(PatcherProgram, WithoutThePatchShowsOnlyTheNotFoundMessageAndOkEndsIt) {
     EXPECT_EQ(message.message(), as_shown(patch_missing));
     EXPECT_FALSE(main_seen);
     EXPECT_FALSE(app.main_shown());
-    picture failure(iconFailureText, iconSize, iconSize, ArtworkLayout::bgra);
-    expect_canvas_shows(message.icon, failure.pixels.get(), iconSize, iconSize);
-    expect_caption_icon(message.window, icon::failure);
+    expect_result_icon(message, icon::failure);
     shot(message.window, "message_patch_missing");
 
-    ASSERT_TRUE(click(message.ok));
-    EXPECT_EQ(app.exit_code(), 0);
+    EXPECT_EQ(app.ok(message), 0);
     EXPECT_EQ(read_file(rom_path), rom.original);
 }
 
@@ -451,19 +395,17 @@ TEST_F(PatcherProgram, MainWindowLayoutTitleAndStyles) {
 
     picture banner(bannerText, bannerWidth, bannerHeight, ArtworkLayout::bgrBottomUp);
     expect_canvas_shows(main.banner, banner.pixels.get(), bannerWidth, bannerHeight);
-    expect_caption_icon(main.window, icon::success);
+    expect_caption_icon(main.window, caption_colour::green);
     shot(main.window, "main_rom_ready");
 
-    ASSERT_TRUE(click_close_box(main.window));
-    EXPECT_EQ(app.exit_code(), 0);
+    EXPECT_EQ(app.close(main.window), 0);
 }
 
 TEST_F(PatcherProgram, MessageWindowLayoutAfterASuccessfulPatch) {
     patcher app(here, {rom_path});
     main_window main = app.wait_main();
     ASSERT_TRUE(main.complete());
-    ASSERT_TRUE(click(main.apply));
-    message_window message = app.wait_message(job_timeout);
+    message_window message = app.apply(main);
     ASSERT_TRUE(message.complete());
     EXPECT_EQ(text_of(message.window), title);
     expect_centred(message.window, 365, 140);
@@ -497,21 +439,16 @@ TEST_F(PatcherProgram, ApplyByMouseWithBackupPatchesTheRomAndKeepsTheOriginal) {
     main_window main = app.wait_main();
     ASSERT_TRUE(main.complete());
     EXPECT_TRUE(main.backup_ticked());
-    ASSERT_TRUE(click(main.apply));
-
-    message_window message = app.wait_message(job_timeout);
+    message_window message = app.apply(main);
     ASSERT_TRUE(message.complete());
     EXPECT_EQ(message.message(), as_shown(success));
     EXPECT_FALSE(app.main_shown());
-    picture tick(iconSuccessText, iconSize, iconSize, ArtworkLayout::bgra);
-    expect_canvas_shows(message.icon, tick.pixels.get(), iconSize, iconSize);
-    expect_caption_icon(message.window, icon::success);
+    expect_result_icon(message, icon::success);
     shot(message.window, "message_success");
     EXPECT_EQ(read_file(rom_path), rom.patched);
     EXPECT_EQ(read_file(rom_path + ".original"), rom.original);
 
-    ASSERT_TRUE(click(message.ok));
-    EXPECT_EQ(app.exit_code(), 0);
+    EXPECT_EQ(app.ok(message), 0);
 }
 
 TEST_F(PatcherProgram, ApplyByKeyboardWithoutBackupThenAgainRestoresTheOriginal) {
@@ -549,8 +486,7 @@ TEST_F(PatcherProgram, ApplyByKeyboardWithoutBackupThenAgainRestoresTheOriginal)
     EXPECT_EQ(message.message(), as_shown(success));
     EXPECT_EQ(read_file(rom_path), rom.original);
     EXPECT_EQ(read_file(rom_path + ".original"), rom.patched);
-    ASSERT_TRUE(click(message.ok));
-    EXPECT_EQ(app.exit_code(), 0);
+    EXPECT_EQ(app.ok(message), 0);
 }
 
 TEST_F(PatcherProgram, TabVisitsTheControlsInTheOrderOfTheWindow) {
@@ -567,8 +503,7 @@ TEST_F(PatcherProgram, TabVisitsTheControlsInTheOrderOfTheWindow) {
         ASSERT_TRUE(press_key(main.window, VK_TAB, true));
         EXPECT_TRUE(wait_until([&] { return main.focus() == previous; })) << text_of(previous);
     }
-    ASSERT_TRUE(click_close_box(main.window));
-    EXPECT_EQ(app.exit_code(), 0);
+    EXPECT_EQ(app.close(main.window), 0);
 }
 
 TEST_F(PatcherProgram, WithoutArgumentTheRomIsPickedInTheFileDialog) {
@@ -622,8 +557,7 @@ TEST_F(PatcherProgram, WithoutArgumentTheRomIsPickedInTheFileDialog) {
     EXPECT_TRUE(is_visible(main.window));
     EXPECT_FALSE(app.message_shown());
 
-    ASSERT_TRUE(click_close_box(main.window));
-    EXPECT_EQ(app.exit_code(), 0);
+    EXPECT_EQ(app.close(main.window), 0);
     EXPECT_EQ(read_file(rom_path), rom.original);
     EXPECT_EQ(read_file(here.patch), rom.patch);
 }
@@ -639,13 +573,11 @@ TEST_F(PatcherProgram, ArgumentIsMadeAbsoluteAgainstTheWorkingDirectory) {
     EXPECT_EQ(main.rom(), absolute(moved));
     EXPECT_TRUE(main.apply_enabled());
     EXPECT_TRUE(wait_until([&] { return main.focus() == main.apply; }));
-    ASSERT_TRUE(click(main.apply));
-    message_window message = app.wait_message(job_timeout);
+    message_window message = app.apply(main);
     ASSERT_TRUE(message.complete());
     EXPECT_EQ(message.message(), as_shown(success));
     EXPECT_EQ(read_file(moved), rom.patched);
-    ASSERT_TRUE(click(message.ok));
-    EXPECT_EQ(app.exit_code(), 0);
+    EXPECT_EQ(app.ok(message), 0);
 }
 
 TEST_F(PatcherProgram, LongNonAsciiPathIsShownAndPatched) {
@@ -671,14 +603,12 @@ TEST_F(PatcherProgram, LongNonAsciiPathIsShownAndPatched) {
     EXPECT_EQ(main.rom(), absolute(path));
     EXPECT_TRUE(main.apply_enabled());
     shot(main.window, "main_long_path");
-    ASSERT_TRUE(click(main.apply));
-    message_window message = app.wait_message(job_timeout);
+    message_window message = app.apply(main);
     ASSERT_TRUE(message.complete());
     EXPECT_EQ(message.message(), as_shown(success));
     EXPECT_EQ(read_file(path), rom.patched);
     EXPECT_EQ(read_file(path + ".original"), rom.original);
-    ASSERT_TRUE(click(message.ok));
-    EXPECT_EQ(app.exit_code(), 0);
+    EXPECT_EQ(app.ok(message), 0);
 }
 
 TEST_F(PatcherProgram, RomArgumentThatIsNoFileLeavesTheFieldEmpty) {
@@ -693,8 +623,7 @@ TEST_F(PatcherProgram, RomArgumentThatIsNoFileLeavesTheFieldEmpty) {
         EXPECT_EQ(main.rom(), "");
         EXPECT_FALSE(main.apply_enabled());
         EXPECT_TRUE(wait_until([&] { return main.focus() == main.browse; }));
-        ASSERT_TRUE(click_close_box(main.window));
-        EXPECT_EQ(app.exit_code(), 0);
+        EXPECT_EQ(app.close(main.window), 0);
         EXPECT_EQ(folder_names(here.path("")),
                   (std::vector<std::string>{"folder.gba", program_name, "zarvona.gba", "zarvona.ups"}));
         EXPECT_TRUE(fs::is_empty(native(here.path("folder.gba"))));
@@ -715,8 +644,7 @@ TEST_F(PatcherProgram, RomDeletedAfterItWasChosenStartsNoJob) {
     EXPECT_FALSE(exists(rom_path + ".original"));
     EXPECT_FALSE(exists(rom_path));
     shot(main.window, "main_rom_deleted");
-    ASSERT_TRUE(click_close_box(main.window));
-    EXPECT_EQ(app.exit_code(), 0);
+    EXPECT_EQ(app.close(main.window), 0);
 }
 
 TEST_F(PatcherProgram, MainWindowCloseBoxEndsTheProgramWithoutAMessage) {
@@ -740,8 +668,7 @@ TEST_F(PatcherProgram, MessageWindowCloseBoxEndsTheProgram) {
     patcher app(here);
     message_window message = app.wait_message();
     ASSERT_TRUE(message.complete());
-    ASSERT_TRUE(click_close_box(message.window));
-    EXPECT_EQ(app.exit_code(), 0);
+    EXPECT_EQ(app.close(message.window), 0);
 }
 
 // Every way the job can refuse: the exact message with the failure icon, the ROM as it
@@ -763,7 +690,6 @@ TEST_F(PatcherProgram, RefusedJobsShowTheirMessageAndLeaveTheRomAlone) {
         {"bad_signature", bad_signature, rom.original, corrupted},
         {"bad_patch_checksum", bad_checksum, rom.original, corrupted},
     };
-    picture failure(iconFailureText, iconSize, iconSize, ArtworkLayout::bgra);
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
         write_file(here.patch, c.patch);
@@ -773,13 +699,11 @@ TEST_F(PatcherProgram, RefusedJobsShowTheirMessageAndLeaveTheRomAlone) {
         patcher app(here, {rom_path});
         main_window main = app.wait_main();
         ASSERT_TRUE(main.complete());
-        ASSERT_TRUE(click(main.apply));
-        message_window message = app.wait_message(job_timeout);
+        message_window message = app.apply(main);
         ASSERT_TRUE(message.complete());
         EXPECT_EQ(message.message(), as_shown(c.message));
         EXPECT_FALSE(app.main_shown());
-        expect_canvas_shows(message.icon, failure.pixels.get(), iconSize, iconSize);
-        expect_caption_icon(message.window, icon::failure);
+        expect_result_icon(message, icon::failure);
         shot(message.window, std::string("message_") + c.name);
         // Nothing was written: the ROM and the older backup are as they were.
         EXPECT_EQ(read_file(rom_path), c.rom);
@@ -787,8 +711,7 @@ TEST_F(PatcherProgram, RefusedJobsShowTheirMessageAndLeaveTheRomAlone) {
         EXPECT_EQ(
             folder_names(here.path("")),
             (std::vector<std::string>{program_name, "zarvona.gba", "zarvona.gba.original", "zarvona.ups"}));
-        ASSERT_TRUE(click(message.ok));
-        EXPECT_EQ(app.exit_code(), 0);
+        EXPECT_EQ(app.ok(message), 0);
     }
 }
 
@@ -800,14 +723,12 @@ TEST_F(PatcherProgram, ReadOnlyRomIsNotWritten) {
     patcher app(here, {rom_path});
     main_window main = app.wait_main();
     ASSERT_TRUE(main.complete());
-    ASSERT_TRUE(click(main.apply));
-    message_window message = app.wait_message(job_timeout);
+    message_window message = app.apply(main);
     ASSERT_TRUE(message.complete());
     EXPECT_EQ(message.message(), as_shown(rom_write_failed));
     EXPECT_EQ(read_file(rom_path), rom.original);
     EXPECT_EQ(read_file(rom_path + ".original"), older);
-    ASSERT_TRUE(click(message.ok));
-    EXPECT_EQ(app.exit_code(), 0);
+    EXPECT_EQ(app.ok(message), 0);
 }
 
 TEST_F(PatcherProgram, RomLockedByAnotherProgramIsNotWritten) {
@@ -822,13 +743,11 @@ TEST_F(PatcherProgram, RomLockedByAnotherProgramIsNotWritten) {
         // Another program holds the ROM open: it can be read, not written or replaced.
         locked_file lock(rom_path);
         ASSERT_EQ(lock.unavailable(), "");
-        ASSERT_TRUE(click(main.apply));
-        message_window message = app.wait_message(job_timeout);
+        message_window message = app.apply(main);
         ASSERT_TRUE(message.complete());
         EXPECT_EQ(message.message(), as_shown(rom_write_failed));
         shot(message.window, "message_rom_locked");
-        ASSERT_TRUE(click(message.ok));
-        EXPECT_EQ(app.exit_code(), 0);
+        EXPECT_EQ(app.ok(message), 0);
     }
     EXPECT_EQ(read_file(rom_path), rom.original);
     EXPECT_EQ(read_file(rom_path + ".original"), older);
@@ -959,8 +878,7 @@ TEST(PatcherProgramFullSize, PatchesA32MiBRom) {
     EXPECT_EQ(message.message(), as_shown(success));
     EXPECT_TRUE(read_file(rom_path) == rom.patched);
     EXPECT_TRUE(read_file(rom_path + ".original") == rom.original);
-    ASSERT_TRUE(click(message.ok));
-    EXPECT_EQ(app.exit_code(), 0);
+    EXPECT_EQ(app.ok(message), 0);
 }
 
 namespace {
@@ -999,32 +917,6 @@ protected:
     }
 };
 
-// The message field shows every line whole, without scrolling: no more lines than it
-// has room for, and none wider than it (the field does not wrap), so that scrolling
-// it either way moves nothing. Scrolls the field: after any screenshot.
-void expect_message_fits(HWND field) {
-    int lines = int(SendMessageW(field, EM_GETLINECOUNT, 0, 0));
-    LRESULT first = SendMessageW(field, EM_POSFROMCHAR, 0, 0);
-    if (lines > 1) {
-        // Where the first two lines start: the line height, and the top of the text.
-        LRESULT second =
-            SendMessageW(field, EM_POSFROMCHAR, WPARAM(SendMessageW(field, EM_LINEINDEX, 1, 0)), 0);
-        int top = short(HIWORD(first)), height = short(HIWORD(second)) - top;
-        ASSERT_GT(height, 0);
-        RECT client = {};
-        GetClientRect(field, &client);
-        int room = (client.bottom - top) / height;
-        EXPECT_LE(lines, room) << "lines of " << height << " pixels in a field of " << client.bottom;
-    }
-
-    SendMessageW(field, WM_VSCROLL, SB_PAGEDOWN, 0);
-    SendMessageW(field, WM_VSCROLL, SB_BOTTOM, 0);
-    EXPECT_EQ(SendMessageW(field, EM_GETFIRSTVISIBLELINE, 0, 0), 0) << "the field scrolls down";
-    SendMessageW(field, WM_HSCROLL, SB_PAGERIGHT, 0);
-    SendMessageW(field, WM_HSCROLL, SB_RIGHT, 0);
-    EXPECT_EQ(SendMessageW(field, EM_POSFROMCHAR, 0, 0), first) << "the field scrolls sideways";
-}
-
 // The patcher started on a path, with the backup box ticked as it comes, Apply clicked
 // once, and the message it then shows in place of the main window: the exact text, the
 // icon, every line in view; OK ends it with 0. The windows are photographed under the
@@ -1038,19 +930,14 @@ void apply_once(const folder& here, const std::string& argument, const std::stri
     EXPECT_TRUE(main.backup_ticked());
     ASSERT_TRUE(wait_until([&] { return main.apply_enabled() && main.focus() == main.apply; }));
     if (!main_photo.empty()) shot(main.window, main_photo);
-    ASSERT_TRUE(click(main.apply));
-    message_window message = app.wait_message(job_timeout);
+    message_window message = app.apply(main);
     ASSERT_TRUE(message.complete());
     EXPECT_FALSE(app.main_shown());
     EXPECT_EQ(message.message(), as_shown(expected));
-    picture shown(kind == icon::success ? iconSuccessText : iconFailureText, iconSize, iconSize,
-                  ArtworkLayout::bgra);
-    expect_canvas_shows(message.icon, shown.pixels.get(), iconSize, iconSize);
-    expect_caption_icon(message.window, kind);
+    expect_result_icon(message, kind);
     if (!photo.empty()) shot(message.window, photo);
-    expect_message_fits(message.text);
-    ASSERT_TRUE(click(message.ok));
-    EXPECT_EQ(app.exit_code(), 0);
+    expect_whole_text_in_view(message.text);
+    EXPECT_EQ(app.ok(message), 0);
 }
 
 }  // namespace
@@ -1100,8 +987,7 @@ TEST_F(ArchiveProgram, ZippedRomChosenThroughBrowse) {
     EXPECT_EQ(message.message(), as_shown(naming(archiveSuccessMessage, rom_name)));
     EXPECT_EQ(read_file(here.path(rom_name)), rom.patched);
     expect_folder({rom_name});
-    ASSERT_TRUE(click(message.ok));
-    EXPECT_EQ(app.exit_code(), 0);
+    EXPECT_EQ(app.ok(message), 0);
 }
 
 TEST_F(ArchiveProgram, ZippedRomWithAJapaneseNameDroppedOnTheWindow) {
@@ -1144,17 +1030,15 @@ TEST_F(ArchiveProgram, ZippedRomWithAJapaneseNameDroppedOnTheWindow) {
     ASSERT_TRUE(drop_files(main.window, {dropped}, POINT{100, 140}));
     EXPECT_TRUE(wait_until([&] { return main.rom() == dropped; })) << main.rom();
     ASSERT_TRUE(wait_until([&] { return main.apply_enabled() && main.focus() == main.apply; }));
-    ASSERT_TRUE(click(main.apply));
-    message_window message = app.wait_message(job_timeout);
+    message_window message = app.apply(main);
     ASSERT_TRUE(message.complete());
     EXPECT_EQ(message.message(), as_shown(naming(archiveSuccessMessage, japanese_rom)));
     shot(message.window, "message_zip_japanese");
-    expect_message_fits(message.text);
+    expect_whole_text_in_view(message.text);
     EXPECT_EQ(read_file(here.path(japanese_rom)), rom.patched);
     fs::remove(native(here.path("other.gba")));
     expect_folder({japanese_rom}, japanese_archive);
-    ASSERT_TRUE(click(message.ok));
-    EXPECT_EQ(app.exit_code(), 0);
+    EXPECT_EQ(app.ok(message), 0);
 }
 
 TEST_F(ArchiveProgram, AnArchiveOfThePatchedRomGivesTheOriginal) {
@@ -1279,15 +1163,13 @@ TEST_F(ArchiveProgram, LongestRomNameIsShortenedInTheMessagesToFit) {
         main_window main = app.wait_main();
         ASSERT_TRUE(main.complete());
         ASSERT_TRUE(wait_until([&] { return main.apply_enabled() && main.focus() == main.apply; }));
-        ASSERT_TRUE(click(main.apply));
-        message_window shown = app.wait_message(job_timeout);
+        message_window shown = app.apply(main);
         ASSERT_TRUE(shown.complete());
         expect_shortened(shown.message(), message);
         shot(shown.window,
              message == archiveSuccessMessage ? "message_zip_long_name" : "message_zip_long_name_exists");
-        expect_message_fits(shown.text);
-        ASSERT_TRUE(click(shown.ok));
-        EXPECT_EQ(app.exit_code(), 0);
+        expect_whole_text_in_view(shown.text);
+        EXPECT_EQ(app.ok(shown), 0);
         // The file has its whole name.
         EXPECT_EQ(read_file(here.path(name)), rom.patched);
         expect_folder({name});
@@ -1310,348 +1192,6 @@ TEST_F(ArchiveProgram, NoRoomBesideTheArchiveLeavesOnlyTheArchive) {
 }
 
 namespace {
-
-// The display's scale in dots per inch that the test set-up gave this prefix
-// (ZARVONA_LOG_PIXELS); 0 when the test runs elsewhere.
-uint32_t prefix_dpi() {
-    wchar_t value[16] = {};
-    DWORD length = GetEnvironmentVariableW(L"ZARVONA_LOG_PIXELS", value, 16);
-    return length > 0 && length < 16 ? uint32_t(_wtoi(value)) : 0;
-}
-
-// A rectangle of the 96-dpi layout, as it must stand on a screen of dpi: every length
-// times dpi / 96, give or take the pixel that rounding moves an edge.
-void expect_scaled(const control& found, const placed& layout, uint32_t dpi) {
-    double scale = dpi / 96.0;
-    EXPECT_EQ(found.class_name, layout.class_name);
-    EXPECT_NEAR(found.x, layout.x * scale, 1.0);
-    EXPECT_NEAR(found.y, layout.y * scale, 1.0);
-    EXPECT_NEAR(found.width, layout.width * scale, 1.0);
-    EXPECT_NEAR(found.height, layout.height * scale, 1.0);
-    EXPECT_TRUE(found.visible);
-}
-
-// The client area is the 96-dpi size times the scale, and the window is centred.
-void expect_client_scaled(HWND window, int width, int height, uint32_t dpi) {
-    SIZE client = client_size(window);
-    EXPECT_NEAR(client.cx, width * dpi / 96.0, 1.0);
-    EXPECT_NEAR(client.cy, height * dpi / 96.0, 1.0);
-    RECT frame = {};
-    GetWindowRect(window, &frame);
-    EXPECT_NEAR(frame.left + frame.right, GetSystemMetrics(SM_CXSCREEN), 1);
-    EXPECT_NEAR(frame.top + frame.bottom, GetSystemMetrics(SM_CYSCREEN), 1);
-    std::cout << "  client area at " << dpi << " dpi: " << client.cx << " x " << client.cy << std::endl;
-}
-
-// The font that the controls must have at dpi: 8-point Tahoma, as high as 8 points are
-// on that screen (72 points to the inch), rounded.
-struct expected_font {
-    HFONT font;
-    explicit expected_font(uint32_t dpi)
-        : font(CreateFontW(-int(8.0 * dpi / 72.0 + 0.5), 0, 0, 0, FW_DONTCARE, 0, 0, 0, ANSI_CHARSET, 0, 0,
-                           DEFAULT_QUALITY, 0, L"Tahoma")) {}
-    ~expected_font() { DeleteObject(font); }
-
-    SIZE extent(const std::string& text) const {
-        core::utf16_copy wide(text.c_str());
-        HDC dc = CreateCompatibleDC(nullptr);
-        HGDIOBJ previous = SelectObject(dc, font);
-        SIZE size = {};
-        GetTextExtentPoint32W(dc, wide, int(wide.length()), &size);
-        SelectObject(dc, previous);
-        DeleteDC(dc);
-        return size;
-    }
-};
-
-// Where something is drawn: the bounding box of the pixels that differ from the
-// background by more than a faint edge does in some channel.
-struct ink {
-    int left = INT32_MAX, top = INT32_MAX, right = -1, bottom = -1;
-    bool empty() const { return right < left; }
-    int width() const { return empty() ? 0 : right - left + 1; }
-    int height() const { return empty() ? 0 : bottom - top + 1; }
-    void add(int x, int y) {
-        left = std::min(left, x), right = std::max(right, x);
-        top = std::min(top, y), bottom = std::max(bottom, y);
-    }
-};
-
-bool differs(uint32_t colour, uint32_t background) {
-    for (int shift = 0; shift < 24; shift += 8)
-        if (std::abs(int(colour >> shift & 0xFF) - int(background >> shift & 0xFF)) > 48) return true;
-    return false;
-}
-
-// area cut to the picture.
-RECT within(const screen_image& shot, RECT area) {
-    RECT all = {0, 0, LONG(shot.width), LONG(shot.height)};
-    if (!IntersectRect(&area, &area, &all)) area = RECT{};
-    return area;
-}
-
-// The colour most pixels of area have.
-uint32_t background_of(const screen_image& shot, RECT area) {
-    area = within(shot, area);
-    std::map<uint32_t, size_t> counts;
-    for (int y = area.top; y < area.bottom; y++)
-        for (int x = area.left; x < area.right; x++) counts[shot.colour(uint32_t(x), uint32_t(y))]++;
-    auto most = std::max_element(counts.begin(), counts.end(),
-                                 [](const auto& a, const auto& b) { return a.second < b.second; });
-    return most == counts.end() ? 0 : most->first;
-}
-
-// The ink inside area of the picture, against its background.
-ink ink_in(const screen_image& shot, RECT area) {
-    area = within(shot, area);
-    ink found;
-    uint32_t background = background_of(shot, area);
-    for (int y = area.top; y < area.bottom; y++)
-        for (int x = area.left; x < area.right; x++)
-            if (differs(shot.colour(uint32_t(x), uint32_t(y)), background)) found.add(x, y);
-    return found;
-}
-
-// The ink of text written with font in black on white, as Windows draws it.
-ink text_ink(HFONT font, const std::string& text) {
-    core::utf16_copy wide(text.c_str());
-    HDC dc = CreateCompatibleDC(nullptr);
-    HGDIOBJ previous_font = SelectObject(dc, font);
-    SIZE size = {};
-    GetTextExtentPoint32W(dc, wide, int(wide.length()), &size);
-    BITMAPINFO format = {};
-    format.bmiHeader.biSize = sizeof format.bmiHeader;
-    format.bmiHeader.biWidth = size.cx + 8;
-    format.bmiHeader.biHeight = -(size.cy + 8);
-    format.bmiHeader.biPlanes = 1;
-    format.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(dc, &format, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ previous_bitmap = SelectObject(dc, bitmap);
-    RECT all = {0, 0, size.cx + 8, size.cy + 8};
-    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    SetTextColor(dc, RGB(0, 0, 0));
-    SetBkMode(dc, TRANSPARENT);
-    TextOutW(dc, 4, 4, wide, int(wide.length()));
-    GdiFlush();
-    ink found;
-    const auto* pixels = static_cast<const uint32_t*>(bits);
-    for (int y = 0; y < all.bottom; y++)
-        for (int x = 0; x < all.right; x++)
-            if (differs(pixels[y * all.right + x] & 0xFFFFFF, 0xFFFFFF)) found.add(x, y);
-    SelectObject(dc, previous_bitmap);
-    SelectObject(dc, previous_font);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
-    return found;
-}
-
-// A control of the window, with its rectangle in the window's screenshot.
-RECT in_shot(HWND window, HWND child) {
-    RECT frame = {}, area = {};
-    GetWindowRect(window, &frame);
-    GetWindowRect(child, &area);
-    OffsetRect(&area, -frame.left, -frame.top);
-    return area;
-}
-
-// Where an edit field shows a line of its text, in the field's client area: the left
-// edges of its first and of its last character, as the field itself lays them out
-// with its own font, and the width the font gives the last character.
-struct field_line {
-    int first = 0, last = 0, last_width = 0;
-};
-
-field_line laid_out(HWND field, int line, const expected_font& font, const std::string& text) {
-    field_line found;
-    LRESULT start = SendMessageW(field, EM_LINEINDEX, WPARAM(line), 0);
-    LRESULT length = SendMessageW(field, EM_LINELENGTH, WPARAM(start), 0);
-    if (length <= 0) return found;
-    found.first = short(LOWORD(SendMessageW(field, EM_POSFROMCHAR, WPARAM(start), 0)));
-    found.last = short(LOWORD(SendMessageW(field, EM_POSFROMCHAR, WPARAM(start + length - 1), 0)));
-    found.last_width = font.extent(text.substr(text.size() - 1)).cx;
-    return found;
-}
-
-// The text of a control as the screenshot shows it inside area: drawn with the font of
-// the screen's scale (its ink as high as that font draws it, and as wide, for an edit
-// field as wide as the field lays it out; a font made for another scale is a fifth or
-// more off), whole, and clear of the area's edges (of its sides only for a line of
-// several, whose letters may reach down to the next). A field's positions are given
-// in the picture's coordinates.
-void expect_text_drawn(const screen_image& shot, const RECT& area, const expected_font& font,
-                       const std::string& text, bool one_line = true, const field_line* field = nullptr) {
-    SCOPED_TRACE(text);
-    ink drawn = ink_in(shot, area), wanted = text_ink(font.font, text);
-    ASSERT_FALSE(drawn.empty());
-    if (field) {
-        // The first letter's ink begins where the field put it, or a bearing later; the
-        // last one's ends within its width (a letter like "l" may be drawn in its first
-        // column alone).
-        EXPECT_GE(drawn.left, field->first);
-        EXPECT_LE(drawn.left, field->first + 3);
-        EXPECT_GE(drawn.right, field->last);
-        EXPECT_LE(drawn.right, field->last + field->last_width);
-    } else {
-        EXPECT_NEAR(drawn.width(), wanted.width(), 2);
-    }
-    EXPECT_NEAR(drawn.height(), wanted.height(), 2);
-    EXPECT_GT(drawn.left, area.left);
-    EXPECT_LT(drawn.right, area.right - 1);
-    EXPECT_GT(drawn.top, area.top);
-    if (one_line) {
-        EXPECT_LT(drawn.bottom, area.bottom - 1);
-    }
-}
-
-// area from the first blank column after its first mark on: a check box's text, right
-// of its box.
-RECT after_first_mark(const screen_image& shot, RECT area) {
-    area = within(shot, area);
-    uint32_t background = background_of(shot, area);
-    auto inked = [&](int x) {
-        for (int y = area.top; y < area.bottom; y++)
-            if (differs(shot.colour(uint32_t(x), uint32_t(y)), background)) return true;
-        return false;
-    };
-    int x = area.left;
-    while (x < area.right && !inked(x)) x++;
-    while (x < area.right && inked(x)) x++;
-    area.left = x;
-    return area;
-}
-
-// A text that a window shows, the area of the window's picture that holds it (for a
-// check box's text, only what lies after the box's mark), and what expect_text_drawn
-// is told about it.
-struct shown_text {
-    RECT area;
-    std::string text;
-    bool one_line = true;
-    const field_line* field = nullptr;
-    bool after_mark = false;
-
-    RECT in(const screen_image& image) const { return after_mark ? after_first_mark(image, area) : area; }
-};
-
-// The window as the screen shows it once each of the texts is drawn in its area, as
-// high as the font draws it: the program paints in its own time. Empty when that did
-// not happen in time.
-screen_image wait_for_texts(HWND window, const std::vector<shown_text>& texts, const expected_font& font) {
-    RECT frame = {};
-    GetWindowRect(window, &frame);
-    screen_image image;
-    bool drawn = wait_until([&] {
-        image = capture_screen(frame);
-        if (image.rgba.empty()) return false;
-        for (const shown_text& shown : texts)
-            if (std::abs(ink_in(image, shown.in(image)).height() - text_ink(font.font, shown.text).height()) >
-                2)
-                return false;
-        return true;
-    });
-    return drawn ? image : screen_image();
-}
-
-void expect_texts_drawn(HWND window, const std::vector<shown_text>& texts, const expected_font& font) {
-    screen_image image = wait_for_texts(window, texts, font);
-    ASSERT_FALSE(image.rgba.empty()) << "the texts were not drawn in the font of the scale";
-    for (const shown_text& shown : texts)
-        expect_text_drawn(image, shown.in(image), font, shown.text, shown.one_line, shown.field);
-}
-
-// area shrunk by a margin of 96-dpi units at dpi on each side.
-RECT inset(RECT area, int horizontal, int vertical, uint32_t dpi) {
-    InflateRect(&area, -int(horizontal * dpi / 96.0 + 0.5), -int(vertical * dpi / 96.0 + 0.5));
-    return area;
-}
-
-// The whole title fits the caption: its width in the caption font, with the icon
-// before it and the three caption buttons after it, is less than the window is wide.
-void expect_title_fits(HWND window) {
-    NONCLIENTMETRICSW metrics = {};
-    metrics.cbSize = sizeof metrics;
-    ASSERT_TRUE(SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0));
-    HFONT caption = CreateFontIndirectW(&metrics.lfCaptionFont);
-    HDC dc = CreateCompatibleDC(nullptr);
-    HGDIOBJ previous = SelectObject(dc, caption);
-    core::utf16_copy wide(title.c_str());
-    SIZE size = {};
-    GetTextExtentPoint32W(dc, wide, int(wide.length()), &size);
-    SelectObject(dc, previous);
-    DeleteDC(dc);
-    DeleteObject(caption);
-    RECT frame = {};
-    GetWindowRect(window, &frame);
-    int room = frame.right - frame.left - 2 * GetSystemMetrics(SM_CXFIXEDFRAME) -
-               2 * GetSystemMetrics(SM_CXSMICON) - 3 * GetSystemMetrics(SM_CXSIZE);
-    EXPECT_LT(size.cx, room) << "the title is " << size.cx << " pixels wide";
-}
-
-// What a canvas shows at dpi of a picture drawn as pixel art (4 bytes a pixel, blue,
-// green, red, alpha, drawn opaque): every screen pixel that lies inside a single pixel of
-// the picture has exactly its colour, so at 192 dpi each pixel of the picture is
-// repeated 2 x 2 times; a screen pixel across a seam between pixels of the picture has,
-// in each channel, a value between those of the pixels it covers, never a colour of its
-// own. The canvas stands the picture's size times the scale.
-void expect_pixel_art(HWND canvas, const uint8_t* pixels, uint32_t width, uint32_t height, uint32_t dpi) {
-    ASSERT_NE(pixels, nullptr);
-    RECT area = {};
-    GetWindowRect(canvas, &area);
-    int shown_width = area.right - area.left, shown_height = area.bottom - area.top;
-    EXPECT_NEAR(shown_width, width * dpi / 96.0, 1.0);
-    EXPECT_NEAR(shown_height, height * dpi / 96.0, 1.0);
-    if (dpi % 96 == 0) {
-        ASSERT_EQ(uint32_t(shown_width), width * dpi / 96);
-        ASSERT_EQ(uint32_t(shown_height), height * dpi / 96);
-    }
-    auto colour = [&](uint32_t x, uint32_t y) {
-        const uint8_t* p = pixels + (size_t{y} * width + x) * 4;
-        return uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0];
-    };
-    // The picture's pixels that screen pixel t covers along an axis of picture length n
-    // shown on s screen pixels: from t * n / s to (t + 1) * n / s.
-    auto first = [](int t, uint32_t n, int s) { return uint32_t(uint64_t(t) * n / uint32_t(s)); };
-    auto last = [](int t, uint32_t n, int s) {
-        return uint32_t((uint64_t(t + 1) * n + uint32_t(s) - 1) / uint32_t(s) - 1);
-    };
-    size_t wrong = 0, pure = 0;
-    wait_until([&] {
-        screen_image shown = capture_screen(area);
-        if (shown.width != uint32_t(shown_width) || shown.height != uint32_t(shown_height)) return false;
-        wrong = pure = 0;
-        for (int y = 0; y < shown_height; y++) {
-            uint32_t top = first(y, height, shown_height), bottom = last(y, height, shown_height);
-            for (int x = 0; x < shown_width; x++) {
-                uint32_t left = first(x, width, shown_width), right = last(x, width, shown_width);
-                uint32_t seen = shown.colour(uint32_t(x), uint32_t(y));
-                if (left == right && top == bottom) {
-                    pure++;
-                    if (seen != colour(left, top)) wrong++;
-                    continue;
-                }
-                for (int shift = 0; shift < 24; shift += 8) {
-                    uint32_t low = 255, high = 0;
-                    for (uint32_t v = top; v <= bottom; v++)
-                        for (uint32_t u = left; u <= right; u++) {
-                            uint32_t channel = colour(u, v) >> shift & 0xFF;
-                            low = std::min(low, channel), high = std::max(high, channel);
-                        }
-                    uint32_t channel = seen >> shift & 0xFF;
-                    if (channel < low || channel > high) {
-                        wrong++;
-                        break;
-                    }
-                }
-            }
-        }
-        return wrong == 0;
-    });
-    EXPECT_EQ(wrong, 0u) << "pixels that are not the picture's";
-    // Not a vacuous check: 125 %, of these scales the one with the most seams, shows 2
-    // of 5 rows and columns unmixed, so 4 of 25 screen pixels are the picture's own.
-    EXPECT_GE(pure * 25, size_t(shown_width) * shown_height * 4);
-}
 
 // The patcher on a screen scaled to the prefix's dots per inch.
 class AtDisplayScale : public PatcherProgram {
@@ -1682,7 +1222,7 @@ protected:
         EXPECT_EQ(message.message(), as_shown(text));
         picture icon_picture(icon_text, iconSize, iconSize, ArtworkLayout::bgra);
         expect_pixel_art(message.icon, icon_picture.pixels.get(), iconSize, iconSize, dpi);
-        expect_title_fits(message.window);
+        expect_title_fits(message.window, title);
 
         expected_font font(dpi);
         // The first line of the message, from the top of the field's client area to
@@ -1711,7 +1251,7 @@ protected:
                            font);
         EXPECT_FALSE(save_screenshot(message.window, "patcher_" + shot_name(name)).empty());
         // Every line in view, measured by the field itself with its own font.
-        expect_message_fits(message.text);
+        expect_whole_text_in_view(message.text);
     }
 };
 
@@ -1746,8 +1286,8 @@ TEST_F(AtDisplayScale, MainWindowIsLaidOutDrawnAndTitledForTheScale) {
 
     picture banner(bannerText, bannerWidth, bannerHeight, ArtworkLayout::bgrBottomUp);
     expect_pixel_art(main.banner, banner.pixels.get(), bannerWidth, bannerHeight, dpi);
-    expect_caption_icon(main.window, icon::success);
-    expect_title_fits(main.window);
+    expect_caption_icon(main.window, caption_colour::green);
+    expect_title_fits(main.window, title);
 
     // Every text fits its control in the font of the scale, and is drawn in it, whole.
     expected_font font(dpi);
@@ -1785,8 +1325,7 @@ TEST_F(AtDisplayScale, MainWindowIsLaidOutDrawnAndTitledForTheScale) {
                        font);
     EXPECT_FALSE(save_screenshot(main.window, "patcher_" + shot_name("main")).empty());
 
-    ASSERT_TRUE(click_close_box(main.window));
-    EXPECT_EQ(app.exit_code(), 0);
+    EXPECT_EQ(app.close(main.window), 0);
 }
 
 TEST_F(AtDisplayScale, MessageWindowsAreLaidOutDrawnAndTitledForTheScale) {
@@ -1812,12 +1351,10 @@ TEST_F(AtDisplayScale, MessageWindowsAreLaidOutDrawnAndTitledForTheScale) {
         patcher app(here, {job.path});
         main_window main = app.wait_main();
         ASSERT_TRUE(main.complete());
-        ASSERT_TRUE(click(main.apply));
-        message_window message = app.wait_message(job_timeout);
+        message_window message = app.apply(main);
         ASSERT_TRUE(message.complete());
         ASSERT_NO_FATAL_FAILURE(expect_message_window(message, job.text.c_str(), job.icon_text, job.name));
-        ASSERT_TRUE(click(message.ok));
-        EXPECT_EQ(app.exit_code(), 0);
+        EXPECT_EQ(app.ok(message), 0);
     }
     {
         fs::remove(native(here.patch));
@@ -1826,7 +1363,6 @@ TEST_F(AtDisplayScale, MessageWindowsAreLaidOutDrawnAndTitledForTheScale) {
         ASSERT_TRUE(message.complete());
         ASSERT_NO_FATAL_FAILURE(
             expect_message_window(message, patch_missing, iconFailureText, "message_patch_missing"));
-        ASSERT_TRUE(click(message.ok));
-        EXPECT_EQ(app.exit_code(), 0);
+        EXPECT_EQ(app.ok(message), 0);
     }
 }

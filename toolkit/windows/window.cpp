@@ -107,7 +107,7 @@ pWindow::~pWindow() {
 }
 
 void pWindow::create(uint32_t flags, uint32_t width, uint32_t height, const char* title) {
-    centered = (flags & 2) != 0;
+    centered = (flags & vexa::Window::Centered) != 0;
     RECT workArea = {};
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &workArea, 0);
     core::utf16_copy text(title);
