@@ -63,15 +63,24 @@ void MessageWindow::create() {
     attach(textField, 42, 5);
     attach(okButton, 260, 110);
 
+    setCancelButton(okButton);
     onClose = core::make_callback(&MessageWindow::handleClose, this);
     okButton.onPress = core::make_callback(&MessageWindow::handleClose, this);
 }
 
-void MessageWindow::showResult(bool success, const char* message) {
+void MessageWindow::showResult(bool success, const char* message, vexa::Window* replaced) {
+    // What screen readers call the icon, and the text whose value is the message.
+    const char* outcome = success ? "Success" : "Error";
     showIcon(success ? patcher.iconSuccess : patcher.iconFailure);
+    iconCanvas.setAccessibleName(outcome);
     textField.setText(fittedToField(reinterpret_cast<HWND>(textField.handle()), message).data());
+    textField.setAccessibleName(outcome);
     setVisible(true);
+    // Hidden only once this window shows, so that one of the two is always there.
+    if (replaced) replaced->hide();
     okButton.focus();
+    // The message itself, whole, for screen readers to read at once.
+    alert(message);
 }
 
 uintptr_t MessageWindow::handleClose(vexa::Event) {

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <dlgs.h>
+#include <oleacc.h>
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,7 @@
 #include "core/utf.h"
 #include "patch/ups_writer.h"
 #include "tests/app/archive_messages.h"
+#include "tests/support/accessibility.h"
 #include "tests/support/driver.h"
 #include "tests/support/refusing_files.h"
 #include "tests/support/scratch.h"
@@ -211,7 +213,7 @@ struct patcher {
         EXPECT_TRUE(program.start(where.program, arguments, directory));
     }
 
-    HWND main_handle() const { return window_with_button(program, "Browse ..."); }
+    HWND main_handle() const { return window_with_button(program, "&Browse ..."); }
     HWND message_handle() const { return window_with_button(program, "OK"); }
     bool main_shown() const { return is_visible(main_handle()); }
     bool message_shown() const { return is_visible(message_handle()); }
@@ -255,8 +257,9 @@ struct patcher {
     long close(HWND top) { return click_close_box(top) ? exit_code() : -1; }
 };
 
-std::string shot(HWND window, const std::string& name) {
-    std::string written = save_screenshot(window, "patcher_" + name);
+// Keeps what the screen shows of window as patcher_<name>.png, and in shown when given.
+std::string shot(HWND window, const std::string& name, screen_image* shown = nullptr) {
+    std::string written = save_screenshot(window, "patcher_" + name, shown);
     EXPECT_FALSE(written.empty()) << name;
     return written;
 }
@@ -348,6 +351,10 @@ TEST_F(PatcherProgram, WithoutThePatchShowsOnlyTheNotFoundMessageAndOkEndsIt) {
     EXPECT_FALSE(app.main_shown());
     expect_result_icon(message, icon::failure);
     shot(message.window, "message_patch_missing");
+    // A screen reader reads the message as the window's, and the text and icon as an error.
+    EXPECT_EQ(accessible_of(message.window).description, patch_missing);
+    EXPECT_EQ(accessible_of(message.text).name, "Error");
+    EXPECT_EQ(accessible_of(message.icon).name, "Error");
 
     EXPECT_EQ(app.ok(message), 0);
     EXPECT_EQ(read_file(rom_path), rom.original);
@@ -371,10 +378,10 @@ TEST_F(PatcherProgram, MainWindowLayoutTitleAndStyles) {
     } expected[] = {
         {{"vexa_window", 5, 5, 400, 100}, "", true},
         {{"Static", 5, 110, 400, 18}, "ZARVONA ROM:", true},
-        {{"Edit", 5, 128, 295, 25}, absolute(rom_path), false},
-        {{"Button", 305, 128, 100, 25}, "Browse ...", true},
-        {{"Button", 5, 158, 195, 18}, "Make a backup copy", true},
-        {{"Button", 205, 158, 200, 40}, "Apply patch!", true},
+        {{"Edit", 5, 128, 295, 25}, absolute(rom_path), true},
+        {{"Button", 305, 128, 100, 25}, "&Browse ...", true},
+        {{"Button", 5, 158, 195, 18}, "Make a &backup copy", true},
+        {{"Button", 205, 158, 200, 40}, "&Apply patch!", true},
     };
     auto controls = controls_of(main.window);
     ASSERT_EQ(controls.size(), 6u);
@@ -387,7 +394,9 @@ TEST_F(PatcherProgram, MainWindowLayoutTitleAndStyles) {
     EXPECT_EQ(controls[4].style & BS_TYPEMASK, uint32_t(BS_CHECKBOX));
     EXPECT_EQ(controls[4].check, BST_CHECKED);
     EXPECT_EQ(controls[5].style & BS_TYPEMASK, uint32_t(BS_PUSHBUTTON));
+    // The ROM field is read-only rather than disabled: the keyboard reaches it.
     EXPECT_FALSE(controls[2].has_style(ES_MULTILINE));
+    EXPECT_TRUE(controls[2].has_style(ES_READONLY | WS_TABSTOP));
 
     // The three objects come into being in their order, each drawing its identifiers:
     // the message window and its controls, then the main window and its controls.
@@ -396,7 +405,12 @@ TEST_F(PatcherProgram, MainWindowLayoutTitleAndStyles) {
     picture banner(bannerText, bannerWidth, bannerHeight, ArtworkLayout::bgrBottomUp);
     expect_canvas_shows(main.banner, banner.pixels.get(), bannerWidth, bannerHeight);
     expect_caption_icon(main.window, caption_colour::green);
-    shot(main.window, "main_rom_ready");
+    screen_image shown;
+    shot(main.window, "main_rom_ready", &shown);
+    // The path is read easily: dark on light, as the window's own text.
+    text_colours path = colours_in(shown, inset(in_shot(main.window, main.field), 3, 3, 96));
+    EXPECT_GE(contrast_ratio(path.text, path.background), 4.5)
+        << std::hex << path.text << " on " << path.background;
 
     EXPECT_EQ(app.close(main.window), 0);
 }
@@ -426,7 +440,7 @@ TEST_F(PatcherProgram, MessageWindowLayoutAfterASuccessfulPatch) {
         EXPECT_EQ(controls[i].id, expected[i].id);
         EXPECT_TRUE(controls[i].enabled);
     }
-    EXPECT_TRUE(controls[1].has_style(ES_MULTILINE | ES_READONLY));
+    EXPECT_TRUE(controls[1].has_style(ES_MULTILINE | ES_READONLY | WS_TABSTOP));
     EXPECT_EQ(controls[2].text, "OK");
     EXPECT_EQ(message.message(), as_shown(success));
 
@@ -456,9 +470,9 @@ TEST_F(PatcherProgram, ApplyByKeyboardWithoutBackupThenAgainRestoresTheOriginal)
         patcher app(here, {rom_path});
         main_window main = app.wait_main();
         ASSERT_TRUE(main.complete());
-        // The box unticked by Space, then Tab moves on to Apply and Enter presses it.
-        ASSERT_TRUE(press_key(main.window, VK_TAB));
-        ASSERT_TRUE(press_key(main.window, VK_TAB));
+        // From Apply past the ROM field and Browse to the box, unticked by Space; then
+        // Tab moves on to Apply and Enter presses it.
+        for (int i = 0; i < 3; i++) ASSERT_TRUE(press_key(main.window, VK_TAB));
         ASSERT_TRUE(wait_until([&] { return main.focus() == main.backup; }));
         ASSERT_TRUE(press_key(main.window, VK_SPACE));
         ASSERT_TRUE(wait_until([&] { return !main.backup_ticked(); }));
@@ -494,16 +508,104 @@ TEST_F(PatcherProgram, TabVisitsTheControlsInTheOrderOfTheWindow) {
     main_window main = app.wait_main();
     ASSERT_TRUE(main.complete());
     ASSERT_TRUE(wait_until([&] { return main.focus() == main.apply; }));
-    // The banner, the label and the disabled field take no focus.
-    for (HWND next : {main.browse, main.backup, main.apply, main.browse}) {
+    // The banner and the label take no focus; the read-only field does.
+    for (HWND next : {main.field, main.browse, main.backup, main.apply, main.field}) {
         ASSERT_TRUE(press_key(main.window, VK_TAB));
         EXPECT_TRUE(wait_until([&] { return main.focus() == next; })) << text_of(next);
     }
-    for (HWND previous : {main.apply, main.backup, main.browse}) {
+    for (HWND previous : {main.apply, main.backup, main.browse, main.field}) {
         ASSERT_TRUE(press_key(main.window, VK_TAB, true));
         EXPECT_TRUE(wait_until([&] { return main.focus() == previous; })) << text_of(previous);
     }
     EXPECT_EQ(app.close(main.window), 0);
+}
+
+// What a screen reader reads of both windows (the MSAA object of each control, the
+// object of a standard control made by Wine's oleacc as by Windows') and hears when the
+// outcome comes (the alert); the message is read again from the keyboard, and Escape
+// closes it as OK does. Wine's oleacc gives most standard controls the role of a plain
+// client area: their roles are the window styles that Windows derives them from, which
+// the layout tests check (push buttons, a check box, a read-only field with a tab stop).
+TEST_F(PatcherProgram, ScreenReaderHearsEveryControlAndTheOutcome) {
+    patcher app(here, {rom_path});
+    main_window main = app.wait_main();
+    ASSERT_TRUE(main.complete());
+    struct {
+        HWND control;
+        std::string name;
+    } named[] = {
+        {main.banner, title},
+        {main.label, "ZARVONA ROM:"},
+        // The field is read with the label before it, and its value is the path.
+        {main.field, "ZARVONA ROM:"},
+        {main.browse, "Browse ..."},
+        {main.backup, "Make a backup copy"},
+        {main.apply, "Apply patch!"},
+    };
+    for (auto& n : named) {
+        SCOPED_TRACE(n.name);
+        accessible_object read = accessible_of(n.control);
+        EXPECT_TRUE(read.found);
+        EXPECT_EQ(read.name, n.name);
+    }
+    EXPECT_EQ(accessible_of(main.banner).role, ROLE_SYSTEM_GRAPHIC);
+    accessible_object field = accessible_of(main.field);
+    EXPECT_EQ(field.value, absolute(rom_path));
+    EXPECT_EQ(field.role, ROLE_SYSTEM_TEXT);
+    EXPECT_EQ(field.state & (STATE_SYSTEM_READONLY | STATE_SYSTEM_UNAVAILABLE), STATE_SYSTEM_READONLY);
+
+    // The outcome is announced as the message window opens, and the focus is on OK.
+    win_events events(app.program.id());
+    message_window message = app.apply(main);
+    ASSERT_TRUE(message.complete());
+    EXPECT_TRUE(events.wait_for(EVENT_SYSTEM_ALERT, message.window));
+    EXPECT_TRUE(events.wait_for(EVENT_OBJECT_FOCUS, message.ok));
+    accessible_object window = accessible_of(message.window);
+    EXPECT_EQ(window.name, title);
+    EXPECT_EQ(window.role, ROLE_SYSTEM_DIALOG);
+    EXPECT_EQ(window.description, success);
+    accessible_object icon = accessible_of(message.icon), text = accessible_of(message.text);
+    EXPECT_EQ(icon.name, "Success");
+    EXPECT_EQ(icon.role, ROLE_SYSTEM_GRAPHIC);
+    EXPECT_EQ(text.name, "Success");
+    EXPECT_EQ(text.value, as_shown(success));
+    EXPECT_EQ(text.state & STATE_SYSTEM_READONLY, STATE_SYSTEM_READONLY);
+    EXPECT_EQ(accessible_of(message.ok).name, "OK");
+
+    // Tab reaches the text and goes on to OK, both ways; a screen reader hears the focus.
+    for (HWND next : {message.text, message.ok}) {
+        ASSERT_TRUE(press_key(message.window, VK_TAB));
+        EXPECT_TRUE(events.wait_for(EVENT_OBJECT_FOCUS, next)) << class_of(next);
+        EXPECT_TRUE(wait_until([&] { return focused_window(message.window) == next; })) << class_of(next);
+    }
+    ASSERT_TRUE(press_key(message.window, VK_TAB, true));
+    ASSERT_TRUE(wait_until([&] { return focused_window(message.window) == message.text; }));
+    // Escape in the text closes the window as OK does.
+    ASSERT_TRUE(press_key(message.window, VK_ESCAPE));
+    EXPECT_EQ(app.exit_code(), 0);
+    EXPECT_EQ(read_file(rom_path), rom.patched);
+}
+
+// A player with the keyboard alone: Alt+B opens the file dialog wherever the focus is,
+// Alt+A applies, Escape on OK closes the message.
+TEST_F(PatcherProgram, KeyboardAloneBrowsesAppliesAndCloses) {
+    patcher app(here, {rom_path});
+    main_window main = app.wait_main();
+    ASSERT_TRUE(main.complete());
+    ASSERT_TRUE(wait_until([&] { return main.focus() == main.apply; }));
+    ASSERT_TRUE(press_keys(main.window, {VK_MENU, 'B'}));
+    HWND dialog = wait_file_dialog(app.program);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(GetWindow(dialog, GW_OWNER), main.window);
+    ASSERT_TRUE(cancel_file_dialog(dialog));
+    ASSERT_TRUE(wait_until([&] { return main.focus() == main.browse; }));
+    ASSERT_TRUE(press_keys(main.window, {VK_MENU, 'A'}));
+    message_window message = app.wait_message(job_timeout);
+    ASSERT_TRUE(message.complete());
+    EXPECT_EQ(message.message(), as_shown(success));
+    ASSERT_TRUE(press_key(message.window, VK_ESCAPE));
+    EXPECT_EQ(app.exit_code(), 0);
+    EXPECT_EQ(read_file(rom_path), rom.patched);
 }
 
 TEST_F(PatcherProgram, WithoutArgumentTheRomIsPickedInTheFileDialog) {
@@ -529,13 +631,13 @@ TEST_F(PatcherProgram, WithoutArgumentTheRomIsPickedInTheFileDialog) {
     EXPECT_EQ(main.rom(), "");
     EXPECT_FALSE(main.apply_enabled());
 
-    // The ROM chosen: shown, Apply enabled and focused.
+    // The ROM chosen: shown, Apply enabled, and the focus on the path.
     ASSERT_TRUE(press_key(main.window, VK_SPACE));
     dialog = wait_file_dialog(app.program);
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(choose_file(dialog, absolute(rom_path)));
     EXPECT_TRUE(wait_until([&] { return main.rom() == absolute(rom_path); })) << main.rom();
-    EXPECT_TRUE(wait_until([&] { return main.apply_enabled() && main.focus() == main.apply; }));
+    EXPECT_TRUE(wait_until([&] { return main.apply_enabled() && main.focus() == main.field; }));
     shot(main.window, "main_rom_chosen");
 
     // Cancelled again: the chosen ROM stays, and so does the focus.
@@ -705,6 +807,8 @@ TEST_F(PatcherProgram, RefusedJobsShowTheirMessageAndLeaveTheRomAlone) {
         EXPECT_FALSE(app.main_shown());
         expect_result_icon(message, icon::failure);
         shot(message.window, std::string("message_") + c.name);
+        EXPECT_EQ(accessible_of(message.text).name, "Error");
+        EXPECT_EQ(accessible_of(message.window).description, c.message);
         // Nothing was written: the ROM and the older backup are as they were.
         EXPECT_EQ(read_file(rom_path), c.rom);
         EXPECT_EQ(read_file(rom_path + ".original"), rom.original);
@@ -872,7 +976,24 @@ TEST(PatcherProgramFullSize, PatchesA32MiBRom) {
     main_window main = app.wait_main();
     ASSERT_TRUE(main.complete());
     ASSERT_TRUE(wait_until([&] { return main.focus() == main.apply; }));
+    // The job takes a while: all along, the main window stays with its buttons disabled
+    // and the keyboard focus on itself, until the message window takes its place. At no
+    // moment is neither window shown. Only what needs no message to the program, busy
+    // with the job, is looked at.
+    bool vanished = false, busy_seen = false;
     ASSERT_TRUE(press_key(main.window, VK_RETURN));
+    EXPECT_TRUE(wait_until(
+        [&] {
+            bool main_shown = is_visible(main.window), message_shown = app.message_shown();
+            vanished = vanished || (!main_shown && !message_shown);
+            busy_seen =
+                busy_seen || (main_shown && !IsWindowEnabled(main.browse) && !IsWindowEnabled(main.backup) &&
+                              !IsWindowEnabled(main.apply) && main.focus() == main.window);
+            return message_shown && !main_shown;
+        },
+        job_timeout));
+    EXPECT_FALSE(vanished);
+    EXPECT_TRUE(busy_seen);
     message_window message = app.wait_message(job_timeout);
     ASSERT_TRUE(message.complete());
     EXPECT_EQ(message.message(), as_shown(success));
@@ -980,8 +1101,9 @@ TEST_F(ArchiveProgram, ZippedRomChosenThroughBrowse) {
     shot(dialog, "file_dialog_zip");
     ASSERT_TRUE(choose_file(dialog, absolute(archive_path)));
     EXPECT_TRUE(wait_until([&] { return main.rom() == absolute(archive_path); })) << main.rom();
-    ASSERT_TRUE(wait_until([&] { return main.apply_enabled() && main.focus() == main.apply; }));
-    ASSERT_TRUE(press_key(main.window, VK_RETURN));
+    ASSERT_TRUE(wait_until([&] { return main.apply_enabled() && main.focus() == main.field; }));
+    // Apply from the keyboard, wherever the focus is: Alt and its underlined letter.
+    ASSERT_TRUE(press_keys(main.window, {VK_MENU, 'A'}));
     message_window message = app.wait_message(job_timeout);
     ASSERT_TRUE(message.complete());
     EXPECT_EQ(message.message(), as_shown(naming(archiveSuccessMessage, rom_name)));
@@ -1013,7 +1135,7 @@ TEST_F(ArchiveProgram, ZippedRomWithAJapaneseNameDroppedOnTheWindow) {
     ASSERT_TRUE(drop_files(main.window, {absolute(here.patch), absolute(here.program), dropped, other},
                            POINT{200, 50}));
     EXPECT_TRUE(wait_until([&] { return main.rom() == dropped; })) << main.rom();
-    EXPECT_TRUE(wait_until([&] { return main.apply_enabled() && main.focus() == main.apply; }));
+    EXPECT_TRUE(wait_until([&] { return main.apply_enabled() && main.focus() == main.field; }));
     shot(main.window, "main_zip_dropped");
 
     // A drop without a ROM among it, the patch and the program, changes nothing. The
@@ -1029,7 +1151,7 @@ TEST_F(ArchiveProgram, ZippedRomWithAJapaneseNameDroppedOnTheWindow) {
     EXPECT_TRUE(wait_until([&] { return main.rom() == other; })) << main.rom();
     ASSERT_TRUE(drop_files(main.window, {dropped}, POINT{100, 140}));
     EXPECT_TRUE(wait_until([&] { return main.rom() == dropped; })) << main.rom();
-    ASSERT_TRUE(wait_until([&] { return main.apply_enabled() && main.focus() == main.apply; }));
+    ASSERT_TRUE(wait_until([&] { return main.apply_enabled() && main.focus() == main.field; }));
     message_window message = app.apply(main);
     ASSERT_TRUE(message.complete());
     EXPECT_EQ(message.message(), as_shown(naming(archiveSuccessMessage, japanese_rom)));
@@ -1294,7 +1416,7 @@ TEST_F(AtDisplayScale, MainWindowIsLaidOutDrawnAndTitledForTheScale) {
     double scale = dpi / 96.0;
     for (size_t i = 1; i < controls.size(); i++) {
         SCOPED_TRACE(controls[i].text);
-        SIZE text = font.extent(controls[i].text);
+        SIZE text = font.extent(without_mnemonic(controls[i].text));
         // A check box's text stands beside its box; the others have a border of up to
         // 4 units each side, the label none.
         int room = controls[i].width;
@@ -1319,9 +1441,9 @@ TEST_F(AtDisplayScale, MainWindowIsLaidOutDrawnAndTitledForTheScale) {
     expect_texts_drawn(main.window,
                        {{label, "ZARVONA ROM:"},
                         {inset(in_shot(main.window, main.field), 3, 3, dpi), main.rom(), true, &path},
-                        {inset(in_shot(main.window, main.browse), 6, 5, dpi), "Browse ..."},
-                        {inset(in_shot(main.window, main.apply), 6, 5, dpi), "Apply patch!"},
-                        {in_shot(main.window, main.backup), "Make a backup copy", true, nullptr, true}},
+                        {inset(in_shot(main.window, main.browse), 6, 5, dpi), "&Browse ..."},
+                        {inset(in_shot(main.window, main.apply), 6, 5, dpi), "&Apply patch!"},
+                        {in_shot(main.window, main.backup), "Make a &backup copy", true, nullptr, true}},
                        font);
     EXPECT_FALSE(save_screenshot(main.window, "patcher_" + shot_name("main")).empty());
 

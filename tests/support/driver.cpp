@@ -278,6 +278,14 @@ bool press_key(HWND top, WORD key, bool shift) {
     return send_inputs(inputs);
 }
 
+bool press_keys(HWND top, const std::vector<WORD>& keys) {
+    if (keys.empty() || !bring_to_front(top)) return false;
+    std::vector<INPUT> inputs;
+    for (WORD key : keys) inputs.push_back(key_input(key, false));
+    for (size_t i = keys.size(); i-- > 0;) inputs.push_back(key_input(keys[i], true));
+    return send_inputs(inputs);
+}
+
 bool type_text(HWND top, const std::string& text) {
     if (!bring_to_front(top)) return false;
     std::vector<INPUT> inputs;

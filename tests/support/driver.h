@@ -118,6 +118,10 @@ bool click(HWND window);
 // Shift key around it.
 bool press_key(HWND top, WORD key, bool shift = false);
 
+// Holds each key but the last down, presses and releases the last, then releases the
+// others in reverse order, with top in front: {VK_MENU, 'B'} is Alt+B.
+bool press_keys(HWND top, const std::vector<WORD>& keys);
+
 // Types a UTF-8 text into the window with the focus, top in front, as Unicode key input.
 bool type_text(HWND top, const std::string& text);
 

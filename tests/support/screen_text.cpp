@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <map>
 
@@ -77,27 +78,30 @@ ink ink_in(const screen_image& shot, RECT area) {
 
 namespace {
 
-// The ink of text written with font in black on white, as Windows draws it.
-ink text_ink(HFONT font, const std::string& text) {
+// The ink of text written with font in black on white, as Windows draws it. format is
+// DrawText's handling of "&": DT_NOPREFIX (an edit field's text), DT_HIDEPREFIX (a
+// label's or button's whose mnemonic is not underlined) or 0 (one whose mnemonic is).
+ink text_ink(HFONT font, const std::string& text, UINT format) {
     core::utf16_copy wide(text.c_str());
     HDC dc = CreateCompatibleDC(nullptr);
     HGDIOBJ previous_font = SelectObject(dc, font);
-    SIZE size = {};
-    GetTextExtentPoint32W(dc, wide, int(wide.length()), &size);
-    BITMAPINFO format = {};
-    format.bmiHeader.biSize = sizeof format.bmiHeader;
-    format.bmiHeader.biWidth = size.cx + 8;
-    format.bmiHeader.biHeight = -(size.cy + 8);
-    format.bmiHeader.biPlanes = 1;
-    format.bmiHeader.biBitCount = 32;
+    RECT size = {};
+    DrawTextW(dc, wide, int(wide.length()), &size, DT_CALCRECT | DT_SINGLELINE | format);
+    BITMAPINFO bitmap_format = {};
+    bitmap_format.bmiHeader.biSize = sizeof bitmap_format.bmiHeader;
+    bitmap_format.bmiHeader.biWidth = size.right + 8;
+    bitmap_format.bmiHeader.biHeight = -(size.bottom + 8);
+    bitmap_format.bmiHeader.biPlanes = 1;
+    bitmap_format.bmiHeader.biBitCount = 32;
     void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(dc, &format, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HBITMAP bitmap = CreateDIBSection(dc, &bitmap_format, DIB_RGB_COLORS, &bits, nullptr, 0);
     HGDIOBJ previous_bitmap = SelectObject(dc, bitmap);
-    RECT all = {0, 0, size.cx + 8, size.cy + 8};
+    RECT all = {0, 0, size.right + 8, size.bottom + 8};
     FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
     SetTextColor(dc, RGB(0, 0, 0));
     SetBkMode(dc, TRANSPARENT);
-    TextOutW(dc, 4, 4, wide, int(wide.length()));
+    RECT at = {4, 4, all.right, all.bottom};
+    DrawTextW(dc, wide, int(wide.length()), &at, DT_SINGLELINE | DT_NOCLIP | format);
     GdiFlush();
     ink found;
     const auto* pixels = static_cast<const uint32_t*>(bits);
@@ -111,6 +115,20 @@ ink text_ink(HFONT font, const std::string& text) {
     return found;
 }
 
+// How a shown text is drawn: an edit field's as it is, any other's with its mnemonic,
+// underlined or not as the window's controls draw them.
+UINT drawn_format(const shown_text& shown, bool underlined) {
+    return shown.field ? DT_NOPREFIX : underlined ? 0 : DT_HIDEPREFIX;
+}
+
+// Whether the window's controls underline the letters of their mnemonics: always while
+// the user has asked for keyboard cues, else unless the window's UI state hides them.
+bool mnemonics_underlined(HWND window) {
+    BOOL cues = FALSE;
+    SystemParametersInfoW(SPI_GETKEYBOARDCUES, 0, &cues, 0);
+    return cues || !(SendMessageW(window, WM_QUERYUISTATE, 0, 0) & UISF_HIDEACCEL);
+}
+
 // The text of a control as the screenshot shows it inside area: drawn with the font of
 // the screen's scale (its ink as high as that font draws it, and as wide, for an edit
 // field as wide as the field lays it out; a font made for another scale is a fifth or
@@ -118,9 +136,9 @@ ink text_ink(HFONT font, const std::string& text) {
 // several, whose letters may reach down to the next). A field's positions are given
 // in the picture's coordinates.
 void expect_text_drawn(const screen_image& shot, const RECT& area, const expected_font& font,
-                       const std::string& text, bool one_line, const field_line* field) {
+                       const std::string& text, UINT format, bool one_line, const field_line* field) {
     SCOPED_TRACE(text);
-    ink drawn = ink_in(shot, area), wanted = text_ink(font.font, text);
+    ink drawn = ink_in(shot, area), wanted = text_ink(font.font, text, format);
     ASSERT_FALSE(drawn.empty());
     if (field) {
         // The first letter's ink begins where the field put it, or a bearing later; the
@@ -162,17 +180,18 @@ RECT after_first_mark(const screen_image& shot, RECT area) {
 // The window as the screen shows it once each of the texts is drawn in its area, as
 // high as the font draws it: the program paints in its own time. Empty when that did
 // not happen in time.
-screen_image wait_for_texts(HWND window, const std::vector<shown_text>& texts, const expected_font& font) {
+screen_image wait_for_texts(HWND window, const std::vector<shown_text>& texts, const expected_font& font,
+                            bool underlined) {
     RECT frame = {};
     GetWindowRect(window, &frame);
     screen_image image;
     bool drawn = wait_until([&] {
         image = capture_screen(frame);
         if (image.rgba.empty()) return false;
-        for (const shown_text& shown : texts)
-            if (std::abs(ink_in(image, shown.in(image)).height() - text_ink(font.font, shown.text).height()) >
-                2)
-                return false;
+        for (const shown_text& shown : texts) {
+            ink wanted = text_ink(font.font, shown.text, drawn_format(shown, underlined));
+            if (std::abs(ink_in(image, shown.in(image)).height() - wanted.height()) > 2) return false;
+        }
         return true;
     });
     return drawn ? image : screen_image();
@@ -185,10 +204,12 @@ RECT shown_text::in(const screen_image& image) const {
 }
 
 void expect_texts_drawn(HWND window, const std::vector<shown_text>& texts, const expected_font& font) {
-    screen_image image = wait_for_texts(window, texts, font);
+    bool underlined = mnemonics_underlined(window);
+    screen_image image = wait_for_texts(window, texts, font, underlined);
     ASSERT_FALSE(image.rgba.empty()) << "the texts were not drawn in the font of the scale";
     for (const shown_text& shown : texts)
-        expect_text_drawn(image, shown.in(image), font, shown.text, shown.one_line, shown.field);
+        expect_text_drawn(image, shown.in(image), font, shown.text, drawn_format(shown, underlined),
+                          shown.one_line, shown.field);
 }
 
 RECT in_shot(HWND window, HWND child) {
@@ -212,6 +233,44 @@ field_line laid_out(HWND field, int line, const expected_font& font, const std::
     found.first = short(LOWORD(SendMessageW(field, EM_POSFROMCHAR, WPARAM(start), 0)));
     found.last = short(LOWORD(SendMessageW(field, EM_POSFROMCHAR, WPARAM(start + length - 1), 0)));
     found.last_width = font.extent(text.substr(text.size() - 1)).cx;
+    return found;
+}
+
+std::string without_mnemonic(const std::string& text) {
+    std::string shown;
+    for (size_t i = 0; i < text.size(); i++) {
+        if (text[i] == '&' && i + 1 < text.size()) i++;
+        shown += text[i];
+    }
+    return shown;
+}
+
+double contrast_ratio(uint32_t a, uint32_t b) {
+    auto luminance = [](uint32_t colour) {
+        double sum = 0;
+        const double weights[] = {0.0722, 0.7152, 0.2126};  // blue, green, red
+        for (int i = 0; i < 3; i++) {
+            double c = (colour >> (8 * i) & 0xFF) / 255.0;
+            sum += weights[i] * (c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
+        }
+        return sum;
+    };
+    double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+text_colours colours_in(const screen_image& shot, RECT area) {
+    area = within(shot, area);
+    text_colours found;
+    found.background = background_of(shot, area);
+    found.text = found.background;
+    double farthest = 1;
+    for (int y = area.top; y < area.bottom; y++)
+        for (int x = area.left; x < area.right; x++) {
+            uint32_t colour = shot.colour(uint32_t(x), uint32_t(y));
+            double contrast = contrast_ratio(colour, found.background);
+            if (contrast > farthest) farthest = contrast, found.text = colour;
+        }
     return found;
 }
 

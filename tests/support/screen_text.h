@@ -58,8 +58,11 @@ struct field_line {
 // out; all 0 for an empty line.
 field_line laid_out(HWND field, int line, const expected_font& font, const std::string& text);
 
-// A text (UTF-8) that a window shows, and the area of the window's screenshot that
-// holds it: for a check box's text (after_mark), only what lies after the box's mark.
+// A text (UTF-8) that a window shows, as the control holds it, and the area of the
+// window's screenshot that holds it: for a check box's text (after_mark), only what lies
+// after the box's mark. A label's or a button's text is drawn with its mnemonic ("&"
+// before a letter), underlined while the window's controls underline them; an edit
+// field's text as it is.
 // one_line: the area holds the text alone, so its ink stays clear of the area's bottom
 // too; field: where an edit field puts the text's first and last character, in the
 // screenshot's coordinates, which the ink must start and end at.
@@ -79,6 +82,23 @@ struct shown_text {
 // out; a font made for another scale is a fifth or more off), whole, and clear of the
 // area's edges.
 void expect_texts_drawn(HWND window, const std::vector<shown_text>& texts, const expected_font& font);
+
+// The text a label or button shows for text: every "&" that marks a mnemonic dropped,
+// "&&" shown as "&".
+std::string without_mnemonic(const std::string& text);
+
+// The contrast ratio of two colours 0xRRGGBB as the Web Content Accessibility Guidelines
+// define it, from their relative luminance: 1 for the same colour to 21 for black on
+// white. Text needs 4.5 at least.
+double contrast_ratio(uint32_t a, uint32_t b);
+
+// The colours of a text in area of the picture: the background, the colour most of the
+// area has, and the text's, that of its ink farthest in luminance from the background
+// (the body of the letters rather than their smoothed edges).
+struct text_colours {
+    uint32_t text = 0, background = 0;
+};
+text_colours colours_in(const screen_image& shot, RECT area);
 
 // The whole title (UTF-8) fits the window's caption: its width in the caption font,
 // with the icon before it and the three caption buttons after it, is less than the
