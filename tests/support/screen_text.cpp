@@ -79,8 +79,8 @@ ink ink_in(const screen_image& shot, RECT area) {
 namespace {
 
 // The ink of text written with font in black on white, as Windows draws it. format is
-// DrawText's handling of "&": DT_NOPREFIX (an edit field's text), DT_HIDEPREFIX (a
-// label's or button's whose mnemonic is not underlined) or 0 (one whose mnemonic is).
+// DrawText's handling of "&": DT_NOPREFIX (an edit field's text) or DT_HIDEPREFIX (a
+// label's or a button's).
 ink text_ink(HFONT font, const std::string& text, UINT format) {
     core::utf16_copy wide(text.c_str());
     HDC dc = CreateCompatibleDC(nullptr);
@@ -115,18 +115,11 @@ ink text_ink(HFONT font, const std::string& text, UINT format) {
     return found;
 }
 
-// How a shown text is drawn: an edit field's as it is, any other's with its mnemonic,
-// underlined or not as the window's controls draw them.
-UINT drawn_format(const shown_text& shown, bool underlined) {
-    return shown.field ? DT_NOPREFIX : underlined ? 0 : DT_HIDEPREFIX;
-}
-
-// Whether the window's controls underline the letters of their mnemonics: always while
-// the user has asked for keyboard cues, else unless the window's UI state hides them.
-bool mnemonics_underlined(HWND window) {
-    BOOL cues = FALSE;
-    SystemParametersInfoW(SPI_GETKEYBOARDCUES, 0, &cues, 0);
-    return cues || !(SendMessageW(window, WM_QUERYUISTATE, 0, 0) & UISF_HIDEACCEL);
+// How a shown text is drawn: an edit field's as it is, any other's without the "&" that
+// marks its mnemonic. The mnemonic's underline, drawn while the keyboard is in use (in
+// Wine's prefixes always: keyboard cues are on), lies within the ink's tolerances.
+UINT drawn_format(const shown_text& shown) {
+    return shown.field ? DT_NOPREFIX : DT_HIDEPREFIX;
 }
 
 // The text of a control as the screenshot shows it inside area: drawn with the font of
@@ -180,8 +173,7 @@ RECT after_first_mark(const screen_image& shot, RECT area) {
 // The window as the screen shows it once each of the texts is drawn in its area, as
 // high as the font draws it: the program paints in its own time. Empty when that did
 // not happen in time.
-screen_image wait_for_texts(HWND window, const std::vector<shown_text>& texts, const expected_font& font,
-                            bool underlined) {
+screen_image wait_for_texts(HWND window, const std::vector<shown_text>& texts, const expected_font& font) {
     RECT frame = {};
     GetWindowRect(window, &frame);
     screen_image image;
@@ -189,7 +181,7 @@ screen_image wait_for_texts(HWND window, const std::vector<shown_text>& texts, c
         image = capture_screen(frame);
         if (image.rgba.empty()) return false;
         for (const shown_text& shown : texts) {
-            ink wanted = text_ink(font.font, shown.text, drawn_format(shown, underlined));
+            ink wanted = text_ink(font.font, shown.text, drawn_format(shown));
             if (std::abs(ink_in(image, shown.in(image)).height() - wanted.height()) > 2) return false;
         }
         return true;
@@ -204,12 +196,11 @@ RECT shown_text::in(const screen_image& image) const {
 }
 
 void expect_texts_drawn(HWND window, const std::vector<shown_text>& texts, const expected_font& font) {
-    bool underlined = mnemonics_underlined(window);
-    screen_image image = wait_for_texts(window, texts, font, underlined);
+    screen_image image = wait_for_texts(window, texts, font);
     ASSERT_FALSE(image.rgba.empty()) << "the texts were not drawn in the font of the scale";
     for (const shown_text& shown : texts)
-        expect_text_drawn(image, shown.in(image), font, shown.text, drawn_format(shown, underlined),
-                          shown.one_line, shown.field);
+        expect_text_drawn(image, shown.in(image), font, shown.text, drawn_format(shown), shown.one_line,
+                          shown.field);
 }
 
 RECT in_shot(HWND window, HWND child) {

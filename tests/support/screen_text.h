@@ -60,9 +60,8 @@ field_line laid_out(HWND field, int line, const expected_font& font, const std::
 
 // A text (UTF-8) that a window shows, as the control holds it, and the area of the
 // window's screenshot that holds it: for a check box's text (after_mark), only what lies
-// after the box's mark. A label's or a button's text is drawn with its mnemonic ("&"
-// before a letter), underlined while the window's controls underline them; an edit
-// field's text as it is.
+// after the box's mark. A label's or a button's text is drawn without the "&" that marks
+// its mnemonic; an edit field's text as it is.
 // one_line: the area holds the text alone, so its ink stays clear of the area's bottom
 // too; field: where an edit field puts the text's first and last character, in the
 // screenshot's coordinates, which the ink must start and end at.
