@@ -12,6 +12,10 @@
 
 namespace {
 
+// The grey of the button face that the artwork's icons were drawn on: what their
+// transparent pixels carry, besides the blends of their edges.
+constexpr uint32_t artworkFace = 0xF0F0F0;
+
 // A device context with the field's font, and the width the field gives a line.
 struct FieldMeasure {
     HDC dc;
@@ -99,6 +103,14 @@ void MessageWindow::showIcon(const uint8_t* icon) {
     if (uint32_t* pixels = iconCanvas.buffer()) {
         if (icon) {
             memcpy(pixels, icon, bytes);
+            // The canvas shows every pixel opaque: the icon's plain background takes the
+            // window's own face colour, whatever the player's colours (high contrast too).
+            COLORREF face = GetSysColor(COLOR_BTNFACE);
+            uint32_t faceColour =
+                uint32_t{GetRValue(face)} << 16 | uint32_t{GetGValue(face)} << 8 | GetBValue(face);
+            for (uint32_t i = 0; i < iconSize * iconSize; i++) {
+                if (pixels[i] >> 24 == 0 && (pixels[i] & 0xFFFFFF) == artworkFace) pixels[i] = faceColour;
+            }
         } else {
             memset(pixels, 0, bytes);
         }

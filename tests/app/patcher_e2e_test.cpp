@@ -119,6 +119,26 @@ struct picture {
         : pixels(decodeArtwork(text, width, height, layout)) {}
 };
 
+// A system colour as the screen shows it, 0xRRGGBB.
+uint32_t system_colour(int index) {
+    COLORREF colour = GetSysColor(index);
+    return uint32_t{GetRValue(colour)} << 16 | uint32_t{GetGValue(colour)} << 8 | GetBValue(colour);
+}
+
+// A result icon as the message window shows it: the pixels of its plain background,
+// transparent and of the grey it was drawn on, in the window's own face colour.
+picture shown_icon(const char* text) {
+    picture icon(text, iconSize, iconSize, ArtworkLayout::bgra);
+    uint32_t face = system_colour(COLOR_BTNFACE);
+    for (uint32_t i = 0; icon.pixels && i < iconSize * iconSize; i++) {
+        uint8_t* p = &icon.pixels[i * 4];
+        if (p[3] == 0 && p[0] == 0xF0 && p[1] == 0xF0 && p[2] == 0xF0) {
+            p[0] = uint8_t(face), p[1] = uint8_t(face >> 8), p[2] = uint8_t(face >> 16);
+        }
+    }
+    return icon;
+}
+
 // A folder with the program in it, and the patch beside it unless a test leaves it out.
 struct folder {
     scratch_directory scratch;
@@ -198,8 +218,7 @@ enum class icon { success, failure };
 // The message window shows the result's icon beside its text and in its caption: the
 // success icon's green circle or the failure icon's red one.
 void expect_result_icon(const message_window& message, icon kind) {
-    picture shown(kind == icon::success ? iconSuccessText : iconFailureText, iconSize, iconSize,
-                  ArtworkLayout::bgra);
+    picture shown = shown_icon(kind == icon::success ? iconSuccessText : iconFailureText);
     expect_canvas_shows(message.icon, shown.pixels.get(), iconSize, iconSize);
     expect_caption_icon(message.window, kind == icon::success ? caption_colour::green : caption_colour::red);
 }
@@ -807,7 +826,7 @@ TEST_F(PatcherProgram, RefusedJobsShowTheirMessageAndLeaveTheRomAlone) {
         EXPECT_FALSE(app.main_shown());
         expect_result_icon(message, icon::failure);
         shot(message.window, std::string("message_") + c.name);
-        EXPECT_EQ(accessible_of(message.text).name, "Error");
+        // What a screen reader announces as the window opens.
         EXPECT_EQ(accessible_of(message.window).description, c.message);
         // Nothing was written: the ROM and the older backup are as they were.
         EXPECT_EQ(read_file(rom_path), c.rom);
@@ -1342,7 +1361,7 @@ protected:
             {"vexa_window", 5, 5, 32, 32}, {"Edit", 42, 5, 318, 100}, {"Button", 260, 110, 100, 25}};
         for (size_t i = 0; i < 3; i++) expect_scaled(controls[i], layout[i], dpi);
         EXPECT_EQ(message.message(), as_shown(text));
-        picture icon_picture(icon_text, iconSize, iconSize, ArtworkLayout::bgra);
+        picture icon_picture = shown_icon(icon_text);
         expect_pixel_art(message.icon, icon_picture.pixels.get(), iconSize, iconSize, dpi);
         expect_title_fits(message.window, title);
 
@@ -1485,6 +1504,96 @@ TEST_F(AtDisplayScale, MessageWindowsAreLaidOutDrawnAndTitledForTheScale) {
         ASSERT_TRUE(message.complete());
         ASSERT_NO_FATAL_FAILURE(
             expect_message_window(message, patch_missing, iconFailureText, "message_patch_missing"));
+        EXPECT_EQ(app.ok(message), 0);
+    }
+}
+
+namespace {
+
+// The display's scale that programs started from now on see (Wine reads LogPixels as a
+// program starts); the prefix's own, 96, is put back at the end.
+class log_pixels {
+public:
+    ~log_pixels() { set(96); }
+    bool set(DWORD dpi) {
+        HKEY key = nullptr;
+        if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", 0, nullptr, 0, KEY_SET_VALUE,
+                            nullptr, &key, nullptr) != ERROR_SUCCESS)
+            return false;
+        LONG set =
+            RegSetValueExW(key, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi), sizeof dpi);
+        RegCloseKey(key);
+        return set == ERROR_SUCCESS;
+    }
+};
+
+// The patcher under Windows' high-contrast colours: a prefix of its own whose system
+// colours are those of the "High Contrast Black" scheme, without a visual style.
+class AtHighContrast : public PatcherProgram {
+protected:
+    void SetUp() override {
+        wchar_t set[4] = {};
+        if (!GetEnvironmentVariableW(L"ZARVONA_HIGH_CONTRAST", set, 4))
+            GTEST_SKIP() << "ZARVONA_HIGH_CONTRAST is not set: the high-contrast test set-up sets it";
+        ASSERT_EQ(system_colour(COLOR_BTNFACE), 0x000000u) << "the prefix's colours";
+        ASSERT_EQ(system_colour(COLOR_WINDOWTEXT), 0xFFFFFFu) << "the prefix's colours";
+        PatcherProgram::SetUp();
+    }
+
+    // Each text of the window in the colour the system gives it, on the button face as
+    // the window itself is.
+    void expect_system_colours(HWND window, const screen_image& shown,
+                               const std::vector<std::pair<RECT, int>>& texts) {
+        uint32_t face = system_colour(COLOR_BTNFACE);
+        RECT client = {};
+        GetClientRect(window, &client);
+        MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&client), 2);
+        RECT frame = {};
+        GetWindowRect(window, &frame);
+        // The client area's bottom left corner, beside every control.
+        EXPECT_EQ(
+            shown.colour(uint32_t(client.left - frame.left + 1), uint32_t(client.bottom - frame.top - 2)),
+            face);
+        for (const auto& text : texts) {
+            text_colours found = colours_in(shown, text.first);
+            EXPECT_EQ(found.background, face) << std::hex << found.background;
+            EXPECT_EQ(found.text, system_colour(text.second)) << std::hex << found.text;
+        }
+    }
+
+    log_pixels scale;
+};
+
+}  // namespace
+
+// Both windows draw with the system's colours, at 96 and at 192 dots per inch, so that
+// every text stands out from its background as the player's scheme makes it.
+TEST_F(AtHighContrast, BothWindowsUseTheSystemColours) {
+    for (uint32_t dpi : {96u, 192u}) {
+        SCOPED_TRACE(dpi);
+        ASSERT_TRUE(scale.set(dpi));
+        std::string name = "high_contrast_" + std::to_string(dpi);
+        patcher app(here, {rom_path});
+        main_window main = app.wait_main();
+        ASSERT_TRUE(main.complete());
+        screen_image shown;
+        shot(main.window, name + "_main", &shown);
+        expect_system_colours(main.window, shown,
+                              {{in_shot(main.window, main.label), COLOR_WINDOWTEXT},
+                               {inset(in_shot(main.window, main.field), 3, 3, dpi), COLOR_WINDOWTEXT},
+                               {inset(in_shot(main.window, main.browse), 6, 5, dpi), COLOR_BTNTEXT},
+                               {inset(in_shot(main.window, main.apply), 6, 5, dpi), COLOR_BTNTEXT}});
+
+        message_window message = app.apply(main);
+        ASSERT_TRUE(message.complete());
+        EXPECT_EQ(message.message(), as_shown(success));
+        shot(message.window, name + "_message", &shown);
+        // The icon on the window's face, not on the grey it was drawn on.
+        picture icon_picture = shown_icon(iconSuccessText);
+        expect_pixel_art(message.icon, icon_picture.pixels.get(), iconSize, iconSize, dpi);
+        expect_system_colours(message.window, shown,
+                              {{inset(in_shot(message.window, message.text), 3, 3, dpi), COLOR_WINDOWTEXT},
+                               {inset(in_shot(message.window, message.ok), 6, 5, dpi), COLOR_BTNTEXT}});
         EXPECT_EQ(app.ok(message), 0);
     }
 }

@@ -47,8 +47,6 @@ accessible_object accessible_of(HWND window) {
     if (SUCCEEDED(object->get_accValue(self, &text))) found.value = taken(text);
     text = nullptr;
     if (SUCCEEDED(object->get_accDescription(self, &text))) found.description = taken(text);
-    text = nullptr;
-    if (SUCCEEDED(object->get_accKeyboardShortcut(self, &text))) found.shortcut = taken(text);
     VARIANT result;
     VariantInit(&result);
     if (SUCCEEDED(object->get_accRole(self, &result)) && result.vt == VT_I4) found.role = result.lVal;

@@ -21,7 +21,7 @@ namespace driver {
 // where the object has none; found is false when the window gave no object.
 struct accessible_object {
     bool found = false;
-    std::string name, value, description, shortcut;
+    std::string name, value, description;
     long role = 0;   // ROLE_SYSTEM_...
     long state = 0;  // STATE_SYSTEM_... bits
 };
