@@ -593,6 +593,7 @@ TEST_F(PatcherProgram, ScreenReaderHearsEveryControlAndTheOutcome) {
 
     // Tab reaches the text and goes on to OK, both ways; a screen reader hears the focus.
     for (HWND next : {message.text, message.ok}) {
+        events.received.clear();
         ASSERT_TRUE(press_key(message.window, VK_TAB));
         EXPECT_TRUE(events.wait_for(EVENT_OBJECT_FOCUS, next)) << class_of(next);
         EXPECT_TRUE(wait_until([&] { return focused_window(message.window) == next; })) << class_of(next);

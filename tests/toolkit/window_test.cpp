@@ -683,7 +683,7 @@ TEST_F(Window, ABusyWindowShowsTheWaitCursorAndIsDrawnAtOnce) {
     ASSERT_TRUE(pumpUntilPainted(window.p.hwnd));
     HCURSOR wait = LoadCursorW(nullptr, IDC_WAIT), arrow = LoadCursorW(nullptr, IDC_ARROW);
     RECT client = clientRectOnScreen(window.p.hwnd);
-    SetCursorPos(client.left + 20, client.top + 20);
+    mouseMove(client.left + 20, client.top + 20);
     ASSERT_TRUE(pumpUntil([&] { return GetCursor() == arrow; }));
 
     InvalidateRect(window.p.hwnd, nullptr, TRUE);
@@ -692,10 +692,11 @@ TEST_F(Window, ABusyWindowShowsTheWaitCursorAndIsDrawnAtOnce) {
     EXPECT_EQ(GetCursor(), wait);
     EXPECT_FALSE(GetUpdateRect(window.p.hwnd, nullptr, FALSE));
     EXPECT_FALSE(GetUpdateRect(button.p.hwnd, nullptr, FALSE));
-    // Over a control too, which asks its window first.
+    // Over a control too, which asks its window first: once the move is handled, the
+    // cursor is still the wait cursor.
     RECT over = windowRect(button.p.hwnd);
-    SetCursorPos((over.left + over.right) / 2, (over.top + over.bottom) / 2);
-    pumpFor(50);
+    mouseMove((over.left + over.right) / 2, (over.top + over.bottom) / 2);
+    ASSERT_TRUE(inputHandled());
     EXPECT_EQ(GetCursor(), wait);
 
     window.setBusy(false);
