@@ -26,16 +26,19 @@ void MainWindow::create() {
     }
 
     bannerCanvas.create(0, bannerWidth, bannerHeight);
+    bannerCanvas.setAccessibleName(windowTitle);
     uint32_t* pixels = bannerCanvas.buffer();
     if (pixels && patcher.banner) memcpy(pixels, patcher.banner, bannerWidth * bannerHeight * 4);
 
     romLabel.create(0, 400, 18, "ZARVONA ROM:");
-    romField.create(0, 295, 25, patcher.romPath.data());
-    romField.disable();
-    browseButton.create(0, 100, 25, "Browse ...");
-    backupBox.create(0, 195, 18, "Make a backup copy");
+    // Read-only rather than disabled: nobody types into it, but the keyboard reaches it,
+    // a screen reader reads the path with the label before it, and the path can be
+    // selected and copied.
+    romField.create(vexa::Editbox::Readonly, 295, 25, patcher.romPath.data());
+    browseButton.create(0, 100, 25, "&Browse ...");
+    backupBox.create(0, 195, 18, "Make a bac&kup copy");
     backupBox.setChecked(true);
-    applyButton.create(0, 200, 40, "Apply patch!");
+    applyButton.create(0, 200, 40, "&Apply patch!");
 
     // The order of attachment is the order of the Tab key.
     attach(bannerCanvas, 5, 5);
@@ -55,6 +58,10 @@ void MainWindow::create() {
 }
 
 bool MainWindow::checkRomPath() {
+    return settleRom(applyButton);
+}
+
+bool MainWindow::settleRom(vexa::FormControl& ready) {
     // The field holds a path that Windows gave or takes: room for the longest there is.
     core::string shown;
     shown.reserve(core::longest_path_bytes);
@@ -68,7 +75,7 @@ bool MainWindow::checkRomPath() {
         return false;
     }
     applyButton.setEnabled(true);
-    applyButton.focus();
+    ready.focus();
     return true;
 }
 
@@ -103,15 +110,24 @@ uintptr_t MainWindow::handleDrop(vexa::Event event) {
 void MainWindow::chooseRom(const char* path) {
     patcher.romPath = path;
     romField.setText(patcher.romPath.data());
-    checkRomPath();
+    // The focus goes to the path, which a screen reader then reads with its label.
+    settleRom(romField);
 }
 
 uintptr_t MainWindow::handleApply(vexa::Event) {
     if (!checkRomPath()) return 1;
-    hide();
+    // The window stays while the job runs, taking no input and keeping the keyboard
+    // focus itself, until the message window takes its place: the program never seems
+    // to vanish, for eyes or for a screen reader.
+    browseButton.disable();
+    backupBox.disable();
+    applyButton.disable();
+    focus();
+    setBusy(true);
     patcher.chooseBackup(backupBox.checked());
     core::string message;
     bool patched = patcher.applyPatch(message);
-    messages.showResult(patched, message.data());
+    setBusy(false);
+    messages.showResult(patched, message.data(), this);
     return 1;
 }

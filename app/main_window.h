@@ -31,13 +31,14 @@ public:
     // The close box: hides the window and asks the main loop to end, without a message.
     uintptr_t handleClose(vexa::Event event);
     // Browse: lets the user pick the ROM file (or its .zip archive) in the system's
-    // file dialog.
+    // file dialog; a ROM that may be patched leaves the focus on its path.
     uintptr_t handleBrowse(vexa::Event event);
     // Files dropped anywhere on the window: the first one whose name ends in .gba or
     // .zip is taken as Browse takes a chosen file; a drop without one changes nothing.
     uintptr_t handleDrop(vexa::Event event);
-    // Apply: checks the ROM path again, hides this window, runs the patch job and
-    // shows its outcome in the message window.
+    // Apply: checks the ROM path again, runs the patch job with this window busy, its
+    // buttons disabled, and shows the job's outcome in the message window, which takes
+    // this window's place.
     uintptr_t handleApply(vexa::Event event);
 
     vexa::Canvas bannerCanvas;
@@ -48,8 +49,10 @@ public:
     vexa::Button applyButton;
 
 private:
-    // Shows path in the ROM field and checks it.
+    // Shows path in the ROM field and checks it; a path that may be patched keeps the focus.
     void chooseRom(const char* path);
+    // checkRomPath, giving ready the focus when the path may be patched.
+    bool settleRom(vexa::FormControl& ready);
 
     Patcher& patcher;
     MessageWindow& messages;

@@ -12,6 +12,10 @@
 
 namespace {
 
+// The grey of the button face that the artwork's icons were drawn on: what their
+// transparent pixels carry, besides the blends of their edges.
+constexpr uint32_t artworkFace = 0xF0F0F0;
+
 // A device context with the field's font, and the width the field gives a line.
 struct FieldMeasure {
     HDC dc;
@@ -63,15 +67,24 @@ void MessageWindow::create() {
     attach(textField, 42, 5);
     attach(okButton, 260, 110);
 
+    setCancelButton(okButton);
     onClose = core::make_callback(&MessageWindow::handleClose, this);
     okButton.onPress = core::make_callback(&MessageWindow::handleClose, this);
 }
 
-void MessageWindow::showResult(bool success, const char* message) {
+void MessageWindow::showResult(bool success, const char* message, vexa::Window* replaced) {
+    // What screen readers call the icon, and the text whose value is the message.
+    const char* outcome = success ? "Success" : "Error";
     showIcon(success ? patcher.iconSuccess : patcher.iconFailure);
+    iconCanvas.setAccessibleName(outcome);
     textField.setText(fittedToField(reinterpret_cast<HWND>(textField.handle()), message).data());
+    textField.setAccessibleName(outcome);
     setVisible(true);
+    // Hidden only once this window shows, so that one of the two is always there.
+    if (replaced) replaced->hide();
     okButton.focus();
+    // The message itself, whole, for screen readers to read at once.
+    alert(message);
 }
 
 uintptr_t MessageWindow::handleClose(vexa::Event) {
@@ -90,6 +103,14 @@ void MessageWindow::showIcon(const uint8_t* icon) {
     if (uint32_t* pixels = iconCanvas.buffer()) {
         if (icon) {
             memcpy(pixels, icon, bytes);
+            // The canvas shows every pixel opaque: the icon's plain background takes the
+            // window's own face colour, whatever the player's colours (high contrast too).
+            COLORREF face = GetSysColor(COLOR_BTNFACE);
+            uint32_t faceColour =
+                uint32_t{GetRValue(face)} << 16 | uint32_t{GetGValue(face)} << 8 | GetBValue(face);
+            for (uint32_t i = 0; i < iconSize * iconSize; i++) {
+                if (pixels[i] >> 24 == 0 && (pixels[i] & 0xFFFFFF) == artworkFace) pixels[i] = faceColour;
+            }
         } else {
             memset(pixels, 0, bytes);
         }

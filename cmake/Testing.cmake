@@ -141,6 +141,31 @@ function(zarvona_add_display_scale_tests target filter)
   endforeach()
 endfunction()
 
+# zarvona_add_high_contrast_tests(<test target> <gtest filter>)
+#   Runs the cases of the filter once in a Wine prefix, Xvfb and wineserver of their own
+#   (build/<preset>/wine-high-contrast) whose system colours are those of Windows' "High
+#   Contrast Black" scheme, without a visual style (cmake/wine-run --start
+#   --high-contrast; the fixture wine_high_contrast, made once and kept like the scales'
+#   prefixes). The test program knows it runs there by ZARVONA_HIGH_CONTRAST. The test is
+#   <test target>.high_contrast.
+function(zarvona_add_high_contrast_tests target filter)
+  if(NOT TARGET ${target})
+    return()
+  endif()
+  set(state ${CMAKE_BINARY_DIR}/wine-high-contrast)
+  add_test(NAME wine_high_contrast.start
+           COMMAND ${PROJECT_SOURCE_DIR}/cmake/wine-run ${state} --start --high-contrast)
+  add_test(NAME wine_high_contrast.stop COMMAND ${PROJECT_SOURCE_DIR}/cmake/wine-run ${state} --stop)
+  set_tests_properties(wine_high_contrast.start PROPERTIES FIXTURES_SETUP wine_high_contrast TIMEOUT 600)
+  set_tests_properties(wine_high_contrast.stop PROPERTIES FIXTURES_CLEANUP wine_high_contrast)
+  add_test(NAME ${target}.high_contrast
+           COMMAND ${PROJECT_SOURCE_DIR}/cmake/wine-run ${state} $<TARGET_FILE:${target}> --gtest_filter=${filter})
+  set_tests_properties(${target}.high_contrast PROPERTIES
+    FIXTURES_REQUIRED wine_high_contrast
+    ENVIRONMENT "ZARVONA_HIGH_CONTRAST=1"
+    LABELS ${target})
+endfunction()
+
 function(zarvona_windows_path variable path)
   if(CMAKE_HOST_UNIX)
     set(path "Z:${path}")

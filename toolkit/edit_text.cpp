@@ -36,7 +36,7 @@ uint32_t wholeCharacters(const char* text, uint32_t limit) {
 uint32_t editboxStyle(uint32_t flags) {
     uint32_t style = childStyle | visibleStyle;
     style |= flags & EditboxFlags::Multiline ? multiline | wantReturn : tabStopStyle;
-    if (flags & EditboxFlags::Readonly) style |= readonly;
+    if (flags & EditboxFlags::Readonly) style |= readonly | tabStopStyle;
     if (flags & EditboxFlags::HorizontalScrollAlways) {
         style |= horizontalBar;
     } else if (!(flags & EditboxFlags::HorizontalScrollNever)) {

@@ -12,7 +12,7 @@ namespace vexa {
 // The Editbox create flags. Bit 0 has no meaning.
 struct EditboxFlags {
     static constexpr uint32_t Multiline = 2;               // several lines, takes Enter, no tab stop
-    static constexpr uint32_t Readonly = 4;                // shown but not editable
+    static constexpr uint32_t Readonly = 4;                // shown, not editable, a tab stop
     static constexpr uint32_t HorizontalScrollAlways = 8;  // a horizontal scroll bar
     static constexpr uint32_t HorizontalScrollNever = 16;  // no horizontal scrolling: lines wrap
     static constexpr uint32_t VerticalScrollAlways = 32;   // a vertical scroll bar
@@ -20,8 +20,10 @@ struct EditboxFlags {
 };
 
 // The window style of an EDIT control made with flags: WS_CHILD | WS_VISIBLE, then
-// ES_MULTILINE | ES_WANTRETURN or WS_TABSTOP, ES_READONLY, WS_HSCROLL or ES_AUTOHSCROLL
-// (neither with HorizontalScrollNever alone), WS_VSCROLL or ES_AUTOVSCROLL likewise.
+// ES_MULTILINE | ES_WANTRETURN or WS_TABSTOP, ES_READONLY with WS_TABSTOP (a text that
+// is there to be read is reached by the keyboard, also on several lines), WS_HSCROLL or
+// ES_AUTOHSCROLL (neither with HorizontalScrollNever alone), WS_VSCROLL or ES_AUTOVSCROLL
+// likewise.
 uint32_t editboxStyle(uint32_t flags);
 
 // The text as the control holds it: every CR dropped, then every LF made CR LF,

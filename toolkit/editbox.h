@@ -12,8 +12,11 @@ class pEditbox;
 namespace vexa {
 
 // A text field, single-line (a tab stop) or multi-line (takes Enter as text, no tab
-// stop). Its line ends are CR LF inside and LF to the application. onChange receives
-// Change with param 0 whenever its text changes.
+// stop), editable or read-only. A read-only field is a tab stop, single- or multi-line:
+// the player reaches its text with the keyboard, selects and copies it, and a screen
+// reader reads it; a multi-line one leaves Tab, Enter and Escape to its window. Its line
+// ends are CR LF inside and LF to the application. onChange receives Change with param
+// 0 whenever its text changes.
 class Editbox : public FormControl {
 public:
     // The create flags (edit_text.h), as members of the class.

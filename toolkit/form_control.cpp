@@ -31,4 +31,8 @@ void FormControl::focus() {
     p.focus();
 }
 
+void FormControl::setAccessibleName(const char* name) {
+    p.setAccessibleName(name);
+}
+
 }  // namespace vexa

@@ -25,6 +25,9 @@ public:
     bool enabled();
     // Gives the control the keyboard focus.
     void focus();
+    // The name screen readers give the control (UTF-8), in place of the one Windows
+    // derives from its text or from the label before it; null or empty gives that back.
+    void setAccessibleName(const char* name);
 
     libvexa::pFormControl& p;  // owned through the Widget part
 

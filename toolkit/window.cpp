@@ -1,6 +1,8 @@
 #include "toolkit/window.h"
 
+#include "toolkit/button.h"
 #include "toolkit/form_control.h"
+#include "toolkit/windows/button.h"
 #include "toolkit/windows/form_control.h"
 #include "toolkit/windows/window.h"
 
@@ -67,6 +69,18 @@ void Window::enterFullscreen() {
 
 void Window::exitFullscreen() {
     p.exitFullscreen();
+}
+
+void Window::alert(const char* text) {
+    p.alert(text);
+}
+
+void Window::setCancelButton(Button& button) {
+    p.cancelButton = button.p.id;
+}
+
+void Window::setBusy(bool busy) {
+    p.setBusy(busy);
 }
 
 void Window::setDroppable(bool droppable) {

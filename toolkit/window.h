@@ -10,6 +10,7 @@ class pWindow;
 
 namespace vexa {
 
+class Button;
 class FormControl;
 class MenuGroup;
 
@@ -60,6 +61,20 @@ public:
     // framed window, visible, with the client size it had.
     void enterFullscreen();
     void exitFullscreen();
+
+    // Tells screen readers what the window has to say, as a message box does: the
+    // window reports itself to them as a dialog described by text (UTF-8), which they
+    // read when it comes to the front, and raises the system's alert event for it now.
+    // For a window that is shown.
+    void alert(const char* text);
+    // Escape presses button while it is enabled, as it does a dialog's Cancel button:
+    // its onPress runs as for a click. The button is attached to this window.
+    void setCancelButton(Button& button);
+    // While busy, the window shows the wait cursor over itself and its controls; made
+    // busy, it draws what it shows at once. For a caller about to work a while without
+    // handling messages; the controls stay as they are, so it disables those that must
+    // take no input.
+    void setBusy(bool busy);
 
     // Lets the user drop files on the window from another program, or no longer. While
     // it is on, the pointer shows that the window takes files and a drop anywhere on

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <dlgs.h>
+#include <oleacc.h>
 
 #include <gtest/gtest.h>
 
@@ -24,9 +25,13 @@
 #include "core/utf.h"
 #include "patch/ups_writer.h"
 #include "tests/app/archive_messages.h"
+#include "tests/support/accessibility.h"
 #include "tests/support/driver.h"
 #include "tests/support/refusing_files.h"
 #include "tests/support/scratch.h"
+#include "tests/support/screen_layout.h"
+#include "tests/support/screen_picture.h"
+#include "tests/support/screen_text.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/tree.h"
 #include "tests/support/zip_maker.h"
@@ -114,6 +119,26 @@ struct picture {
         : pixels(decodeArtwork(text, width, height, layout)) {}
 };
 
+// A system colour as the screen shows it, 0xRRGGBB.
+uint32_t system_colour(int index) {
+    COLORREF colour = GetSysColor(index);
+    return uint32_t{GetRValue(colour)} << 16 | uint32_t{GetGValue(colour)} << 8 | GetBValue(colour);
+}
+
+// A result icon as the message window shows it: the pixels of its plain background,
+// transparent and of the grey it was drawn on, in the window's own face colour.
+picture shown_icon(const char* text) {
+    picture icon(text, iconSize, iconSize, ArtworkLayout::bgra);
+    uint32_t face = system_colour(COLOR_BTNFACE);
+    for (uint32_t i = 0; icon.pixels && i < iconSize * iconSize; i++) {
+        uint8_t* p = &icon.pixels[i * 4];
+        if (p[3] == 0 && p[0] == 0xF0 && p[1] == 0xF0 && p[2] == 0xF0) {
+            p[0] = uint8_t(face), p[1] = uint8_t(face >> 8), p[2] = uint8_t(face >> 16);
+        }
+    }
+    return icon;
+}
+
 // A folder with the program in it, and the patch beside it unless a test leaves it out.
 struct folder {
     scratch_directory scratch;
@@ -135,38 +160,20 @@ HWND window_with_button(const process& program, const std::string& button) {
     return nullptr;
 }
 
-// A window of the given client size, centred on the screen.
-void expect_centred(HWND window, int width, int height) {
-    SIZE client = client_size(window);
-    EXPECT_EQ(client.cx, width);
-    EXPECT_EQ(client.cy, height);
-    RECT frame = {};
-    GetWindowRect(window, &frame);
-    EXPECT_NEAR(frame.left + frame.right, GetSystemMetrics(SM_CXSCREEN), 1);
-    EXPECT_NEAR(frame.top + frame.bottom, GetSystemMetrics(SM_CYSCREEN), 1);
-}
-
-// A visible control of the given class, at (x, y) of its window's client area.
-struct placed {
-    const char* class_name;
-    int x, y, width, height;
-};
-
-void expect_placed(const control& found, const placed& expected) {
-    EXPECT_EQ(found.class_name, expected.class_name);
-    EXPECT_EQ(found.x, expected.x);
-    EXPECT_EQ(found.y, expected.y);
-    EXPECT_EQ(found.width, expected.width);
-    EXPECT_EQ(found.height, expected.height);
-    EXPECT_TRUE(found.visible);
-}
-
 // The controls the application put into a window, in the order the Tab key visits
-// them: every child but the window's own status bar, which stays hidden.
+// them: every child but the window's own status bar, which stays hidden. Found without
+// a message to the program, which answers only when its loop next looks.
+std::vector<HWND> controls_in(HWND window) {
+    std::vector<HWND> found;
+    for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        if (class_of(child) != "msctls_statusbar32") found.push_back(child);
+    return found;
+}
+
+// The same controls as the test sees them.
 std::vector<control> controls_of(HWND window) {
     std::vector<control> found;
-    for (auto& child : children(window))
-        if (child.class_name != "msctls_statusbar32") found.push_back(child);
+    for (HWND child : controls_in(window)) found.push_back(describe(child));
     return found;
 }
 
@@ -176,35 +183,45 @@ struct main_window {
          backup = nullptr, apply = nullptr;
 
     explicit main_window(HWND top) : window(top) {
-        auto controls = controls_of(top);
+        auto controls = controls_in(top);
         if (controls.size() != 6) return;
-        banner = controls[0].handle;
-        label = controls[1].handle;
-        field = controls[2].handle;
-        browse = controls[3].handle;
-        backup = controls[4].handle;
-        apply = controls[5].handle;
+        banner = controls[0];
+        label = controls[1];
+        field = controls[2];
+        browse = controls[3];
+        backup = controls[4];
+        apply = controls[5];
     }
     bool complete() const { return apply != nullptr; }
     std::string rom() const { return text_of(field); }
     bool apply_enabled() const { return IsWindowEnabled(apply) != 0; }
     HWND focus() const { return focused_window(window); }
-    bool backup_ticked() const { return describe(backup).check == BST_CHECKED; }
+    bool backup_ticked() const { return SendMessageW(backup, BM_GETCHECK, 0, 0) == BST_CHECKED; }
 };
 
 struct message_window {
     HWND window = nullptr, icon = nullptr, text = nullptr, ok = nullptr;
 
     explicit message_window(HWND top) : window(top) {
-        auto controls = controls_of(top);
+        auto controls = controls_in(top);
         if (controls.size() != 3) return;
-        icon = controls[0].handle;
-        text = controls[1].handle;
-        ok = controls[2].handle;
+        icon = controls[0];
+        text = controls[1];
+        ok = controls[2];
     }
     bool complete() const { return ok != nullptr; }
     std::string message() const { return text_of(text); }
 };
+
+enum class icon { success, failure };
+
+// The message window shows the result's icon beside its text and in its caption: the
+// success icon's green circle or the failure icon's red one.
+void expect_result_icon(const message_window& message, icon kind) {
+    picture shown = shown_icon(kind == icon::success ? iconSuccessText : iconFailureText);
+    expect_canvas_shows(message.icon, shown.pixels.get(), iconSize, iconSize);
+    expect_caption_icon(message.window, kind == icon::success ? caption_colour::green : caption_colour::red);
+}
 
 // The patcher, started and left to show its first window.
 struct patcher {
@@ -215,7 +232,7 @@ struct patcher {
         EXPECT_TRUE(program.start(where.program, arguments, directory));
     }
 
-    HWND main_handle() const { return window_with_button(program, "Browse ..."); }
+    HWND main_handle() const { return window_with_button(program, "&Browse ..."); }
     HWND message_handle() const { return window_with_button(program, "OK"); }
     bool main_shown() const { return is_visible(main_handle()); }
     bool message_shown() const { return is_visible(message_handle()); }
@@ -229,6 +246,7 @@ struct patcher {
         });
         return main_window(main_handle());
     }
+    // The message window once it is shown with the focus on OK.
     message_window wait_message(milliseconds timeout = default_timeout) const {
         wait_until(
             [&] {
@@ -240,74 +258,27 @@ struct patcher {
         return message_window(message_handle());
     }
 
+    // Clicks Apply, and waits as long as a job may take for the message window that
+    // takes the main window's place.
+    message_window apply(const main_window& main) const {
+        return click(main.apply) ? wait_message(job_timeout) : message_window(nullptr);
+    }
+
     // Waits for the program's end; its exit code, or -1 when it did not end.
     long exit_code() {
         DWORD code = 0;
         return program.wait_exit(&code) ? long(code) : -1;
     }
+    // Clicks OK and waits for the program's end: its exit code; -1 when OK could not be
+    // clicked or the program did not end.
+    long ok(const message_window& message) { return click(message.ok) ? exit_code() : -1; }
+    // Clicks the close box of a window and waits for the program's end, as ok does.
+    long close(HWND top) { return click_close_box(top) ? exit_code() : -1; }
 };
 
-// What the canvas shows on the screen, against the picture it was given: every pixel
-// drawn opaque with the picture's own colour bytes.
-void expect_canvas_shows(HWND canvas, const uint8_t* pixels, uint32_t width, uint32_t height) {
-    ASSERT_NE(pixels, nullptr);
-    RECT area = {};
-    GetWindowRect(canvas, &area);
-    ASSERT_EQ(area.right - area.left, LONG(width));
-    ASSERT_EQ(area.bottom - area.top, LONG(height));
-    screen_image shown;
-    // The first paint may still be on its way.
-    size_t wrong = 0;
-    wait_until([&] {
-        shown = capture_screen(area);
-        wrong = 0;
-        for (uint32_t y = 0; y < height; y++)
-            for (uint32_t x = 0; x < width; x++) {
-                const uint8_t* p = pixels + (size_t{y} * width + x) * 4;
-                uint32_t expected = uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0];
-                if (shown.width != width || shown.colour(x, y) != expected) wrong++;
-            }
-        return wrong == 0;
-    });
-    EXPECT_EQ(wrong, 0u) << "pixels that differ from the picture";
-}
-
-enum class icon { success, failure };
-
-// The icon in the window's caption, which Windows draws from the window's small icon:
-// a green circle for success, a red one for failure, on a caption of neither colour.
-// (Wine answers WM_GETICON only inside the program, so the screen is what there is to see.)
-void expect_caption_icon(HWND window, icon kind) {
-    RECT frame = {};
-    GetWindowRect(window, &frame);
-    POINT client = {0, 0};
-    ClientToScreen(window, &client);
-    RECT caption = {frame.left, frame.top, client.x + 2 * GetSystemMetrics(SM_CXSMICON), client.y};
-    size_t green = 0, red = 0;
-    wait_until([&] {
-        screen_image shown = capture_screen(caption);
-        green = red = 0;
-        for (uint32_t y = 0; y < shown.height; y++)
-            for (uint32_t x = 0; x < shown.width; x++) {
-                uint32_t c = shown.colour(x, y);
-                int r = int(c >> 16), g = int(c >> 8 & 0xFF), b = int(c & 0xFF);
-                if (g > r + 60 && g > b + 60) green++;
-                if (r > g + 60 && r > b + 60) red++;
-            }
-        return kind == icon::success ? green > 40 && red == 0 : red > 40 && green == 0;
-    });
-    SCOPED_TRACE("green and red pixels of the caption icon");
-    if (kind == icon::success) {
-        EXPECT_GT(green, 40u);
-        EXPECT_EQ(red, 0u);
-    } else {
-        EXPECT_GT(red, 40u);
-        EXPECT_EQ(green, 0u);
-    }
-}
-
-std::string shot(HWND window, const std::string& name) {
-    std::string written = save_screenshot(window, "patcher_" + name);
+// Keeps what the screen shows of window as patcher_<name>.png, and in shown when given.
+std::string shot(HWND window, const std::string& name, screen_image* shown = nullptr) {
+    std::string written = save_screenshot(window, "patcher_" + name, shown);
     EXPECT_FALSE(written.empty()) << name;
     return written;
 }
@@ -327,13 +298,11 @@ void run_job(const folder& here, const std::string& rom, bool backup, const char
         ASSERT_TRUE(click(main.backup));
         ASSERT_TRUE(wait_until([&] { return !main.backup_ticked(); }));
     }
-    ASSERT_TRUE(click(main.apply));
-    message_window message = app.wait_message(job_timeout);
+    message_window message = app.apply(main);
     ASSERT_TRUE(message.complete());
     EXPECT_EQ(message.message(), as_shown(expected));
     if (!message_shot.empty()) shot(message.window, message_shot);
-    ASSERT_TRUE(click(message.ok));
-    EXPECT_EQ(app.exit_code(), 0);
+    EXPECT_EQ(app.ok(message), 0);
 }
 
 class PatcherProgram : public ::testing::Test {
@@ -399,13 +368,14 @@ TEST_F(PatcherProgram, WithoutThePatchShowsOnlyTheNotFoundMessageAndOkEndsIt) {
     EXPECT_EQ(message.message(), as_shown(patch_missing));
     EXPECT_FALSE(main_seen);
     EXPECT_FALSE(app.main_shown());
-    picture failure(iconFailureText, iconSize, iconSize, ArtworkLayout::bgra);
-    expect_canvas_shows(message.icon, failure.pixels.get(), iconSize, iconSize);
-    expect_caption_icon(message.window, icon::failure);
+    expect_result_icon(message, icon::failure);
     shot(message.window, "message_patch_missing");
+    // A screen reader reads the message as the window's, and the text and icon as an error.
+    EXPECT_EQ(accessible_of(message.window).description, patch_missing);
+    EXPECT_EQ(accessible_of(message.text).name, "Error");
+    EXPECT_EQ(accessible_of(message.icon).name, "Error");
 
-    ASSERT_TRUE(click(message.ok));
-    EXPECT_EQ(app.exit_code(), 0);
+    EXPECT_EQ(app.ok(message), 0);
     EXPECT_EQ(read_file(rom_path), rom.original);
 }
 
@@ -427,10 +397,10 @@ TEST_F(PatcherProgram, MainWindowLayoutTitleAndStyles) {
     } expected[] = {
         {{"vexa_window", 5, 5, 400, 100}, "", true},
         {{"Static", 5, 110, 400, 18}, "ZARVONA ROM:", true},
-        {{"Edit", 5, 128, 295, 25}, absolute(rom_path), false},
-        {{"Button", 305, 128, 100, 25}, "Browse ...", true},
-        {{"Button", 5, 158, 195, 18}, "Make a backup copy", true},
-        {{"Button", 205, 158, 200, 40}, "Apply patch!", true},
+        {{"Edit", 5, 128, 295, 25}, absolute(rom_path), true},
+        {{"Button", 305, 128, 100, 25}, "&Browse ...", true},
+        {{"Button", 5, 158, 195, 18}, "Make a bac&kup copy", true},
+        {{"Button", 205, 158, 200, 40}, "&Apply patch!", true},
     };
     auto controls = controls_of(main.window);
     ASSERT_EQ(controls.size(), 6u);
@@ -443,7 +413,9 @@ TEST_F(PatcherProgram, MainWindowLayoutTitleAndStyles) {
     EXPECT_EQ(controls[4].style & BS_TYPEMASK, uint32_t(BS_CHECKBOX));
     EXPECT_EQ(controls[4].check, BST_CHECKED);
     EXPECT_EQ(controls[5].style & BS_TYPEMASK, uint32_t(BS_PUSHBUTTON));
+    // The ROM field is read-only rather than disabled: the keyboard reaches it.
     EXPECT_FALSE(controls[2].has_style(ES_MULTILINE));
+    EXPECT_TRUE(controls[2].has_style(ES_READONLY | WS_TABSTOP));
 
     // The three objects come into being in their order, each drawing its identifiers:
     // the message window and its controls, then the main window and its controls.
@@ -451,19 +423,22 @@ TEST_F(PatcherProgram, MainWindowLayoutTitleAndStyles) {
 
     picture banner(bannerText, bannerWidth, bannerHeight, ArtworkLayout::bgrBottomUp);
     expect_canvas_shows(main.banner, banner.pixels.get(), bannerWidth, bannerHeight);
-    expect_caption_icon(main.window, icon::success);
-    shot(main.window, "main_rom_ready");
+    expect_caption_icon(main.window, caption_colour::green);
+    screen_image shown;
+    shot(main.window, "main_rom_ready", &shown);
+    // The path is read easily: dark on light, as the window's own text.
+    text_colours path = colours_in(shown, inset(in_shot(main.window, main.field), 3, 3, 96));
+    EXPECT_GE(contrast_ratio(path.text, path.background), 4.5)
+        << std::hex << path.text << " on " << path.background;
 
-    ASSERT_TRUE(click_close_box(main.window));
-    EXPECT_EQ(app.exit_code(), 0);
+    EXPECT_EQ(app.close(main.window), 0);
 }
 
 TEST_F(PatcherProgram, MessageWindowLayoutAfterASuccessfulPatch) {
     patcher app(here, {rom_path});
     main_window main = app.wait_main();
     ASSERT_TRUE(main.complete());
-    ASSERT_TRUE(click(main.apply));
-    message_window message = app.wait_message(job_timeout);
+    message_window message = app.apply(main);
     ASSERT_TRUE(message.complete());
     EXPECT_EQ(text_of(message.window), title);
     expect_centred(message.window, 365, 140);
@@ -484,7 +459,7 @@ TEST_F(PatcherProgram, MessageWindowLayoutAfterASuccessfulPatch) {
         EXPECT_EQ(controls[i].id, expected[i].id);
         EXPECT_TRUE(controls[i].enabled);
     }
-    EXPECT_TRUE(controls[1].has_style(ES_MULTILINE | ES_READONLY));
+    EXPECT_TRUE(controls[1].has_style(ES_MULTILINE | ES_READONLY | WS_TABSTOP));
     EXPECT_EQ(controls[2].text, "OK");
     EXPECT_EQ(message.message(), as_shown(success));
 
@@ -497,21 +472,16 @@ TEST_F(PatcherProgram, ApplyByMouseWithBackupPatchesTheRomAndKeepsTheOriginal) {
     main_window main = app.wait_main();
     ASSERT_TRUE(main.complete());
     EXPECT_TRUE(main.backup_ticked());
-    ASSERT_TRUE(click(main.apply));
-
-    message_window message = app.wait_message(job_timeout);
+    message_window message = app.apply(main);
     ASSERT_TRUE(message.complete());
     EXPECT_EQ(message.message(), as_shown(success));
     EXPECT_FALSE(app.main_shown());
-    picture tick(iconSuccessText, iconSize, iconSize, ArtworkLayout::bgra);
-    expect_canvas_shows(message.icon, tick.pixels.get(), iconSize, iconSize);
-    expect_caption_icon(message.window, icon::success);
+    expect_result_icon(message, icon::success);
     shot(message.window, "message_success");
     EXPECT_EQ(read_file(rom_path), rom.patched);
     EXPECT_EQ(read_file(rom_path + ".original"), rom.original);
 
-    ASSERT_TRUE(click(message.ok));
-    EXPECT_EQ(app.exit_code(), 0);
+    EXPECT_EQ(app.ok(message), 0);
 }
 
 TEST_F(PatcherProgram, ApplyByKeyboardWithoutBackupThenAgainRestoresTheOriginal) {
@@ -519,9 +489,9 @@ TEST_F(PatcherProgram, ApplyByKeyboardWithoutBackupThenAgainRestoresTheOriginal)
         patcher app(here, {rom_path});
         main_window main = app.wait_main();
         ASSERT_TRUE(main.complete());
-        // The box unticked by Space, then Tab moves on to Apply and Enter presses it.
-        ASSERT_TRUE(press_key(main.window, VK_TAB));
-        ASSERT_TRUE(press_key(main.window, VK_TAB));
+        // From Apply past the ROM field and Browse to the box, unticked by Space; then
+        // Tab moves on to Apply and Enter presses it.
+        for (int i = 0; i < 3; i++) ASSERT_TRUE(press_key(main.window, VK_TAB));
         ASSERT_TRUE(wait_until([&] { return main.focus() == main.backup; }));
         ASSERT_TRUE(press_key(main.window, VK_SPACE));
         ASSERT_TRUE(wait_until([&] { return !main.backup_ticked(); }));
@@ -549,8 +519,7 @@ TEST_F(PatcherProgram, ApplyByKeyboardWithoutBackupThenAgainRestoresTheOriginal)
     EXPECT_EQ(message.message(), as_shown(success));
     EXPECT_EQ(read_file(rom_path), rom.original);
     EXPECT_EQ(read_file(rom_path + ".original"), rom.patched);
-    ASSERT_TRUE(click(message.ok));
-    EXPECT_EQ(app.exit_code(), 0);
+    EXPECT_EQ(app.ok(message), 0);
 }
 
 TEST_F(PatcherProgram, TabVisitsTheControlsInTheOrderOfTheWindow) {
@@ -558,17 +527,116 @@ TEST_F(PatcherProgram, TabVisitsTheControlsInTheOrderOfTheWindow) {
     main_window main = app.wait_main();
     ASSERT_TRUE(main.complete());
     ASSERT_TRUE(wait_until([&] { return main.focus() == main.apply; }));
-    // The banner, the label and the disabled field take no focus.
-    for (HWND next : {main.browse, main.backup, main.apply, main.browse}) {
+    // The banner and the label take no focus; the read-only field does.
+    for (HWND next : {main.field, main.browse, main.backup, main.apply, main.field}) {
         ASSERT_TRUE(press_key(main.window, VK_TAB));
         EXPECT_TRUE(wait_until([&] { return main.focus() == next; })) << text_of(next);
     }
-    for (HWND previous : {main.apply, main.backup, main.browse}) {
+    for (HWND previous : {main.apply, main.backup, main.browse, main.field}) {
         ASSERT_TRUE(press_key(main.window, VK_TAB, true));
         EXPECT_TRUE(wait_until([&] { return main.focus() == previous; })) << text_of(previous);
     }
-    ASSERT_TRUE(click_close_box(main.window));
+    EXPECT_EQ(app.close(main.window), 0);
+}
+
+// What a screen reader reads of both windows (the MSAA object of each control, the
+// object of a standard control made by Wine's oleacc as by Windows') and hears when the
+// outcome comes (the alert); the message is read again from the keyboard, and Escape
+// closes it as OK does. Wine's oleacc gives most standard controls the role of a plain
+// client area: their roles are the window styles that Windows derives them from, which
+// the layout tests check (push buttons, a check box, a read-only field with a tab stop).
+TEST_F(PatcherProgram, ScreenReaderHearsEveryControlAndTheOutcome) {
+    patcher app(here, {rom_path});
+    main_window main = app.wait_main();
+    ASSERT_TRUE(main.complete());
+    struct {
+        HWND control;
+        std::string name;
+    } named[] = {
+        {main.banner, title},
+        {main.label, "ZARVONA ROM:"},
+        // The field is read with the label before it, and its value is the path.
+        {main.field, "ZARVONA ROM:"},
+        {main.browse, "Browse ..."},
+        {main.backup, "Make a backup copy"},
+        {main.apply, "Apply patch!"},
+    };
+    for (auto& n : named) {
+        SCOPED_TRACE(n.name);
+        accessible_object read = accessible_of(n.control);
+        EXPECT_TRUE(read.found);
+        EXPECT_EQ(read.name, n.name);
+    }
+    EXPECT_EQ(accessible_of(main.banner).role, ROLE_SYSTEM_GRAPHIC);
+    accessible_object field = accessible_of(main.field);
+    EXPECT_EQ(field.value, absolute(rom_path));
+    EXPECT_EQ(field.role, ROLE_SYSTEM_TEXT);
+    EXPECT_EQ(field.state & (STATE_SYSTEM_READONLY | STATE_SYSTEM_UNAVAILABLE), STATE_SYSTEM_READONLY);
+
+    // The outcome is announced as the message window opens, and the focus is on OK.
+    win_events events(app.program.id());
+    message_window message = app.apply(main);
+    ASSERT_TRUE(message.complete());
+    EXPECT_TRUE(events.wait_for(EVENT_SYSTEM_ALERT, message.window));
+    EXPECT_TRUE(events.wait_for(EVENT_OBJECT_FOCUS, message.ok));
+    accessible_object window = accessible_of(message.window);
+    EXPECT_EQ(window.name, title);
+    EXPECT_EQ(window.role, ROLE_SYSTEM_DIALOG);
+    EXPECT_EQ(window.description, success);
+    accessible_object icon = accessible_of(message.icon), text = accessible_of(message.text);
+    EXPECT_EQ(icon.name, "Success");
+    EXPECT_EQ(icon.role, ROLE_SYSTEM_GRAPHIC);
+    EXPECT_EQ(text.name, "Success");
+    EXPECT_EQ(text.value, as_shown(success));
+    EXPECT_EQ(text.state & STATE_SYSTEM_READONLY, STATE_SYSTEM_READONLY);
+    EXPECT_EQ(accessible_of(message.ok).name, "OK");
+
+    // Tab reaches the text and goes on to OK, both ways; a screen reader hears the focus.
+    for (HWND next : {message.text, message.ok}) {
+        events.received.clear();
+        ASSERT_TRUE(press_key(message.window, VK_TAB));
+        EXPECT_TRUE(events.wait_for(EVENT_OBJECT_FOCUS, next)) << class_of(next);
+        EXPECT_TRUE(wait_until([&] { return focused_window(message.window) == next; })) << class_of(next);
+    }
+    ASSERT_TRUE(press_key(message.window, VK_TAB, true));
+    ASSERT_TRUE(wait_until([&] { return focused_window(message.window) == message.text; }));
+    // Escape in the text closes the window as OK does.
+    ASSERT_TRUE(press_key(message.window, VK_ESCAPE));
     EXPECT_EQ(app.exit_code(), 0);
+    EXPECT_EQ(read_file(rom_path), rom.patched);
+}
+
+// A player with the keyboard alone: Alt+B opens the file dialog wherever the focus is,
+// the backup box too, Alt+K ticks and unticks the box, Alt+A applies, Escape on OK
+// closes the message. Each letter is one control's alone, so Windows presses it.
+TEST_F(PatcherProgram, KeyboardAloneBrowsesAppliesAndCloses) {
+    patcher app(here, {rom_path});
+    main_window main = app.wait_main();
+    ASSERT_TRUE(main.complete());
+    ASSERT_TRUE(wait_until([&] { return main.focus() == main.apply; }));
+    ASSERT_TRUE(press_keys(main.window, {VK_MENU, 'B'}));
+    HWND dialog = wait_file_dialog(app.program);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(GetWindow(dialog, GW_OWNER), main.window);
+    ASSERT_TRUE(cancel_file_dialog(dialog));
+    ASSERT_TRUE(wait_until([&] { return main.focus() == main.browse; }));
+    ASSERT_TRUE(main.backup_ticked());
+    ASSERT_TRUE(press_keys(main.window, {VK_MENU, 'K'}));
+    EXPECT_TRUE(wait_until([&] { return !main.backup_ticked() && main.focus() == main.backup; }));
+    ASSERT_TRUE(press_keys(main.window, {VK_MENU, 'K'}));
+    EXPECT_TRUE(wait_until([&] { return main.backup_ticked(); }));
+    ASSERT_TRUE(press_keys(main.window, {VK_MENU, 'B'}));
+    dialog = wait_file_dialog(app.program);
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(cancel_file_dialog(dialog));
+    ASSERT_TRUE(wait_until([&] { return main.focus() == main.browse; }));
+    ASSERT_TRUE(press_keys(main.window, {VK_MENU, 'A'}));
+    message_window message = app.wait_message(job_timeout);
+    ASSERT_TRUE(message.complete());
+    EXPECT_EQ(message.message(), as_shown(success));
+    ASSERT_TRUE(press_key(message.window, VK_ESCAPE));
+    EXPECT_EQ(app.exit_code(), 0);
+    EXPECT_EQ(read_file(rom_path), rom.patched);
 }
 
 TEST_F(PatcherProgram, WithoutArgumentTheRomIsPickedInTheFileDialog) {
@@ -594,13 +662,13 @@ TEST_F(PatcherProgram, WithoutArgumentTheRomIsPickedInTheFileDialog) {
     EXPECT_EQ(main.rom(), "");
     EXPECT_FALSE(main.apply_enabled());
 
-    // The ROM chosen: shown, Apply enabled and focused.
+    // The ROM chosen: shown, Apply enabled, and the focus on the path.
     ASSERT_TRUE(press_key(main.window, VK_SPACE));
     dialog = wait_file_dialog(app.program);
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(choose_file(dialog, absolute(rom_path)));
     EXPECT_TRUE(wait_until([&] { return main.rom() == absolute(rom_path); })) << main.rom();
-    EXPECT_TRUE(wait_until([&] { return main.apply_enabled() && main.focus() == main.apply; }));
+    EXPECT_TRUE(wait_until([&] { return main.apply_enabled() && main.focus() == main.field; }));
     shot(main.window, "main_rom_chosen");
 
     // Cancelled again: the chosen ROM stays, and so does the focus.
@@ -622,8 +690,7 @@ TEST_F(PatcherProgram, WithoutArgumentTheRomIsPickedInTheFileDialog) {
     EXPECT_TRUE(is_visible(main.window));
     EXPECT_FALSE(app.message_shown());
 
-    ASSERT_TRUE(click_close_box(main.window));
-    EXPECT_EQ(app.exit_code(), 0);
+    EXPECT_EQ(app.close(main.window), 0);
     EXPECT_EQ(read_file(rom_path), rom.original);
     EXPECT_EQ(read_file(here.patch), rom.patch);
 }
@@ -639,13 +706,11 @@ TEST_F(PatcherProgram, ArgumentIsMadeAbsoluteAgainstTheWorkingDirectory) {
     EXPECT_EQ(main.rom(), absolute(moved));
     EXPECT_TRUE(main.apply_enabled());
     EXPECT_TRUE(wait_until([&] { return main.focus() == main.apply; }));
-    ASSERT_TRUE(click(main.apply));
-    message_window message = app.wait_message(job_timeout);
+    message_window message = app.apply(main);
     ASSERT_TRUE(message.complete());
     EXPECT_EQ(message.message(), as_shown(success));
     EXPECT_EQ(read_file(moved), rom.patched);
-    ASSERT_TRUE(click(message.ok));
-    EXPECT_EQ(app.exit_code(), 0);
+    EXPECT_EQ(app.ok(message), 0);
 }
 
 TEST_F(PatcherProgram, LongNonAsciiPathIsShownAndPatched) {
@@ -671,14 +736,12 @@ TEST_F(PatcherProgram, LongNonAsciiPathIsShownAndPatched) {
     EXPECT_EQ(main.rom(), absolute(path));
     EXPECT_TRUE(main.apply_enabled());
     shot(main.window, "main_long_path");
-    ASSERT_TRUE(click(main.apply));
-    message_window message = app.wait_message(job_timeout);
+    message_window message = app.apply(main);
     ASSERT_TRUE(message.complete());
     EXPECT_EQ(message.message(), as_shown(success));
     EXPECT_EQ(read_file(path), rom.patched);
     EXPECT_EQ(read_file(path + ".original"), rom.original);
-    ASSERT_TRUE(click(message.ok));
-    EXPECT_EQ(app.exit_code(), 0);
+    EXPECT_EQ(app.ok(message), 0);
 }
 
 TEST_F(PatcherProgram, RomArgumentThatIsNoFileLeavesTheFieldEmpty) {
@@ -693,8 +756,7 @@ TEST_F(PatcherProgram, RomArgumentThatIsNoFileLeavesTheFieldEmpty) {
         EXPECT_EQ(main.rom(), "");
         EXPECT_FALSE(main.apply_enabled());
         EXPECT_TRUE(wait_until([&] { return main.focus() == main.browse; }));
-        ASSERT_TRUE(click_close_box(main.window));
-        EXPECT_EQ(app.exit_code(), 0);
+        EXPECT_EQ(app.close(main.window), 0);
         EXPECT_EQ(folder_names(here.path("")),
                   (std::vector<std::string>{"folder.gba", program_name, "zarvona.gba", "zarvona.ups"}));
         EXPECT_TRUE(fs::is_empty(native(here.path("folder.gba"))));
@@ -715,8 +777,7 @@ TEST_F(PatcherProgram, RomDeletedAfterItWasChosenStartsNoJob) {
     EXPECT_FALSE(exists(rom_path + ".original"));
     EXPECT_FALSE(exists(rom_path));
     shot(main.window, "main_rom_deleted");
-    ASSERT_TRUE(click_close_box(main.window));
-    EXPECT_EQ(app.exit_code(), 0);
+    EXPECT_EQ(app.close(main.window), 0);
 }
 
 TEST_F(PatcherProgram, MainWindowCloseBoxEndsTheProgramWithoutAMessage) {
@@ -740,8 +801,7 @@ TEST_F(PatcherProgram, MessageWindowCloseBoxEndsTheProgram) {
     patcher app(here);
     message_window message = app.wait_message();
     ASSERT_TRUE(message.complete());
-    ASSERT_TRUE(click_close_box(message.window));
-    EXPECT_EQ(app.exit_code(), 0);
+    EXPECT_EQ(app.close(message.window), 0);
 }
 
 // Every way the job can refuse: the exact message with the failure icon, the ROM as it
@@ -763,7 +823,6 @@ TEST_F(PatcherProgram, RefusedJobsShowTheirMessageAndLeaveTheRomAlone) {
         {"bad_signature", bad_signature, rom.original, corrupted},
         {"bad_patch_checksum", bad_checksum, rom.original, corrupted},
     };
-    picture failure(iconFailureText, iconSize, iconSize, ArtworkLayout::bgra);
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
         write_file(here.patch, c.patch);
@@ -773,22 +832,21 @@ TEST_F(PatcherProgram, RefusedJobsShowTheirMessageAndLeaveTheRomAlone) {
         patcher app(here, {rom_path});
         main_window main = app.wait_main();
         ASSERT_TRUE(main.complete());
-        ASSERT_TRUE(click(main.apply));
-        message_window message = app.wait_message(job_timeout);
+        message_window message = app.apply(main);
         ASSERT_TRUE(message.complete());
         EXPECT_EQ(message.message(), as_shown(c.message));
         EXPECT_FALSE(app.main_shown());
-        expect_canvas_shows(message.icon, failure.pixels.get(), iconSize, iconSize);
-        expect_caption_icon(message.window, icon::failure);
+        expect_result_icon(message, icon::failure);
         shot(message.window, std::string("message_") + c.name);
+        // What a screen reader announces as the window opens.
+        EXPECT_EQ(accessible_of(message.window).description, c.message);
         // Nothing was written: the ROM and the older backup are as they were.
         EXPECT_EQ(read_file(rom_path), c.rom);
         EXPECT_EQ(read_file(rom_path + ".original"), rom.original);
         EXPECT_EQ(
             folder_names(here.path("")),
             (std::vector<std::string>{program_name, "zarvona.gba", "zarvona.gba.original", "zarvona.ups"}));
-        ASSERT_TRUE(click(message.ok));
-        EXPECT_EQ(app.exit_code(), 0);
+        EXPECT_EQ(app.ok(message), 0);
     }
 }
 
@@ -800,14 +858,12 @@ TEST_F(PatcherProgram, ReadOnlyRomIsNotWritten) {
     patcher app(here, {rom_path});
     main_window main = app.wait_main();
     ASSERT_TRUE(main.complete());
-    ASSERT_TRUE(click(main.apply));
-    message_window message = app.wait_message(job_timeout);
+    message_window message = app.apply(main);
     ASSERT_TRUE(message.complete());
     EXPECT_EQ(message.message(), as_shown(rom_write_failed));
     EXPECT_EQ(read_file(rom_path), rom.original);
     EXPECT_EQ(read_file(rom_path + ".original"), older);
-    ASSERT_TRUE(click(message.ok));
-    EXPECT_EQ(app.exit_code(), 0);
+    EXPECT_EQ(app.ok(message), 0);
 }
 
 TEST_F(PatcherProgram, RomLockedByAnotherProgramIsNotWritten) {
@@ -822,13 +878,11 @@ TEST_F(PatcherProgram, RomLockedByAnotherProgramIsNotWritten) {
         // Another program holds the ROM open: it can be read, not written or replaced.
         locked_file lock(rom_path);
         ASSERT_EQ(lock.unavailable(), "");
-        ASSERT_TRUE(click(main.apply));
-        message_window message = app.wait_message(job_timeout);
+        message_window message = app.apply(main);
         ASSERT_TRUE(message.complete());
         EXPECT_EQ(message.message(), as_shown(rom_write_failed));
         shot(message.window, "message_rom_locked");
-        ASSERT_TRUE(click(message.ok));
-        EXPECT_EQ(app.exit_code(), 0);
+        EXPECT_EQ(app.ok(message), 0);
     }
     EXPECT_EQ(read_file(rom_path), rom.original);
     EXPECT_EQ(read_file(rom_path + ".original"), older);
@@ -953,14 +1007,30 @@ TEST(PatcherProgramFullSize, PatchesA32MiBRom) {
     main_window main = app.wait_main();
     ASSERT_TRUE(main.complete());
     ASSERT_TRUE(wait_until([&] { return main.focus() == main.apply; }));
+    // The job takes a while: all along, the main window stays with its buttons disabled
+    // and the keyboard focus on itself, until the message window takes its place. At no
+    // moment is neither window shown. Only what needs no message to the program, busy
+    // with the job, is looked at.
+    bool vanished = false, busy_seen = false;
     ASSERT_TRUE(press_key(main.window, VK_RETURN));
+    EXPECT_TRUE(wait_until(
+        [&] {
+            bool main_shown = is_visible(main.window), message_shown = app.message_shown();
+            vanished = vanished || (!main_shown && !message_shown);
+            busy_seen =
+                busy_seen || (main_shown && !IsWindowEnabled(main.browse) && !IsWindowEnabled(main.backup) &&
+                              !IsWindowEnabled(main.apply) && main.focus() == main.window);
+            return message_shown && !main_shown;
+        },
+        job_timeout));
+    EXPECT_FALSE(vanished);
+    EXPECT_TRUE(busy_seen);
     message_window message = app.wait_message(job_timeout);
     ASSERT_TRUE(message.complete());
     EXPECT_EQ(message.message(), as_shown(success));
     EXPECT_TRUE(read_file(rom_path) == rom.patched);
     EXPECT_TRUE(read_file(rom_path + ".original") == rom.original);
-    ASSERT_TRUE(click(message.ok));
-    EXPECT_EQ(app.exit_code(), 0);
+    EXPECT_EQ(app.ok(message), 0);
 }
 
 namespace {
@@ -999,32 +1069,6 @@ protected:
     }
 };
 
-// The message field shows every line whole, without scrolling: no more lines than it
-// has room for, and none wider than it (the field does not wrap), so that scrolling
-// it either way moves nothing. Scrolls the field: after any screenshot.
-void expect_message_fits(HWND field) {
-    int lines = int(SendMessageW(field, EM_GETLINECOUNT, 0, 0));
-    LRESULT first = SendMessageW(field, EM_POSFROMCHAR, 0, 0);
-    if (lines > 1) {
-        // Where the first two lines start: the line height, and the top of the text.
-        LRESULT second =
-            SendMessageW(field, EM_POSFROMCHAR, WPARAM(SendMessageW(field, EM_LINEINDEX, 1, 0)), 0);
-        int top = short(HIWORD(first)), height = short(HIWORD(second)) - top;
-        ASSERT_GT(height, 0);
-        RECT client = {};
-        GetClientRect(field, &client);
-        int room = (client.bottom - top) / height;
-        EXPECT_LE(lines, room) << "lines of " << height << " pixels in a field of " << client.bottom;
-    }
-
-    SendMessageW(field, WM_VSCROLL, SB_PAGEDOWN, 0);
-    SendMessageW(field, WM_VSCROLL, SB_BOTTOM, 0);
-    EXPECT_EQ(SendMessageW(field, EM_GETFIRSTVISIBLELINE, 0, 0), 0) << "the field scrolls down";
-    SendMessageW(field, WM_HSCROLL, SB_PAGERIGHT, 0);
-    SendMessageW(field, WM_HSCROLL, SB_RIGHT, 0);
-    EXPECT_EQ(SendMessageW(field, EM_POSFROMCHAR, 0, 0), first) << "the field scrolls sideways";
-}
-
 // The patcher started on a path, with the backup box ticked as it comes, Apply clicked
 // once, and the message it then shows in place of the main window: the exact text, the
 // icon, every line in view; OK ends it with 0. The windows are photographed under the
@@ -1038,19 +1082,14 @@ void apply_once(const folder& here, const std::string& argument, const std::stri
     EXPECT_TRUE(main.backup_ticked());
     ASSERT_TRUE(wait_until([&] { return main.apply_enabled() && main.focus() == main.apply; }));
     if (!main_photo.empty()) shot(main.window, main_photo);
-    ASSERT_TRUE(click(main.apply));
-    message_window message = app.wait_message(job_timeout);
+    message_window message = app.apply(main);
     ASSERT_TRUE(message.complete());
     EXPECT_FALSE(app.main_shown());
     EXPECT_EQ(message.message(), as_shown(expected));
-    picture shown(kind == icon::success ? iconSuccessText : iconFailureText, iconSize, iconSize,
-                  ArtworkLayout::bgra);
-    expect_canvas_shows(message.icon, shown.pixels.get(), iconSize, iconSize);
-    expect_caption_icon(message.window, kind);
+    expect_result_icon(message, kind);
     if (!photo.empty()) shot(message.window, photo);
-    expect_message_fits(message.text);
-    ASSERT_TRUE(click(message.ok));
-    EXPECT_EQ(app.exit_code(), 0);
+    expect_whole_text_in_view(message.text);
+    EXPECT_EQ(app.ok(message), 0);
 }
 
 }  // namespace
@@ -1093,15 +1132,15 @@ TEST_F(ArchiveProgram, ZippedRomChosenThroughBrowse) {
     shot(dialog, "file_dialog_zip");
     ASSERT_TRUE(choose_file(dialog, absolute(archive_path)));
     EXPECT_TRUE(wait_until([&] { return main.rom() == absolute(archive_path); })) << main.rom();
-    ASSERT_TRUE(wait_until([&] { return main.apply_enabled() && main.focus() == main.apply; }));
-    ASSERT_TRUE(press_key(main.window, VK_RETURN));
+    ASSERT_TRUE(wait_until([&] { return main.apply_enabled() && main.focus() == main.field; }));
+    // Apply from the keyboard, wherever the focus is: Alt and its underlined letter.
+    ASSERT_TRUE(press_keys(main.window, {VK_MENU, 'A'}));
     message_window message = app.wait_message(job_timeout);
     ASSERT_TRUE(message.complete());
     EXPECT_EQ(message.message(), as_shown(naming(archiveSuccessMessage, rom_name)));
     EXPECT_EQ(read_file(here.path(rom_name)), rom.patched);
     expect_folder({rom_name});
-    ASSERT_TRUE(click(message.ok));
-    EXPECT_EQ(app.exit_code(), 0);
+    EXPECT_EQ(app.ok(message), 0);
 }
 
 TEST_F(ArchiveProgram, ZippedRomWithAJapaneseNameDroppedOnTheWindow) {
@@ -1127,7 +1166,7 @@ TEST_F(ArchiveProgram, ZippedRomWithAJapaneseNameDroppedOnTheWindow) {
     ASSERT_TRUE(drop_files(main.window, {absolute(here.patch), absolute(here.program), dropped, other},
                            POINT{200, 50}));
     EXPECT_TRUE(wait_until([&] { return main.rom() == dropped; })) << main.rom();
-    EXPECT_TRUE(wait_until([&] { return main.apply_enabled() && main.focus() == main.apply; }));
+    EXPECT_TRUE(wait_until([&] { return main.apply_enabled() && main.focus() == main.field; }));
     shot(main.window, "main_zip_dropped");
 
     // A drop without a ROM among it, the patch and the program, changes nothing. The
@@ -1143,18 +1182,16 @@ TEST_F(ArchiveProgram, ZippedRomWithAJapaneseNameDroppedOnTheWindow) {
     EXPECT_TRUE(wait_until([&] { return main.rom() == other; })) << main.rom();
     ASSERT_TRUE(drop_files(main.window, {dropped}, POINT{100, 140}));
     EXPECT_TRUE(wait_until([&] { return main.rom() == dropped; })) << main.rom();
-    ASSERT_TRUE(wait_until([&] { return main.apply_enabled() && main.focus() == main.apply; }));
-    ASSERT_TRUE(click(main.apply));
-    message_window message = app.wait_message(job_timeout);
+    ASSERT_TRUE(wait_until([&] { return main.apply_enabled() && main.focus() == main.field; }));
+    message_window message = app.apply(main);
     ASSERT_TRUE(message.complete());
     EXPECT_EQ(message.message(), as_shown(naming(archiveSuccessMessage, japanese_rom)));
     shot(message.window, "message_zip_japanese");
-    expect_message_fits(message.text);
+    expect_whole_text_in_view(message.text);
     EXPECT_EQ(read_file(here.path(japanese_rom)), rom.patched);
     fs::remove(native(here.path("other.gba")));
     expect_folder({japanese_rom}, japanese_archive);
-    ASSERT_TRUE(click(message.ok));
-    EXPECT_EQ(app.exit_code(), 0);
+    EXPECT_EQ(app.ok(message), 0);
 }
 
 TEST_F(ArchiveProgram, AnArchiveOfThePatchedRomGivesTheOriginal) {
@@ -1279,15 +1316,13 @@ TEST_F(ArchiveProgram, LongestRomNameIsShortenedInTheMessagesToFit) {
         main_window main = app.wait_main();
         ASSERT_TRUE(main.complete());
         ASSERT_TRUE(wait_until([&] { return main.apply_enabled() && main.focus() == main.apply; }));
-        ASSERT_TRUE(click(main.apply));
-        message_window shown = app.wait_message(job_timeout);
+        message_window shown = app.apply(main);
         ASSERT_TRUE(shown.complete());
         expect_shortened(shown.message(), message);
         shot(shown.window,
              message == archiveSuccessMessage ? "message_zip_long_name" : "message_zip_long_name_exists");
-        expect_message_fits(shown.text);
-        ASSERT_TRUE(click(shown.ok));
-        EXPECT_EQ(app.exit_code(), 0);
+        expect_whole_text_in_view(shown.text);
+        EXPECT_EQ(app.ok(shown), 0);
         // The file has its whole name.
         EXPECT_EQ(read_file(here.path(name)), rom.patched);
         expect_folder({name});
@@ -1310,348 +1345,6 @@ TEST_F(ArchiveProgram, NoRoomBesideTheArchiveLeavesOnlyTheArchive) {
 }
 
 namespace {
-
-// The display's scale in dots per inch that the test set-up gave this prefix
-// (ZARVONA_LOG_PIXELS); 0 when the test runs elsewhere.
-uint32_t prefix_dpi() {
-    wchar_t value[16] = {};
-    DWORD length = GetEnvironmentVariableW(L"ZARVONA_LOG_PIXELS", value, 16);
-    return length > 0 && length < 16 ? uint32_t(_wtoi(value)) : 0;
-}
-
-// A rectangle of the 96-dpi layout, as it must stand on a screen of dpi: every length
-// times dpi / 96, give or take the pixel that rounding moves an edge.
-void expect_scaled(const control& found, const placed& layout, uint32_t dpi) {
-    double scale = dpi / 96.0;
-    EXPECT_EQ(found.class_name, layout.class_name);
-    EXPECT_NEAR(found.x, layout.x * scale, 1.0);
-    EXPECT_NEAR(found.y, layout.y * scale, 1.0);
-    EXPECT_NEAR(found.width, layout.width * scale, 1.0);
-    EXPECT_NEAR(found.height, layout.height * scale, 1.0);
-    EXPECT_TRUE(found.visible);
-}
-
-// The client area is the 96-dpi size times the scale, and the window is centred.
-void expect_client_scaled(HWND window, int width, int height, uint32_t dpi) {
-    SIZE client = client_size(window);
-    EXPECT_NEAR(client.cx, width * dpi / 96.0, 1.0);
-    EXPECT_NEAR(client.cy, height * dpi / 96.0, 1.0);
-    RECT frame = {};
-    GetWindowRect(window, &frame);
-    EXPECT_NEAR(frame.left + frame.right, GetSystemMetrics(SM_CXSCREEN), 1);
-    EXPECT_NEAR(frame.top + frame.bottom, GetSystemMetrics(SM_CYSCREEN), 1);
-    std::cout << "  client area at " << dpi << " dpi: " << client.cx << " x " << client.cy << std::endl;
-}
-
-// The font that the controls must have at dpi: 8-point Tahoma, as high as 8 points are
-// on that screen (72 points to the inch), rounded.
-struct expected_font {
-    HFONT font;
-    explicit expected_font(uint32_t dpi)
-        : font(CreateFontW(-int(8.0 * dpi / 72.0 + 0.5), 0, 0, 0, FW_DONTCARE, 0, 0, 0, ANSI_CHARSET, 0, 0,
-                           DEFAULT_QUALITY, 0, L"Tahoma")) {}
-    ~expected_font() { DeleteObject(font); }
-
-    SIZE extent(const std::string& text) const {
-        core::utf16_copy wide(text.c_str());
-        HDC dc = CreateCompatibleDC(nullptr);
-        HGDIOBJ previous = SelectObject(dc, font);
-        SIZE size = {};
-        GetTextExtentPoint32W(dc, wide, int(wide.length()), &size);
-        SelectObject(dc, previous);
-        DeleteDC(dc);
-        return size;
-    }
-};
-
-// Where something is drawn: the bounding box of the pixels that differ from the
-// background by more than a faint edge does in some channel.
-struct ink {
-    int left = INT32_MAX, top = INT32_MAX, right = -1, bottom = -1;
-    bool empty() const { return right < left; }
-    int width() const { return empty() ? 0 : right - left + 1; }
-    int height() const { return empty() ? 0 : bottom - top + 1; }
-    void add(int x, int y) {
-        left = std::min(left, x), right = std::max(right, x);
-        top = std::min(top, y), bottom = std::max(bottom, y);
-    }
-};
-
-bool differs(uint32_t colour, uint32_t background) {
-    for (int shift = 0; shift < 24; shift += 8)
-        if (std::abs(int(colour >> shift & 0xFF) - int(background >> shift & 0xFF)) > 48) return true;
-    return false;
-}
-
-// area cut to the picture.
-RECT within(const screen_image& shot, RECT area) {
-    RECT all = {0, 0, LONG(shot.width), LONG(shot.height)};
-    if (!IntersectRect(&area, &area, &all)) area = RECT{};
-    return area;
-}
-
-// The colour most pixels of area have.
-uint32_t background_of(const screen_image& shot, RECT area) {
-    area = within(shot, area);
-    std::map<uint32_t, size_t> counts;
-    for (int y = area.top; y < area.bottom; y++)
-        for (int x = area.left; x < area.right; x++) counts[shot.colour(uint32_t(x), uint32_t(y))]++;
-    auto most = std::max_element(counts.begin(), counts.end(),
-                                 [](const auto& a, const auto& b) { return a.second < b.second; });
-    return most == counts.end() ? 0 : most->first;
-}
-
-// The ink inside area of the picture, against its background.
-ink ink_in(const screen_image& shot, RECT area) {
-    area = within(shot, area);
-    ink found;
-    uint32_t background = background_of(shot, area);
-    for (int y = area.top; y < area.bottom; y++)
-        for (int x = area.left; x < area.right; x++)
-            if (differs(shot.colour(uint32_t(x), uint32_t(y)), background)) found.add(x, y);
-    return found;
-}
-
-// The ink of text written with font in black on white, as Windows draws it.
-ink text_ink(HFONT font, const std::string& text) {
-    core::utf16_copy wide(text.c_str());
-    HDC dc = CreateCompatibleDC(nullptr);
-    HGDIOBJ previous_font = SelectObject(dc, font);
-    SIZE size = {};
-    GetTextExtentPoint32W(dc, wide, int(wide.length()), &size);
-    BITMAPINFO format = {};
-    format.bmiHeader.biSize = sizeof format.bmiHeader;
-    format.bmiHeader.biWidth = size.cx + 8;
-    format.bmiHeader.biHeight = -(size.cy + 8);
-    format.bmiHeader.biPlanes = 1;
-    format.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(dc, &format, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ previous_bitmap = SelectObject(dc, bitmap);
-    RECT all = {0, 0, size.cx + 8, size.cy + 8};
-    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    SetTextColor(dc, RGB(0, 0, 0));
-    SetBkMode(dc, TRANSPARENT);
-    TextOutW(dc, 4, 4, wide, int(wide.length()));
-    GdiFlush();
-    ink found;
-    const auto* pixels = static_cast<const uint32_t*>(bits);
-    for (int y = 0; y < all.bottom; y++)
-        for (int x = 0; x < all.right; x++)
-            if (differs(pixels[y * all.right + x] & 0xFFFFFF, 0xFFFFFF)) found.add(x, y);
-    SelectObject(dc, previous_bitmap);
-    SelectObject(dc, previous_font);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
-    return found;
-}
-
-// A control of the window, with its rectangle in the window's screenshot.
-RECT in_shot(HWND window, HWND child) {
-    RECT frame = {}, area = {};
-    GetWindowRect(window, &frame);
-    GetWindowRect(child, &area);
-    OffsetRect(&area, -frame.left, -frame.top);
-    return area;
-}
-
-// Where an edit field shows a line of its text, in the field's client area: the left
-// edges of its first and of its last character, as the field itself lays them out
-// with its own font, and the width the font gives the last character.
-struct field_line {
-    int first = 0, last = 0, last_width = 0;
-};
-
-field_line laid_out(HWND field, int line, const expected_font& font, const std::string& text) {
-    field_line found;
-    LRESULT start = SendMessageW(field, EM_LINEINDEX, WPARAM(line), 0);
-    LRESULT length = SendMessageW(field, EM_LINELENGTH, WPARAM(start), 0);
-    if (length <= 0) return found;
-    found.first = short(LOWORD(SendMessageW(field, EM_POSFROMCHAR, WPARAM(start), 0)));
-    found.last = short(LOWORD(SendMessageW(field, EM_POSFROMCHAR, WPARAM(start + length - 1), 0)));
-    found.last_width = font.extent(text.substr(text.size() - 1)).cx;
-    return found;
-}
-
-// The text of a control as the screenshot shows it inside area: drawn with the font of
-// the screen's scale (its ink as high as that font draws it, and as wide, for an edit
-// field as wide as the field lays it out; a font made for another scale is a fifth or
-// more off), whole, and clear of the area's edges (of its sides only for a line of
-// several, whose letters may reach down to the next). A field's positions are given
-// in the picture's coordinates.
-void expect_text_drawn(const screen_image& shot, const RECT& area, const expected_font& font,
-                       const std::string& text, bool one_line = true, const field_line* field = nullptr) {
-    SCOPED_TRACE(text);
-    ink drawn = ink_in(shot, area), wanted = text_ink(font.font, text);
-    ASSERT_FALSE(drawn.empty());
-    if (field) {
-        // The first letter's ink begins where the field put it, or a bearing later; the
-        // last one's ends within its width (a letter like "l" may be drawn in its first
-        // column alone).
-        EXPECT_GE(drawn.left, field->first);
-        EXPECT_LE(drawn.left, field->first + 3);
-        EXPECT_GE(drawn.right, field->last);
-        EXPECT_LE(drawn.right, field->last + field->last_width);
-    } else {
-        EXPECT_NEAR(drawn.width(), wanted.width(), 2);
-    }
-    EXPECT_NEAR(drawn.height(), wanted.height(), 2);
-    EXPECT_GT(drawn.left, area.left);
-    EXPECT_LT(drawn.right, area.right - 1);
-    EXPECT_GT(drawn.top, area.top);
-    if (one_line) {
-        EXPECT_LT(drawn.bottom, area.bottom - 1);
-    }
-}
-
-// area from the first blank column after its first mark on: a check box's text, right
-// of its box.
-RECT after_first_mark(const screen_image& shot, RECT area) {
-    area = within(shot, area);
-    uint32_t background = background_of(shot, area);
-    auto inked = [&](int x) {
-        for (int y = area.top; y < area.bottom; y++)
-            if (differs(shot.colour(uint32_t(x), uint32_t(y)), background)) return true;
-        return false;
-    };
-    int x = area.left;
-    while (x < area.right && !inked(x)) x++;
-    while (x < area.right && inked(x)) x++;
-    area.left = x;
-    return area;
-}
-
-// A text that a window shows, the area of the window's picture that holds it (for a
-// check box's text, only what lies after the box's mark), and what expect_text_drawn
-// is told about it.
-struct shown_text {
-    RECT area;
-    std::string text;
-    bool one_line = true;
-    const field_line* field = nullptr;
-    bool after_mark = false;
-
-    RECT in(const screen_image& image) const { return after_mark ? after_first_mark(image, area) : area; }
-};
-
-// The window as the screen shows it once each of the texts is drawn in its area, as
-// high as the font draws it: the program paints in its own time. Empty when that did
-// not happen in time.
-screen_image wait_for_texts(HWND window, const std::vector<shown_text>& texts, const expected_font& font) {
-    RECT frame = {};
-    GetWindowRect(window, &frame);
-    screen_image image;
-    bool drawn = wait_until([&] {
-        image = capture_screen(frame);
-        if (image.rgba.empty()) return false;
-        for (const shown_text& shown : texts)
-            if (std::abs(ink_in(image, shown.in(image)).height() - text_ink(font.font, shown.text).height()) >
-                2)
-                return false;
-        return true;
-    });
-    return drawn ? image : screen_image();
-}
-
-void expect_texts_drawn(HWND window, const std::vector<shown_text>& texts, const expected_font& font) {
-    screen_image image = wait_for_texts(window, texts, font);
-    ASSERT_FALSE(image.rgba.empty()) << "the texts were not drawn in the font of the scale";
-    for (const shown_text& shown : texts)
-        expect_text_drawn(image, shown.in(image), font, shown.text, shown.one_line, shown.field);
-}
-
-// area shrunk by a margin of 96-dpi units at dpi on each side.
-RECT inset(RECT area, int horizontal, int vertical, uint32_t dpi) {
-    InflateRect(&area, -int(horizontal * dpi / 96.0 + 0.5), -int(vertical * dpi / 96.0 + 0.5));
-    return area;
-}
-
-// The whole title fits the caption: its width in the caption font, with the icon
-// before it and the three caption buttons after it, is less than the window is wide.
-void expect_title_fits(HWND window) {
-    NONCLIENTMETRICSW metrics = {};
-    metrics.cbSize = sizeof metrics;
-    ASSERT_TRUE(SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0));
-    HFONT caption = CreateFontIndirectW(&metrics.lfCaptionFont);
-    HDC dc = CreateCompatibleDC(nullptr);
-    HGDIOBJ previous = SelectObject(dc, caption);
-    core::utf16_copy wide(title.c_str());
-    SIZE size = {};
-    GetTextExtentPoint32W(dc, wide, int(wide.length()), &size);
-    SelectObject(dc, previous);
-    DeleteDC(dc);
-    DeleteObject(caption);
-    RECT frame = {};
-    GetWindowRect(window, &frame);
-    int room = frame.right - frame.left - 2 * GetSystemMetrics(SM_CXFIXEDFRAME) -
-               2 * GetSystemMetrics(SM_CXSMICON) - 3 * GetSystemMetrics(SM_CXSIZE);
-    EXPECT_LT(size.cx, room) << "the title is " << size.cx << " pixels wide";
-}
-
-// What a canvas shows at dpi of a picture drawn as pixel art (4 bytes a pixel, blue,
-// green, red, alpha, drawn opaque): every screen pixel that lies inside a single pixel of
-// the picture has exactly its colour, so at 192 dpi each pixel of the picture is
-// repeated 2 x 2 times; a screen pixel across a seam between pixels of the picture has,
-// in each channel, a value between those of the pixels it covers, never a colour of its
-// own. The canvas stands the picture's size times the scale.
-void expect_pixel_art(HWND canvas, const uint8_t* pixels, uint32_t width, uint32_t height, uint32_t dpi) {
-    ASSERT_NE(pixels, nullptr);
-    RECT area = {};
-    GetWindowRect(canvas, &area);
-    int shown_width = area.right - area.left, shown_height = area.bottom - area.top;
-    EXPECT_NEAR(shown_width, width * dpi / 96.0, 1.0);
-    EXPECT_NEAR(shown_height, height * dpi / 96.0, 1.0);
-    if (dpi % 96 == 0) {
-        ASSERT_EQ(uint32_t(shown_width), width * dpi / 96);
-        ASSERT_EQ(uint32_t(shown_height), height * dpi / 96);
-    }
-    auto colour = [&](uint32_t x, uint32_t y) {
-        const uint8_t* p = pixels + (size_t{y} * width + x) * 4;
-        return uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0];
-    };
-    // The picture's pixels that screen pixel t covers along an axis of picture length n
-    // shown on s screen pixels: from t * n / s to (t + 1) * n / s.
-    auto first = [](int t, uint32_t n, int s) { return uint32_t(uint64_t(t) * n / uint32_t(s)); };
-    auto last = [](int t, uint32_t n, int s) {
-        return uint32_t((uint64_t(t + 1) * n + uint32_t(s) - 1) / uint32_t(s) - 1);
-    };
-    size_t wrong = 0, pure = 0;
-    wait_until([&] {
-        screen_image shown = capture_screen(area);
-        if (shown.width != uint32_t(shown_width) || shown.height != uint32_t(shown_height)) return false;
-        wrong = pure = 0;
-        for (int y = 0; y < shown_height; y++) {
-            uint32_t top = first(y, height, shown_height), bottom = last(y, height, shown_height);
-            for (int x = 0; x < shown_width; x++) {
-                uint32_t left = first(x, width, shown_width), right = last(x, width, shown_width);
-                uint32_t seen = shown.colour(uint32_t(x), uint32_t(y));
-                if (left == right && top == bottom) {
-                    pure++;
-                    if (seen != colour(left, top)) wrong++;
-                    continue;
-                }
-                for (int shift = 0; shift < 24; shift += 8) {
-                    uint32_t low = 255, high = 0;
-                    for (uint32_t v = top; v <= bottom; v++)
-                        for (uint32_t u = left; u <= right; u++) {
-                            uint32_t channel = colour(u, v) >> shift & 0xFF;
-                            low = std::min(low, channel), high = std::max(high, channel);
-                        }
-                    uint32_t channel = seen >> shift & 0xFF;
-                    if (channel < low || channel > high) {
-                        wrong++;
-                        break;
-                    }
-                }
-            }
-        }
-        return wrong == 0;
-    });
-    EXPECT_EQ(wrong, 0u) << "pixels that are not the picture's";
-    // Not a vacuous check: 125 %, of these scales the one with the most seams, shows 2
-    // of 5 rows and columns unmixed, so 4 of 25 screen pixels are the picture's own.
-    EXPECT_GE(pure * 25, size_t(shown_width) * shown_height * 4);
-}
 
 // The patcher on a screen scaled to the prefix's dots per inch.
 class AtDisplayScale : public PatcherProgram {
@@ -1680,9 +1373,9 @@ protected:
             {"vexa_window", 5, 5, 32, 32}, {"Edit", 42, 5, 318, 100}, {"Button", 260, 110, 100, 25}};
         for (size_t i = 0; i < 3; i++) expect_scaled(controls[i], layout[i], dpi);
         EXPECT_EQ(message.message(), as_shown(text));
-        picture icon_picture(icon_text, iconSize, iconSize, ArtworkLayout::bgra);
+        picture icon_picture = shown_icon(icon_text);
         expect_pixel_art(message.icon, icon_picture.pixels.get(), iconSize, iconSize, dpi);
-        expect_title_fits(message.window);
+        expect_title_fits(message.window, title);
 
         expected_font font(dpi);
         // The first line of the message, from the top of the field's client area to
@@ -1711,7 +1404,7 @@ protected:
                            font);
         EXPECT_FALSE(save_screenshot(message.window, "patcher_" + shot_name(name)).empty());
         // Every line in view, measured by the field itself with its own font.
-        expect_message_fits(message.text);
+        expect_whole_text_in_view(message.text);
     }
 };
 
@@ -1746,15 +1439,15 @@ TEST_F(AtDisplayScale, MainWindowIsLaidOutDrawnAndTitledForTheScale) {
 
     picture banner(bannerText, bannerWidth, bannerHeight, ArtworkLayout::bgrBottomUp);
     expect_pixel_art(main.banner, banner.pixels.get(), bannerWidth, bannerHeight, dpi);
-    expect_caption_icon(main.window, icon::success);
-    expect_title_fits(main.window);
+    expect_caption_icon(main.window, caption_colour::green);
+    expect_title_fits(main.window, title);
 
     // Every text fits its control in the font of the scale, and is drawn in it, whole.
     expected_font font(dpi);
     double scale = dpi / 96.0;
     for (size_t i = 1; i < controls.size(); i++) {
         SCOPED_TRACE(controls[i].text);
-        SIZE text = font.extent(controls[i].text);
+        SIZE text = font.extent(without_mnemonic(controls[i].text));
         // A check box's text stands beside its box; the others have a border of up to
         // 4 units each side, the label none.
         int room = controls[i].width;
@@ -1779,14 +1472,13 @@ TEST_F(AtDisplayScale, MainWindowIsLaidOutDrawnAndTitledForTheScale) {
     expect_texts_drawn(main.window,
                        {{label, "ZARVONA ROM:"},
                         {inset(in_shot(main.window, main.field), 3, 3, dpi), main.rom(), true, &path},
-                        {inset(in_shot(main.window, main.browse), 6, 5, dpi), "Browse ..."},
-                        {inset(in_shot(main.window, main.apply), 6, 5, dpi), "Apply patch!"},
-                        {in_shot(main.window, main.backup), "Make a backup copy", true, nullptr, true}},
+                        {inset(in_shot(main.window, main.browse), 6, 5, dpi), "&Browse ..."},
+                        {inset(in_shot(main.window, main.apply), 6, 5, dpi), "&Apply patch!"},
+                        {in_shot(main.window, main.backup), "Make a bac&kup copy", true, nullptr, true}},
                        font);
     EXPECT_FALSE(save_screenshot(main.window, "patcher_" + shot_name("main")).empty());
 
-    ASSERT_TRUE(click_close_box(main.window));
-    EXPECT_EQ(app.exit_code(), 0);
+    EXPECT_EQ(app.close(main.window), 0);
 }
 
 TEST_F(AtDisplayScale, MessageWindowsAreLaidOutDrawnAndTitledForTheScale) {
@@ -1812,12 +1504,10 @@ TEST_F(AtDisplayScale, MessageWindowsAreLaidOutDrawnAndTitledForTheScale) {
         patcher app(here, {job.path});
         main_window main = app.wait_main();
         ASSERT_TRUE(main.complete());
-        ASSERT_TRUE(click(main.apply));
-        message_window message = app.wait_message(job_timeout);
+        message_window message = app.apply(main);
         ASSERT_TRUE(message.complete());
         ASSERT_NO_FATAL_FAILURE(expect_message_window(message, job.text.c_str(), job.icon_text, job.name));
-        ASSERT_TRUE(click(message.ok));
-        EXPECT_EQ(app.exit_code(), 0);
+        EXPECT_EQ(app.ok(message), 0);
     }
     {
         fs::remove(native(here.patch));
@@ -1826,7 +1516,96 @@ TEST_F(AtDisplayScale, MessageWindowsAreLaidOutDrawnAndTitledForTheScale) {
         ASSERT_TRUE(message.complete());
         ASSERT_NO_FATAL_FAILURE(
             expect_message_window(message, patch_missing, iconFailureText, "message_patch_missing"));
-        ASSERT_TRUE(click(message.ok));
-        EXPECT_EQ(app.exit_code(), 0);
+        EXPECT_EQ(app.ok(message), 0);
+    }
+}
+
+namespace {
+
+// The display's scale that programs started from now on see (Wine reads LogPixels as a
+// program starts); the prefix's own, 96, is put back at the end.
+class log_pixels {
+public:
+    ~log_pixels() { set(96); }
+    bool set(DWORD dpi) {
+        HKEY key = nullptr;
+        if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", 0, nullptr, 0, KEY_SET_VALUE,
+                            nullptr, &key, nullptr) != ERROR_SUCCESS)
+            return false;
+        LONG set =
+            RegSetValueExW(key, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi), sizeof dpi);
+        RegCloseKey(key);
+        return set == ERROR_SUCCESS;
+    }
+};
+
+// The patcher under Windows' high-contrast colours: a prefix of its own whose system
+// colours are those of the "High Contrast Black" scheme, without a visual style.
+class AtHighContrast : public PatcherProgram {
+protected:
+    void SetUp() override {
+        wchar_t set[4] = {};
+        if (!GetEnvironmentVariableW(L"ZARVONA_HIGH_CONTRAST", set, 4))
+            GTEST_SKIP() << "ZARVONA_HIGH_CONTRAST is not set: the high-contrast test set-up sets it";
+        ASSERT_EQ(system_colour(COLOR_BTNFACE), 0x000000u) << "the prefix's colours";
+        ASSERT_EQ(system_colour(COLOR_WINDOWTEXT), 0xFFFFFFu) << "the prefix's colours";
+        PatcherProgram::SetUp();
+    }
+
+    // Each text of the window in the colour the system gives it, on the button face as
+    // the window itself is.
+    void expect_system_colours(HWND window, const screen_image& shown,
+                               const std::vector<std::pair<RECT, int>>& texts) {
+        uint32_t face = system_colour(COLOR_BTNFACE);
+        RECT client = {};
+        GetClientRect(window, &client);
+        MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&client), 2);
+        RECT frame = {};
+        GetWindowRect(window, &frame);
+        // The client area's bottom left corner, beside every control.
+        EXPECT_EQ(
+            shown.colour(uint32_t(client.left - frame.left + 1), uint32_t(client.bottom - frame.top - 2)),
+            face);
+        for (const auto& text : texts) {
+            text_colours found = colours_in(shown, text.first);
+            EXPECT_EQ(found.background, face) << std::hex << found.background;
+            EXPECT_EQ(found.text, system_colour(text.second)) << std::hex << found.text;
+        }
+    }
+
+    log_pixels scale;
+};
+
+}  // namespace
+
+// Both windows draw with the system's colours, at 96 and at 192 dots per inch, so that
+// every text stands out from its background as the player's scheme makes it.
+TEST_F(AtHighContrast, BothWindowsUseTheSystemColours) {
+    for (uint32_t dpi : {96u, 192u}) {
+        SCOPED_TRACE(dpi);
+        ASSERT_TRUE(scale.set(dpi));
+        std::string name = "high_contrast_" + std::to_string(dpi);
+        patcher app(here, {rom_path});
+        main_window main = app.wait_main();
+        ASSERT_TRUE(main.complete());
+        screen_image shown;
+        shot(main.window, name + "_main", &shown);
+        expect_system_colours(main.window, shown,
+                              {{in_shot(main.window, main.label), COLOR_WINDOWTEXT},
+                               {inset(in_shot(main.window, main.field), 3, 3, dpi), COLOR_WINDOWTEXT},
+                               {inset(in_shot(main.window, main.browse), 6, 5, dpi), COLOR_BTNTEXT},
+                               {inset(in_shot(main.window, main.apply), 6, 5, dpi), COLOR_BTNTEXT}});
+
+        message_window message = app.apply(main);
+        ASSERT_TRUE(message.complete());
+        EXPECT_EQ(message.message(), as_shown(success));
+        shot(message.window, name + "_message", &shown);
+        // The icon on the window's face, not on the grey it was drawn on.
+        picture icon_picture = shown_icon(iconSuccessText);
+        expect_pixel_art(message.icon, icon_picture.pixels.get(), iconSize, iconSize, dpi);
+        expect_system_colours(message.window, shown,
+                              {{inset(in_shot(message.window, message.text), 3, 3, dpi), COLOR_WINDOWTEXT},
+                               {inset(in_shot(message.window, message.ok), 6, 5, dpi), COLOR_BTNTEXT}});
+        EXPECT_EQ(app.ok(message), 0);
     }
 }

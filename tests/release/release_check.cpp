@@ -296,8 +296,8 @@ TEST(ReleasePatcher, PatchesACopyOfTheOriginalAsAPlayerWould) {
     ASSERT_TRUE(program.start(player.path("zarvona-patcher.exe"), {rom}, player.path()));
     HWND main = program.wait_window(title);
     ASSERT_NE(main, nullptr);
-    HWND apply = driver::find_child(main, "Button", "Apply patch!");
-    HWND backup = driver::find_child(main, "Button", "Make a backup copy");
+    HWND apply = driver::find_child(main, "Button", "&Apply patch!");
+    HWND backup = driver::find_child(main, "Button", "Make a bac&kup copy");
     ASSERT_NE(apply, nullptr);
     ASSERT_NE(backup, nullptr);
     // The ROM from the command line is ready: Apply is enabled and has the focus.

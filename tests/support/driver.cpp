@@ -155,7 +155,7 @@ std::vector<HWND> process::windows(const std::string& title) const {
     std::vector<HWND> titled;
     if (!info.hProcess) return titled;
     for (HWND window : top_level_windows(info.dwProcessId))
-        if (text_of(window) == title) titled.push_back(window);
+        if (name_of(window) == title) titled.push_back(window);
     return titled;
 }
 
@@ -178,6 +178,19 @@ std::string text_of(HWND window) {
         static_cast<size_t>(send(window, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(text.data())));
     text.resize(copied < length ? copied : length);
     return narrow(text.c_str());
+}
+
+std::string name_of(HWND window) {
+    std::wstring text(256, L'\0');
+    for (;;) {
+        int copied = InternalGetWindowText(window, text.data(), int(text.size()));
+        // A text that fills the buffer may have been cut.
+        if (copied < int(text.size()) - 1) {
+            text.resize(size_t(copied > 0 ? copied : 0));
+            return narrow(text.c_str());
+        }
+        text.resize(text.size() * 2);
+    }
 }
 
 std::string class_of(HWND window) {
@@ -217,7 +230,7 @@ std::vector<control> children(HWND parent) {
 
 HWND find_child(HWND parent, const std::string& class_name, const std::string& text) {
     for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
-        if (class_of(child) == class_name && text_of(child) == text) return child;
+        if (class_of(child) == class_name && name_of(child) == text) return child;
     return nullptr;
 }
 
@@ -262,6 +275,14 @@ bool press_key(HWND top, WORD key, bool shift) {
     inputs.push_back(key_input(key, false));
     inputs.push_back(key_input(key, true));
     if (shift) inputs.push_back(key_input(VK_SHIFT, true));
+    return send_inputs(inputs);
+}
+
+bool press_keys(HWND top, const std::vector<WORD>& keys) {
+    if (keys.empty() || !bring_to_front(top)) return false;
+    std::vector<INPUT> inputs;
+    for (WORD key : keys) inputs.push_back(key_input(key, false));
+    for (size_t i = keys.size(); i-- > 0;) inputs.push_back(key_input(keys[i], true));
     return send_inputs(inputs);
 }
 
@@ -336,7 +357,9 @@ bool close_window(HWND top) {
 bool click_close_box(HWND top) {
     if (!bring_to_front(top)) return false;
     // The window itself says where its close box is: scan the caption row from the right
-    // and click the middle of the stretch that answers HTCLOSE.
+    // to the box's right edge, and click the middle of the stretch that answers HTCLOSE.
+    // Each question waits for the program's loop, so the box is taken to be as wide as
+    // a caption button as long as its middle answers so; only otherwise is it scanned.
     RECT frame = {};
     GetWindowRect(top, &frame);
     POINT client = {0, 0};
@@ -345,10 +368,13 @@ bool click_close_box(HWND top) {
     auto close_box = [&](int x) { return send(top, WM_NCHITTEST, 0, MAKELPARAM(x, y)) == HTCLOSE; };
     int right = frame.right - 1;
     while (right > client.x && !close_box(right)) right--;
-    int left = right;
-    while (left > client.x && close_box(left - 1)) left--;
     if (right <= client.x) return false;
-    int x = (left + right) / 2;
+    int x = right - (GetSystemMetrics(SM_CXSIZE) - 2) / 2;
+    if (x <= client.x || !close_box(x)) {
+        int left = right;
+        while (left > client.x && close_box(left - 1)) left--;
+        x = (left + right) / 2;
+    }
     return send_inputs({mouse_input(x, y, 0), mouse_input(x, y, MOUSEEVENTF_LEFTDOWN),
                         mouse_input(x, y, MOUSEEVENTF_LEFTUP)});
 }

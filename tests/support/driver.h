@@ -80,6 +80,10 @@ struct control {
 
 // Texts of any window, also one of another program (WM_GETTEXT), as UTF-8.
 std::string text_of(HWND window);
+// The text the system keeps for a window, as UTF-8, read without a message to its
+// program (which answers only when its loop next looks): a top-level window's title, a
+// button's or a label's text. Not an edit field's, which keeps its own: text_of reads it.
+std::string name_of(HWND window);
 std::string class_of(HWND window);
 
 control describe(HWND window);
@@ -88,7 +92,8 @@ control describe(HWND window);
 // program moved them, and also the Tab order.
 std::vector<control> children(HWND parent);
 
-// The direct child of parent with exactly this class and text; null when there is none.
+// The direct child of parent with exactly this class and name (name_of); null when
+// there is none.
 HWND find_child(HWND parent, const std::string& class_name, const std::string& text);
 
 // The window and every window above it are shown.
@@ -112,6 +117,10 @@ bool click(HWND window);
 // Presses and releases one key (a virtual-key code) with top in front; shift holds the
 // Shift key around it.
 bool press_key(HWND top, WORD key, bool shift = false);
+
+// Holds each key but the last down, presses and releases the last, then releases the
+// others in reverse order, with top in front: {VK_MENU, 'B'} is Alt+B.
+bool press_keys(HWND top, const std::vector<WORD>& keys);
 
 // Types a UTF-8 text into the window with the focus, top in front, as Unicode key input.
 bool type_text(HWND top, const std::string& text);

@@ -6,8 +6,11 @@
 
 #include <windows.h>
 
+#include <oleacc.h>
+
 #include <algorithm>
 
+#include "tests/support/accessibility.h"
 #include "tests/support/gui.h"
 #include "toolkit/toolkit.h"
 #include "toolkit/window.h"
@@ -169,6 +172,23 @@ TEST_F(Canvas, ClicksRaiseInputForTheLeftAndRightButtons) {
     clickAt(canvas.p.hwnd, 0, 0);
     ASSERT_TRUE(pumpUntil([&] { return log.events.size() >= 6; }));
     EXPECT_EQ(log.params(), (std::vector<uint32_t>{0x1006C, 0x6C, 0x1006D, 0x6D, 0x1006C, 0x6C}));
+}
+
+// To a screen reader a canvas is a picture, which it reads by the name the application
+// gives it.
+TEST_F(Canvas, ScreenReadersReadAPictureByTheNameGivenIt) {
+    vexa::Canvas canvas;
+    canvas.create(0, 32, 32);
+    window.attach(canvas, 5, 5);
+    show();
+    driver::accessible_object read = driver::accessible_of(canvas.p.hwnd);
+    EXPECT_TRUE(read.found);
+    EXPECT_EQ(read.role, ROLE_SYSTEM_GRAPHIC);
+    EXPECT_EQ(read.name, "");
+    canvas.setAccessibleName("Success");
+    read = driver::accessible_of(canvas.p.hwnd);
+    EXPECT_EQ(read.name, "Success");
+    EXPECT_EQ(read.role, ROLE_SYSTEM_GRAPHIC);
 }
 
 TEST_F(Canvas, TheCanvasIsErasedBlackWhereThePictureDoesNotReach) {

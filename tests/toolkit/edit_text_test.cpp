@@ -45,7 +45,9 @@ TEST(EditboxStyle, FollowsEachFlag) {
          WS_CHILD_VISIBLE | ES_MULTILINE | ES_WANTRETURN | ES_AUTOHSCROLL | ES_AUTOVSCROLL},
         {EditboxFlags::Readonly,
          WS_CHILD_VISIBLE | WS_TABSTOP | ES_READONLY | ES_AUTOHSCROLL | ES_AUTOVSCROLL},
-        {6, WS_CHILD_VISIBLE | ES_MULTILINE | ES_WANTRETURN | ES_READONLY | ES_AUTOHSCROLL | ES_AUTOVSCROLL},
+        // A text there to be read is reached by the keyboard, also on several lines.
+        {6, WS_CHILD_VISIBLE | WS_TABSTOP | ES_MULTILINE | ES_WANTRETURN | ES_READONLY | ES_AUTOHSCROLL |
+                ES_AUTOVSCROLL},
         {8, WS_CHILD_VISIBLE | WS_TABSTOP | WS_HSCROLL | ES_AUTOVSCROLL},
         {16, WS_CHILD_VISIBLE | WS_TABSTOP | ES_AUTOVSCROLL},
         {24, WS_CHILD_VISIBLE | WS_TABSTOP | WS_HSCROLL | ES_AUTOVSCROLL},  // Never is ignored with Always
@@ -55,7 +57,8 @@ TEST(EditboxStyle, FollowsEachFlag) {
         // Word wrap: multi-line without horizontal scrolling.
         {EditboxFlags::Multiline | EditboxFlags::HorizontalScrollNever | EditboxFlags::VerticalScrollAlways,
          WS_CHILD_VISIBLE | ES_MULTILINE | ES_WANTRETURN | WS_VSCROLL},
-        {0x7E, WS_CHILD_VISIBLE | ES_MULTILINE | ES_WANTRETURN | ES_READONLY | WS_HSCROLL | WS_VSCROLL},
+        {0x7E, WS_CHILD_VISIBLE | WS_TABSTOP | ES_MULTILINE | ES_WANTRETURN | ES_READONLY | WS_HSCROLL |
+                   WS_VSCROLL},
     };
     for (const Case& c : cases) EXPECT_EQ(vexa::editboxStyle(c.flags), c.style) << "flags " << c.flags;
 }

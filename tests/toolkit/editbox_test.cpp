@@ -1,5 +1,5 @@
 // Edit boxes on real windows: styles per flags, line ends, the cut of the text read
-// back, typing, Enter and Tab.
+// back, typing, Enter and Tab, read-only fields for the keyboard and screen readers.
 
 #include "toolkit/editbox.h"
 
@@ -7,13 +7,19 @@
 
 #include <windows.h>
 
+#include <oleacc.h>
+
 #include <cstring>
 #include <string>
 #include <utility>
 
+#include "tests/support/accessibility.h"
 #include "tests/support/gui.h"
+#include "toolkit/button.h"
+#include "toolkit/label.h"
 #include "toolkit/toolkit.h"
 #include "toolkit/window.h"
+#include "toolkit/windows/button.h"
 #include "toolkit/windows/editbox.h"
 #include "toolkit/windows/toolkit.h"
 #include "toolkit/windows/window.h"
@@ -88,7 +94,7 @@ TEST_F(Editbox, TheStyleFollowsTheFlags) {
         {0, base | WS_TABSTOP | ES_AUTOHSCROLL | ES_AUTOVSCROLL},
         {vexa::Editbox::Multiline, base | ES_MULTILINE | ES_WANTRETURN | ES_AUTOHSCROLL | ES_AUTOVSCROLL},
         {vexa::Editbox::Readonly, base | WS_TABSTOP | ES_READONLY | ES_AUTOHSCROLL | ES_AUTOVSCROLL},
-        {6, base | ES_MULTILINE | ES_WANTRETURN | ES_READONLY | ES_AUTOHSCROLL | ES_AUTOVSCROLL},
+        {6, base | WS_TABSTOP | ES_MULTILINE | ES_WANTRETURN | ES_READONLY | ES_AUTOHSCROLL | ES_AUTOVSCROLL},
         {8, base | WS_TABSTOP | WS_HSCROLL | ES_AUTOVSCROLL},
         {16, base | WS_TABSTOP | ES_AUTOVSCROLL},
         {24, base | WS_TABSTOP | WS_HSCROLL | ES_AUTOVSCROLL},
@@ -229,6 +235,90 @@ TEST_F(Editbox, ReadonlyAndDisabledFieldsTakeNoTyping) {
     disabled.setText("D:\\other.gba");
     EXPECT_EQ(read(readonly), "Patching failed:\nthe ROM is not the expected one.");
     EXPECT_EQ(read(disabled), "D:\\other.gba");
+}
+
+// A read-only field is there to be read: Tab reaches it, also on several lines, where
+// Tab, Escape and Enter are the window's keys again; its text can be selected and copied.
+TEST_F(Editbox, AReadonlyFieldIsReachedByTabAndLeavesTheWindowsKeysToIt) {
+    TestButton first;
+    vexa::Editbox path, message;
+    vexa::Button cancel;
+    first.create("First", 80, 24);
+    path.create(vexa::Editbox::Readonly, 295, 25, "C:\\roms\\zarvona.gba");
+    message.create(vexa::Editbox::Multiline | vexa::Editbox::Readonly, 300, 80, "Line one\nLine two");
+    cancel.create(0, 80, 24, "Cancel");
+    window.attach(first, 10, 10);
+    window.attach(path, 10, 40);
+    window.attach(message, 10, 70);
+    window.attach(cancel, 10, 160);
+    window.setCancelButton(cancel);
+    EventLog pressed;
+    cancel.onPress = pressed.slot();
+    show();
+
+    first.focus();
+    ASSERT_TRUE(pumpUntil([&] { return GetFocus() == first.p.hwnd; }));
+    for (HWND next : {path.p.hwnd, message.p.hwnd, cancel.p.hwnd}) {
+        tapKey(VK_TAB);
+        EXPECT_TRUE(pumpUntil([&] { return GetFocus() == next; }));
+    }
+    keyDown(VK_SHIFT);
+    tapKey(VK_TAB);
+    keyUp(VK_SHIFT);
+    ASSERT_TRUE(pumpUntil([&] { return GetFocus() == message.p.hwnd; }));
+    // Enter is no text here, and Escape presses the window's cancel button.
+    tapKey(VK_RETURN);
+    tapKey(VK_ESCAPE);
+    ASSERT_TRUE(pumpUntil([&] { return pressed.events.size() == 1; }));
+    EXPECT_EQ(read(message), "Line one\nLine two");
+
+    // Tab into the path selects it whole, and Ctrl+C copies it.
+    keyDown(VK_SHIFT);
+    tapKey(VK_TAB);
+    keyUp(VK_SHIFT);
+    ASSERT_TRUE(pumpUntil([&] { return GetFocus() == path.p.hwnd; }));
+    ASSERT_TRUE(pumpUntil([&] { return selectionOf(path) == std::make_pair(0, 19); }));
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    CloseClipboard();
+    keyDown(VK_CONTROL);
+    tapKey('C');
+    keyUp(VK_CONTROL);
+    std::wstring copied;
+    EXPECT_TRUE(pumpUntil([&] {
+        if (!OpenClipboard(nullptr)) return false;
+        HANDLE data = GetClipboardData(CF_UNICODETEXT);
+        const auto* text = data ? static_cast<const wchar_t*>(GlobalLock(data)) : nullptr;
+        copied = text ? text : L"";
+        if (text) GlobalUnlock(data);
+        CloseClipboard();
+        return !copied.empty();
+    }));
+    EXPECT_EQ(copied, L"C:\\roms\\zarvona.gba");
+    EXPECT_EQ(read(path), "C:\\roms\\zarvona.gba");
+}
+
+// A screen reader reads a field by the label before it, unless the application names it.
+TEST_F(Editbox, AnAccessibleNameReplacesTheLabelsAndGivesItBack) {
+    vexa::Label label;
+    vexa::Editbox field;
+    label.create(0, 200, 18, "ZARVONA ROM:");
+    field.create(vexa::Editbox::Readonly, 295, 25, "C:\\rom.gba");
+    window.attach(label, 10, 10);
+    window.attach(field, 10, 30);
+    show();
+    driver::accessible_object read = driver::accessible_of(field.p.hwnd);
+    EXPECT_EQ(read.name, "ZARVONA ROM:");
+    EXPECT_EQ(read.value, "C:\\rom.gba");
+    field.setAccessibleName("The ROM to patch");
+    read = driver::accessible_of(field.p.hwnd);
+    EXPECT_EQ(read.name, "The ROM to patch");
+    // Everything else is still the field's own.
+    EXPECT_EQ(read.value, "C:\\rom.gba");
+    EXPECT_EQ(read.role, ROLE_SYSTEM_TEXT);
+    EXPECT_EQ(read.state & STATE_SYSTEM_READONLY, STATE_SYSTEM_READONLY);
+    field.setAccessibleName(nullptr);
+    EXPECT_EQ(driver::accessible_of(field.p.hwnd).name, "ZARVONA ROM:");
 }
 
 TEST_F(Editbox, OperationsBeforeCreateTouchNothing) {

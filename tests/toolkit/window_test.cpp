@@ -8,16 +8,20 @@
 #include <windows.h>
 
 #include <commctrl.h>
+#include <oleacc.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "tests/support/accessibility.h"
 #include "tests/support/driver.h"
 #include "tests/support/gui.h"
+#include "toolkit/button.h"
 #include "toolkit/canvas.h"
 #include "toolkit/label.h"
 #include "toolkit/toolkit.h"
+#include "toolkit/windows/button.h"
 #include "toolkit/windows/canvas.h"
 #include "toolkit/windows/form_control.h"
 #include "toolkit/windows/label.h"
@@ -613,6 +617,90 @@ TEST_F(Window, AttachedControlsTakeTheirPlacesAndTheTabOrder) {
     ASSERT_TRUE(pumpUntil([&] { return GetFocus() == c.p.hwnd; }));
     tapKey(VK_TAB);
     ASSERT_TRUE(pumpUntil([&] { return GetFocus() == a.p.hwnd; }));
+}
+
+TEST_F(Window, EscapePressesTheCancelButtonWhileItIsEnabled) {
+    vexa::Window window;
+    window.create(vexa::Window::Centered, 300, 200, "cancel");
+    vexa::Button ok, other;
+    ok.create(0, 80, 24, "OK");
+    other.create(0, 80, 24, "Other");
+    window.attach(other, 10, 10);
+    window.attach(ok, 10, 50);
+    Recorder okPressed, otherPressed;
+    ok.onPress = okPressed.slot();
+    other.onPress = otherPressed.slot();
+    ASSERT_TRUE(showInFront(window));
+    // Without a cancel button Escape does nothing.
+    other.focus();
+    ASSERT_TRUE(pumpUntil([&] { return GetFocus() == other.p.hwnd; }));
+    tapKey(VK_ESCAPE);
+    ASSERT_TRUE(inputHandled());
+    EXPECT_TRUE(okPressed.events.empty());
+
+    // With one, Escape presses it wherever the focus is, as a click does.
+    window.setCancelButton(ok);
+    tapKey(VK_ESCAPE);
+    ASSERT_TRUE(pumpUntil([&] { return okPressed.events.size() == 1; }));
+    EXPECT_EQ(okPressed.events[0].type, vexa::EventType::Press);
+    EXPECT_EQ(okPressed.events[0].widget, &ok);
+    EXPECT_TRUE(otherPressed.events.empty());
+    ok.disable();
+    tapKey(VK_ESCAPE);
+    ASSERT_TRUE(inputHandled());
+    EXPECT_EQ(okPressed.events.size(), 1u);
+}
+
+// An alert tells screen readers what the window says: they are told of it at once, and
+// read the window as a dialog described by the text.
+TEST_F(Window, AnAlertIsAnnouncedAndTheWindowReadAsADialogWithItsText) {
+    vexa::Window window;
+    window.create(vexa::Window::Centered, 300, 200, "Patcher");
+    ASSERT_TRUE(showInFront(window));
+    driver::accessible_object before = driver::accessible_of(window.p.hwnd);
+    EXPECT_EQ(before.name, "Patcher");
+    EXPECT_NE(before.role, ROLE_SYSTEM_DIALOG);
+    EXPECT_EQ(before.description, "");
+
+    driver::win_events events(GetCurrentProcessId());
+    window.alert("Boing! Patching successful!\nPlease press OK to exit.");
+    EXPECT_TRUE(events.wait_for(EVENT_SYSTEM_ALERT, window.p.hwnd));
+    driver::accessible_object after = driver::accessible_of(window.p.hwnd);
+    EXPECT_EQ(after.name, "Patcher");
+    EXPECT_EQ(after.role, ROLE_SYSTEM_DIALOG);
+    EXPECT_EQ(after.description, "Boing! Patching successful!\nPlease press OK to exit.");
+}
+
+// A busy window shows the wait cursor over itself and its controls, and has drawn what
+// it shows before its caller goes on.
+TEST_F(Window, ABusyWindowShowsTheWaitCursorAndIsDrawnAtOnce) {
+    vexa::Window window;
+    window.create(vexa::Window::Centered, 300, 200, "busy");
+    vexa::Button button;
+    button.create(0, 100, 40, "Apply");
+    window.attach(button, 100, 80);
+    ASSERT_TRUE(showInFront(window));
+    ASSERT_TRUE(pumpUntilPainted(window.p.hwnd));
+    HCURSOR wait = LoadCursorW(nullptr, IDC_WAIT), arrow = LoadCursorW(nullptr, IDC_ARROW);
+    RECT client = clientRectOnScreen(window.p.hwnd);
+    mouseMove(client.left + 20, client.top + 20);
+    ASSERT_TRUE(pumpUntil([&] { return GetCursor() == arrow; }));
+
+    InvalidateRect(window.p.hwnd, nullptr, TRUE);
+    InvalidateRect(button.p.hwnd, nullptr, TRUE);
+    window.setBusy(true);
+    EXPECT_EQ(GetCursor(), wait);
+    EXPECT_FALSE(GetUpdateRect(window.p.hwnd, nullptr, FALSE));
+    EXPECT_FALSE(GetUpdateRect(button.p.hwnd, nullptr, FALSE));
+    // Over a control too, which asks its window first: once the move is handled, the
+    // cursor is still the wait cursor.
+    RECT over = windowRect(button.p.hwnd);
+    mouseMove((over.left + over.right) / 2, (over.top + over.bottom) / 2);
+    ASSERT_TRUE(inputHandled());
+    EXPECT_EQ(GetCursor(), wait);
+
+    window.setBusy(false);
+    EXPECT_EQ(GetCursor(), arrow);
 }
 
 TEST_F(Window, TheFocusedControlGetsTheFocusBackWhenTheWindowIsActivatedAgain) {

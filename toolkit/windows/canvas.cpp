@@ -1,5 +1,7 @@
 #include "toolkit/windows/canvas.h"
 
+#include <oleacc.h>
+
 #include <cstring>
 
 #include "core/key_name.h"
@@ -56,6 +58,8 @@ void pCanvas::setSize(uint32_t width, uint32_t height) {
 void pCanvas::create(uint32_t, uint32_t width, uint32_t height) {
     createNative(0, windowClass, "", 0, width, height);
     setUserData(hwnd, this);
+    // A picture to screen readers, which read the name the application gives it.
+    accessible.setRole(hwnd, ROLE_SYSTEM_GRAPHIC);
     setSize(width, height);
     ShowWindow(hwnd, SW_SHOWNORMAL);
 }

@@ -1,5 +1,7 @@
 #include "toolkit/windows/editbox.h"
 
+#include <commctrl.h>
+
 #include <new>
 
 #include "core/utf.h"
@@ -8,9 +10,31 @@
 
 namespace libvexa {
 
+namespace {
+
+const UINT_PTR readonlyKeysId = 0x7665;
+
+// A multi-line field takes every key as its own, Tab, Enter and Escape among them, and
+// would keep the focus on a Tab. A read-only one has no use for them: they go to its
+// window as from any other control, so Tab moves on and Escape presses the window's
+// cancel button. The arrows and the keys that select and copy stay the field's.
+LRESULT CALLBACK readonlyKeys(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
+    LRESULT result = DefSubclassProc(hwnd, msg, wParam, lParam);
+    if (msg == WM_GETDLGCODE) result &= ~(DLGC_WANTALLKEYS | DLGC_WANTTAB);
+    return result;
+}
+
+}  // namespace
+
+pEditbox::~pEditbox() {
+    if (hwnd) RemoveWindowSubclass(hwnd, readonlyKeys, readonlyKeysId);
+}
+
 void pEditbox::create(uint32_t flags, uint32_t width, uint32_t height, const char* text) {
     createNative(WS_EX_CLIENTEDGE, L"EDIT", "", vexa::editboxStyle(flags), width, height);
     useDefaultFont();
+    const uint32_t readonlyLines = vexa::EditboxFlags::Multiline | vexa::EditboxFlags::Readonly;
+    if ((flags & readonlyLines) == readonlyLines) SetWindowSubclass(hwnd, readonlyKeys, readonlyKeysId, 0);
     setText(text);
 }
 

@@ -6,6 +6,7 @@
 
 #include "toolkit/dpi_scale.h"
 #include "toolkit/widget.h"
+#include "toolkit/windows/accessible.h"
 
 namespace vexa {
 class FormControl;
@@ -39,6 +40,7 @@ public:
     void disable();
     bool enabled();
     void focus();
+    void setAccessibleName(const char* name);
 
     // The shared first steps of every kind's create: makes the native control of
     // windowClass with the UTF-8 text (null counts as empty), style WS_CHILD | style,
@@ -58,6 +60,7 @@ public:
     Bounds bounds = {0, 0, 0, 0};
     uint32_t dpi = baseDpi;  // the dots per inch its native window is laid out for
     bool showsText = false;  // it takes the toolkit's font
+    Accessible accessible;   // what screen readers are told beyond what Windows derives
 };
 
 }  // namespace libvexa

@@ -1,6 +1,7 @@
 #include "toolkit/windows/toolkit.h"
 
 #include <commctrl.h>
+#include <objbase.h>
 
 #include <cstring>
 
@@ -40,6 +41,9 @@ void pToolkit::init() {
     RegisterClassW(&windowClassInfo);
 
     InitCommonControls();
+    // Screen readers take the accessible objects of the windows through COM, which
+    // marshals them from this thread.
+    comStarted = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
 
     // Cast through the one function type that stands for any, which the compiler lets
     // pass to another.
@@ -80,6 +84,8 @@ bool pToolkit::run() {
 void pToolkit::term() {
     DeleteObject(blackBrush);
     blackBrush = nullptr;
+    if (comStarted) CoUninitialize();
+    comStarted = false;
 }
 
 uint32_t pToolkit::screenWidth() {

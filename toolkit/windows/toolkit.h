@@ -61,6 +61,7 @@ public:
     uint32_t systemDpi = 96;         // the screen's dots per inch at init
     HFONT font = nullptr;            // given to every control that shows text: fontFor(systemDpi)
     HBRUSH blackBrush = nullptr;     // erases canvases; null after term
+    bool comStarted = false;         // init started COM on this thread, which term ends
     Registry& widgets;               // the process-wide registry
 
 private:

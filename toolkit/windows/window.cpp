@@ -1,6 +1,7 @@
 #include "toolkit/windows/window.h"
 
 #include <commctrl.h>
+#include <oleacc.h>
 
 #include <cstring>
 #include <new>
@@ -12,6 +13,7 @@
 #include "toolkit/placement.h"
 #include "toolkit/toolkit.h"
 #include "toolkit/window.h"
+#include "toolkit/windows/button.h"
 #include "toolkit/windows/form_control.h"
 #include "toolkit/windows/toolkit.h"
 
@@ -107,7 +109,7 @@ pWindow::~pWindow() {
 }
 
 void pWindow::create(uint32_t flags, uint32_t width, uint32_t height, const char* title) {
-    centered = (flags & 2) != 0;
+    centered = (flags & vexa::Window::Centered) != 0;
     RECT workArea = {};
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &workArea, 0);
     core::utf16_copy text(title);
@@ -121,6 +123,10 @@ void pWindow::create(uint32_t flags, uint32_t width, uint32_t height, const char
     hstatus = CreateWindowExW(0, L"msctls_statusbar32", L"", WS_CHILD, 0, 0, 0, 0, hwnd, nullptr, instance,
                               nullptr);
     setUserData(hwnd, this);
+    // A dialog hides the underlines of its controls' keyboard mnemonics until the
+    // keyboard is used (Alt shows them), unless the user has asked to see them always;
+    // a window that is no dialog asks for the same itself.
+    SendMessageW(hwnd, WM_CHANGEUISTATE, MAKEWPARAM(UIS_INITIALIZE, UISF_HIDEACCEL), 0);
     dpi = vexa::toolkit().p->dpiOf(hwnd);
     setSize(width, height);
 }
@@ -264,6 +270,34 @@ void pWindow::exitFullscreen() {
     fullscreen = false;
     SetWindowLongW(hwnd, GWL_STYLE, static_cast<LONG>(framedStyle | WS_VISIBLE));
     setSize(width, height);
+}
+
+// A message box is a dialog whose text screen readers read when it comes to the front
+// (its description here), and an alert announces it even when the focus stays elsewhere.
+void pWindow::alert(const char* text) {
+    accessible.setRole(hwnd, ROLE_SYSTEM_DIALOG);
+    accessible.setDescription(hwnd, text);
+    NotifyWinEvent(EVENT_SYSTEM_ALERT, hwnd, OBJID_CLIENT, CHILDID_SELF);
+}
+
+void pWindow::cancel() {
+    vexa::Widget* widget = cancelButton ? vexa::toolkit().p->lookup(cancelButton) : nullptr;
+    if (!widget || widget->type != vexa::WidgetType::Button) return;
+    pButton& button = static_cast<pButton&>(widget->p);
+    if (IsWindowEnabled(button.hwnd)) button.command();
+}
+
+void pWindow::setBusy(bool busy) {
+    this->busy = busy;
+    // The window under the pointer takes its cursor now, as it would were the pointer
+    // moved: the caller may handle no message for a while.
+    POINT pointer = {};
+    HWND under = GetCursorPos(&pointer) ? WindowFromPoint(pointer) : nullptr;
+    if (under && (under == hwnd || IsChild(hwnd, under))) {
+        LRESULT hit = SendMessageW(under, WM_NCHITTEST, 0, MAKELPARAM(pointer.x, pointer.y));
+        SendMessageW(under, WM_SETCURSOR, reinterpret_cast<WPARAM>(under), MAKELPARAM(hit, WM_MOUSEMOVE));
+    }
+    if (busy) RedrawWindow(hwnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
 }
 
 void pWindow::setDroppable(bool droppable) {

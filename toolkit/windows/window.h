@@ -11,6 +11,7 @@
 #include "core/vector.h"
 #include "toolkit/dpi_scale.h"
 #include "toolkit/widget.h"
+#include "toolkit/windows/accessible.h"
 
 namespace vexa {
 class Window;
@@ -54,6 +55,11 @@ public:
     void setOpacity(uint8_t alpha);
     void enterFullscreen();
     void exitFullscreen();
+    void alert(const char* text);
+    // IDCANCEL from the dialog manager, for Escape: presses the cancel button, if the
+    // window has one and it is enabled.
+    void cancel();
+    void setBusy(bool busy);
     void setDroppable(bool droppable);
     const char* dropped(uint32_t index);
     // WM_DROPFILES: keeps the paths of the drop, releases it and raises onDrop.
@@ -137,6 +143,12 @@ public:
     uint32_t iconHeight = 0;
     // The control that had the focus when the window was last left; null for none.
     HWND lastFocus = nullptr;
+    // The widget identifier of the push button that Escape presses; 0 for none.
+    uint32_t cancelButton = 0;
+    // The wait cursor shows over the window (WM_SETCURSOR).
+    bool busy = false;
+    // The window as screen readers see it: a dialog with a description once it alerts.
+    Accessible accessible;
     // The UTF-8 paths of the last drop, in its order.
     core::vector<core::string> droppedPaths;
 };

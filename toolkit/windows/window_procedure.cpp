@@ -121,6 +121,12 @@ LRESULT pToolkit::windowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
         // A control names its window in lParam; a menu entry (lParam 0) has only its
         // identifier in the low word. The notification code, for the kinds that look
         // at it, is in the high word (HIWORD).
+        // Escape, which the dialog manager sends a window as IDCANCEL without a control,
+        // presses the window's cancel button.
+        if (!lParam && LOWORD(wParam) == IDCANCEL && kind == WidgetType::Window) {
+            static_cast<pWindow*>(p)->cancel();
+            return 0;
+        }
         vexa::Widget* widget = lParam ? owner(reinterpret_cast<HWND>(lParam)) : lookup(LOWORD(wParam));
         if (!widget) break;
         switch (widget->type) {
@@ -136,6 +142,15 @@ LRESULT pToolkit::windowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
         }
         break;
     }
+
+    case WM_SETCURSOR:
+        // A busy window shows the wait cursor, over its controls too: their default
+        // processing asks the window first.
+        if (kind == WidgetType::Window && static_cast<pWindow*>(p)->busy) {
+            SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+            return TRUE;
+        }
+        break;
 
     case DM_GETDEFID:
         // Windows are no dialogs, so none has a default button of its own: Enter
