@@ -1510,6 +1510,50 @@ TEST_F(AtDisplayScale, MessageWindowsAreLaidOutDrawnAndTitledForTheScale) {
         EXPECT_EQ(app.ok(message), 0);
     }
     {
+        // A trimmed copy of a ROM padded with 0xFF, as flash cart tools make them: the
+        // message's extra line, and the ROM rewritten whole.
+        bytes padded = pattern_bytes(200000, 61);
+        padded.resize(300000, 0xFF);
+        bytes translated = padded;
+        for (size_t at = 64; at < 200000; at += 1009) translated[at] ^= 0xA5;
+        uint32_t length = 0;
+        std::unique_ptr<uint8_t[]> made(patch::ups_create(
+            padded.data(), uint32_t(padded.size()), translated.data(), uint32_t(translated.size()), &length));
+        ASSERT_NE(made, nullptr);
+        write_file(here.patch, bytes(made.get(), made.get() + length));
+        const std::string trimmed = here.path("trimmed.gba");
+        write_file(trimmed, bytes(padded.begin(), padded.begin() + 200000));
+        patcher app(here, {trimmed});
+        main_window main = app.wait_main();
+        ASSERT_TRUE(main.complete());
+        message_window message = app.apply(main);
+        ASSERT_TRUE(message.complete());
+        ASSERT_NO_FATAL_FAILURE(expect_message_window(message,
+                                                      "Boing! Patching successful!\nYour trimmed ROM is now "
+                                                      "full size again (293KB).\nPlease press OK to exit.",
+                                                      iconSuccessText, "message_trimmed"));
+        EXPECT_EQ(app.ok(message), 0);
+        EXPECT_TRUE(read_file(trimmed) == translated);
+
+        // In a .zip file, the message of most lines of all.
+        const std::string zipped = here.path("trimmed.zip");
+        write_file(zipped,
+                   make_zip({zip_file("T.gba", bytes(padded.begin(), padded.begin() + 200000))}).bytes);
+        patcher archive_app(here, {zipped});
+        main = archive_app.wait_main();
+        ASSERT_TRUE(main.complete());
+        message = archive_app.apply(main);
+        ASSERT_TRUE(message.complete());
+        ASSERT_NO_FATAL_FAILURE(expect_message_window(
+            message,
+            "Boing! Patching successful!\nYour trimmed ROM is now full size again (293KB).\n"
+            "The patched ROM was saved beside the .zip file as\nT.gba\nThe .zip file was not changed.\n"
+            "Please press OK to exit.",
+            iconSuccessText, "message_zip_trimmed"));
+        EXPECT_EQ(archive_app.ok(message), 0);
+        EXPECT_TRUE(read_file(here.path("T.gba")) == translated);
+    }
+    {
         fs::remove(native(here.patch));
         patcher app(here, {rom_path});
         message_window message = app.wait_message();
