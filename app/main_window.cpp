@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/artwork.h"
+#include "artwork/artwork.h"
 #include "app/message_window.h"
 #include "app/patcher.h"
 #include "core/file.h"

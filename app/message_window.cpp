@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "app/artwork.h"
+#include "artwork/artwork.h"
 #include "app/patcher.h"
 #include "app/text_fit.h"
 #include "core/string.h"

@@ -1,6 +1,6 @@
 #include "app/patcher.h"
 
-#include "app/artwork.h"
+#include "artwork/artwork.h"
 #include "core/file.h"
 #include "core/file_name.h"
 #include "core/string.h"

@@ -63,7 +63,7 @@ def main():
     arguments = parser.parse_args()
 
     engine_script = os.path.join(arguments.engine, "page_engine.js")
-    resources = os.path.join(ROOT, "app", "resources")
+    resources = os.path.join(ROOT, "artwork")
     engine_wasm, engine_length = encoded(os.path.join(arguments.engine, "page_engine.wasm"))
     patch, patch_length = encoded(arguments.patch)
     values = {

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "app/artwork.h"
+#include "artwork/artwork.h"
 #include "core/utf.h"
 #include "patch/ups_writer.h"
 #include "tests/app/archive_messages.h"

@@ -1,6 +1,6 @@
 #include "app/patcher.h"
 
-#include "app/artwork.h"
+#include "artwork/artwork.h"
 #include "tests/app/archive_messages.h"
 
 #include <gtest/gtest.h>
@@ -181,7 +181,7 @@ TEST(Patcher, StartsEmpty) {
 TEST(Patcher, DecodesTheArtworkIntoItsPictures) {
     Patcher patcher;
     // The CRC-32s of the PNG sources' pixels in this layout (ImageMagick's "bgra:" of
-    // app/resources/*.png).
+    // artwork/*.png).
     struct Case {
         const char* name;
         const uint8_t* picture;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/artwork.h"
+#include "artwork/artwork.h"
 #include "tools/artwork/image.h"
 
 // The writing side of the artwork format, for the tool that makes the texts.

@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
-"""Draws the artwork sources in app/resources/: the banner, the two result icons and the
+"""Draws the artwork sources in artwork/: the banner, the two result icons and the
 two sizes of the program icon. The PNG files are what the repository keeps; this script
 is how they were made, for whoever wants to change them. Needs python3, ImageMagick's
 convert and the DejaVu fonts (fonts-dejavu-core).
 
-    tools/artwork/make_sources.py [RESOURCES_DIRECTORY]
+    tools/artwork/make_sources.py [SOURCES_DIRECTORY]
 
 Afterwards run the artwork tool (see README) to write the texts and zarvona.ico.
 """
@@ -380,7 +380,7 @@ def cross_mark(px, py):
 
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
-    resources = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "..", "app", "resources")
+    resources = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "..", "artwork")
     os.makedirs(resources, exist_ok=True)
     result_icon(hex_colour("#5BD86A"), hex_colour("#1E9B3B"), hex_colour("#14702A"), check_mark).save(
         os.path.join(resources, "icon_success.png"), True)

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/artwork.h"
+#include "artwork/artwork.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) return 0;

@@ -1,4 +1,4 @@
-#include "app/artwork.h"
+#include "artwork/artwork.h"
 
 #include <gtest/gtest.h>
 
@@ -344,8 +344,10 @@ TEST(Artwork, CommittedPicturesDecodeAndFitTheirLayouts) {
 
 namespace {
 
+// A PNG source in artwork/, or the program icon made from them in app/resources/.
 std::string resource(const char* name) {
-    return std::string(ZARVONA_SOURCE_DIR) + "/app/resources/" + name;
+    bool icon = std::string(name) == "zarvona.ico";
+    return std::string(ZARVONA_SOURCE_DIR) + (icon ? "/app/resources/" : "/artwork/") + name;
 }
 
 Image read_source(const char* name) {
