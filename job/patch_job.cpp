@@ -325,13 +325,6 @@ bool PatchJob::refuse(JobOutcome why) {
     return finish(why);
 }
 
-uint8_t* PatchJob::takeOutput() {
-    uint8_t* taken = out;
-    out = nullptr;
-    outLength = 0;
-    return taken;
-}
-
 void PatchJob::releaseOutput() {
     delete[] out;
     out = nullptr;

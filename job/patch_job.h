@@ -104,11 +104,9 @@ public:
     JobOutcome outcome() const { return result; }
     // How the ROM stood to the image, once apply has made the output.
     RomFit fit() const { return romFit; }
-    // The output image, held until releaseOutput, takeOutput or the next ROM.
+    // The output image, held until releaseOutput or the next ROM.
     const uint8_t* output() const { return out; }
     uint32_t outputLength() const { return outLength; }
-    // Hands the output's block (from new[]) to the caller, who releases it with delete[].
-    uint8_t* takeOutput();
     void releaseOutput();
 
 private:

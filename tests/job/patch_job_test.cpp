@@ -263,12 +263,11 @@ TEST(PatchJob, KeepsTheRomForABackupUntilReleased) {
     job.releaseRom();
     EXPECT_EQ(job.romBytes(), nullptr);
 
-    // The output is handed over once; the next ROM forgets any left.
-    uint8_t* output = job.takeOutput();
-    ASSERT_NE(output, nullptr);
-    EXPECT_EQ(bytes(output, output + images.translated.size()), images.translated);
-    delete[] output;
+    // The output stays until released; the next ROM forgets any left.
+    ASSERT_NE(job.output(), nullptr);
+    job.releaseOutput();
     EXPECT_EQ(job.output(), nullptr);
+    EXPECT_EQ(job.outputLength(), 0u);
     ASSERT_EQ(onRom(job, images.translated).outcome, JobOutcome::original);
     EXPECT_TRUE(job.beginRom(3));
     EXPECT_EQ(job.output(), nullptr);
