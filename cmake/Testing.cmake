@@ -17,6 +17,14 @@
 #   the test cases that CTest runs (as --gtest_filter, e.g. "-Suite.*" leaves Suite out),
 #   for cases that are registered otherwise (zarvona_add_display_scale_tests).
 #
+# zarvona_test_code(<target>)
+#   Compiles a target that holds test code only (test programs, the test helpers, and
+#   GoogleTest in the WebAssembly build) with less optimisation than the preset's: it
+#   builds two to three times faster, and the code a test checks, in the libraries it
+#   links, keeps the preset's own. Not at all, except in the Windows builds, whose test
+#   programs are linked statically: there unoptimised objects would make every link
+#   several times slower than the compile saves.
+#
 # zarvona_windows_path(<variable> <path>)
 #   The path under which a Windows test program run by Wine sees a file of the build
 #   machine (drive Z: is the root of the file system), for compile definitions.
@@ -64,6 +72,9 @@ if(ZARVONA_TESTS)
     set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
     add_subdirectory(/usr/src/googletest/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
     set(ZARVONA_GTEST_MAIN gtest_main)
+    # Test code: see zarvona_test_code.
+    target_compile_options(gtest PRIVATE -O0)
+    target_compile_options(gtest_main PRIVATE -O0)
   else()
     find_package(GTest REQUIRED)
     set(ZARVONA_GTEST_MAIN GTest::gtest_main)
@@ -80,6 +91,7 @@ function(zarvona_add_test)
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBRARIES} ${ZARVONA_GTEST_MAIN} zarvona_options)
+  zarvona_test_code(${T_NAME})
   if(WIN32)
     target_link_libraries(${T_NAME} PRIVATE app_manifest)
   endif()
@@ -164,6 +176,19 @@ function(zarvona_add_high_contrast_tests target filter)
     FIXTURES_REQUIRED wine_high_contrast
     ENVIRONMENT "ZARVONA_HIGH_CONTRAST=1"
     LABELS ${target})
+endfunction()
+
+function(zarvona_test_code target)
+  if(WIN32)
+    target_compile_options(${target} PRIVATE -O1)
+  else()
+    target_compile_options(${target} PRIVATE -O0)
+  endif()
+  # A WebAssembly link optimises the whole module again unless told not to.
+  get_target_property(type ${target} TYPE)
+  if(EMSCRIPTEN AND type STREQUAL "EXECUTABLE")
+    target_link_options(${target} PRIVATE -O0)
+  endif()
 endfunction()
 
 function(zarvona_windows_path variable path)
