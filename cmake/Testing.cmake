@@ -1,7 +1,7 @@
 # Test registration shared by every test directory.
 #
 # zarvona_add_test(NAME <name> SOURCES <files...> LIBRARIES <targets...> [WINDOWS_ONLY] [GUI] [TINY_DISK]
-#                  [FILTER <gtest filter>])
+#                  [FILTER <gtest filter>] [CASE_PER_PROCESS])
 #   One GoogleTest program per module. Natively it runs directly (under the sanitizers of
 #   the native preset); in the Windows build it runs under wine64 through cmake/wine-run
 #   and carries the patcher's manifest (app_manifest), so that the toolkit is tested as
@@ -16,14 +16,19 @@
 #   their own, which the display lock already keeps to one test at a time. FILTER limits
 #   the test cases that CTest runs (as --gtest_filter, e.g. "-Suite.*" leaves Suite out),
 #   for cases that are registered otherwise (zarvona_add_display_scale_tests).
+#   Natively and under node each test case is a CTest test of its own, run in a process of
+#   its own. Under Wine, where starting a program costs far more than most cases take,
+#   the program is one CTest test that runs all its cases in one process (its output
+#   tells them apart); CASE_PER_PROCESS keeps a process per case there too, for a
+#   program whose cases each need a fresh one (the toolkit's first identifier, say).
 #
 # zarvona_test_code(<target>)
 #   Compiles a target that holds test code only (test programs, the test helpers, and
 #   GoogleTest in the WebAssembly build) with less optimisation than the preset's: it
 #   builds two to three times faster, and the code a test checks, in the libraries it
-#   links, keeps the preset's own. Not at all, except in the Windows builds, whose test
-#   programs are linked statically: there unoptimised objects would make every link
-#   several times slower than the compile saves.
+#   links, keeps the preset's own. Not at all under the sanitizers; elsewhere a little
+#   (-O1): unoptimised test code would make the Windows build's static links several
+#   times slower, and the WebAssembly tests' own loops over whole images crawl.
 #
 # zarvona_windows_path(<variable> <path>)
 #   The path under which a Windows test program run by Wine sees a file of the build
@@ -73,8 +78,8 @@ if(ZARVONA_TESTS)
     add_subdirectory(/usr/src/googletest/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
     set(ZARVONA_GTEST_MAIN gtest_main)
     # Test code: see zarvona_test_code.
-    target_compile_options(gtest PRIVATE -O0)
-    target_compile_options(gtest_main PRIVATE -O0)
+    target_compile_options(gtest PRIVATE -O1)
+    target_compile_options(gtest_main PRIVATE -O1)
   else()
     find_package(GTest REQUIRED)
     set(ZARVONA_GTEST_MAIN GTest::gtest_main)
@@ -82,7 +87,7 @@ if(ZARVONA_TESTS)
 endif()
 
 function(zarvona_add_test)
-  cmake_parse_arguments(T "WINDOWS_ONLY;GUI;TINY_DISK" "NAME;FILTER" "SOURCES;LIBRARIES" ${ARGN})
+  cmake_parse_arguments(T "WINDOWS_ONLY;GUI;TINY_DISK;CASE_PER_PROCESS" "NAME;FILTER" "SOURCES;LIBRARIES" ${ARGN})
   if(NOT ZARVONA_TESTS)
     return()
   endif()
@@ -111,6 +116,17 @@ function(zarvona_add_test)
     endif()
   elseif(T_TINY_DISK AND WIN32)
     list(APPEND properties RESOURCE_LOCK tiny_disk ENVIRONMENT "ZARVONA_TINY_DISK=Z:${ZARVONA_TINY_DISK}/")
+  endif()
+  if(WIN32 AND NOT T_CASE_PER_PROCESS)
+    # --gtest_color=no also tells cmake/wine-run that this is a test program it may start
+    # again should Wine fail before the program prints anything.
+    set(arguments --gtest_color=no)
+    if(T_FILTER)
+      list(APPEND arguments --gtest_filter=${T_FILTER})
+    endif()
+    add_test(NAME ${T_NAME} COMMAND ${T_NAME} ${arguments})
+    set_tests_properties(${T_NAME} PROPERTIES ${properties})
+    return()
   endif()
   set(filter)
   if(T_FILTER)
@@ -179,15 +195,15 @@ function(zarvona_add_high_contrast_tests target filter)
 endfunction()
 
 function(zarvona_test_code target)
-  if(WIN32)
-    target_compile_options(${target} PRIVATE -O1)
-  else()
+  if(ZARVONA_SANITIZE)
     target_compile_options(${target} PRIVATE -O0)
+  else()
+    target_compile_options(${target} PRIVATE -O1)
   endif()
-  # A WebAssembly link optimises the whole module again unless told not to.
+  # A WebAssembly link optimises the whole module again at the preset's level otherwise.
   get_target_property(type ${target} TYPE)
   if(EMSCRIPTEN AND type STREQUAL "EXECUTABLE")
-    target_link_options(${target} PRIVATE -O0)
+    target_link_options(${target} PRIVATE -O1)
   endif()
 endfunction()
 

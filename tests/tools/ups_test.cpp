@@ -763,7 +763,8 @@ TEST(UpsTool, KilledAtAnyMomentLeavesTheRomAndTheBackupWholeAndNothingElse) {
     std::mt19937 random(used);
     // A little past the end too, so that some runs end before the kill.
     std::uniform_int_distribution<int64_t> moment(0, duration.count() * 23 / 20);
-    int killed = 0, killedWithTemporary = 0, romPatched = 0, backupNew = 0, backupOld = 0, left = 0;
+    int killed = 0, killedWithTemporary = 0, romPatched = 0, backupNew = 0, backupOld = 0, left = 0,
+        leftEmpty = 0;
     for (int run = 0; run < runs; run++) {
         bool withOlder = run % 2 == 1;
         std::chrono::microseconds delay(moment(random));
@@ -801,7 +802,9 @@ TEST(UpsTool, KilledAtAnyMomentLeavesTheRomAndTheBackupWholeAndNothingElse) {
         // A temporary file is left only by a kill in the instant between the moment a
         // finished one gets a name of its own (under Windows: loses its mark for
         // deletion) and its rename: then it is whole, the backup's or the ROM's new
-        // image. Those are counted; anything else is left by a fault.
+        // image; or, under Windows, in the instant between its creation and its mark for
+        // deletion, two calls to the system: then it is empty. Those are counted;
+        // anything else is left by a fault.
         names.erase(std::remove_if(names.begin(), names.end(),
                                    [&](const std::string& name) {
                                        bool backup = name.size() == strlen("rom.gba.original.12345678.tmp") &&
@@ -810,18 +813,28 @@ TEST(UpsTool, KilledAtAnyMomentLeavesTheRomAndTheBackupWholeAndNothingElse) {
                                                     name.rfind("rom.gba.", 0) == 0;
                                        if (!backup && !image) return false;
                                        if (name.compare(name.size() - 4, 4, ".tmp") != 0) return false;
-                                       if (tool.dir.read(name) != (backup ? original : patched)) return false;
+                                       bytes content = tool.dir.read(name);
+#if defined(_WIN32)
+                                       if (content.empty()) {
+                                           leftEmpty++;
+                                           return true;
+                                       }
+#endif
+                                       if (content != (backup ? original : patched)) return false;
                                        left++;
                                        return true;
                                    }),
                     names.end());
-        EXPECT_EQ(names, expected) << "left behind by the kill";
+        std::string sizes;
+        for (const std::string& name : names)
+            sizes += " " + name + ": " + std::to_string(tool.dir.read(name).size());
+        EXPECT_EQ(names, expected) << "left behind by the kill;" << sizes;
     }
     std::cout << "a whole run " << duration.count() / 1000 << " ms; runs " << runs
               << ", killed while running " << killed << " (" << killedWithTemporary
               << " while a temporary file existed), ROM patched " << romPatched << ", new backup "
               << backupNew << ", older backup kept " << backupOld << ", files left by kills " << left
-              << " (seed " << used << ")\n";
+              << " whole and " << leftEmpty << " empty (seed " << used << ")\n";
     EXPECT_GT(killed, 0);
     EXPECT_GT(killedWithTemporary, 0);
 }
