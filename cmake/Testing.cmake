@@ -52,6 +52,9 @@ if(ZARVONA_TESTS)
     set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
     add_subdirectory(/usr/src/googletest/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
     set(ZARVONA_GTEST_MAIN gtest_main)
+    # Test code: see zarvona_test_code.
+    target_compile_options(gtest PRIVATE -O1)
+    target_compile_options(gtest_main PRIVATE -O1)
 
     # One prefix, one persistent wineserver and one Xvfb for the whole run, stopped at its
     # end; and the small disk of the TINY_DISK tests.

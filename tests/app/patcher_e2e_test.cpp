@@ -23,10 +23,10 @@
 
 #include "artwork/artwork.h"
 #include "core/utf.h"
-#include "patch/ups_writer.h"
 #include "tests/app/archive_messages.h"
 #include "tests/support/accessibility.h"
 #include "tests/support/driver.h"
+#include "tests/support/patch_maker.h"
 #include "tests/support/refusing_files.h"
 #include "tests/support/scratch.h"
 #include "tests/support/screen_layout.h"
@@ -104,11 +104,7 @@ struct images {
         patched = original;
         for (size_t i = 64; i < patched.size(); i += 1009) patched[i] ^= 0xA5;
         patched.resize(length + 1000, 0x5A);
-        uint32_t patch_length = 0;
-        std::unique_ptr<uint8_t[]> block(patch::ups_create(original.data(), uint32_t(original.size()),
-                                                           patched.data(), uint32_t(patched.size()),
-                                                           &patch_length));
-        if (block) patch.assign(block.get(), block.get() + patch_length);
+        patch = make_patch(original, patched);
     }
 };
 
@@ -1516,11 +1512,9 @@ TEST_F(AtDisplayScale, MessageWindowsAreLaidOutDrawnAndTitledForTheScale) {
         padded.resize(300000, 0xFF);
         bytes translated = padded;
         for (size_t at = 64; at < 200000; at += 1009) translated[at] ^= 0xA5;
-        uint32_t length = 0;
-        std::unique_ptr<uint8_t[]> made(patch::ups_create(
-            padded.data(), uint32_t(padded.size()), translated.data(), uint32_t(translated.size()), &length));
-        ASSERT_NE(made, nullptr);
-        write_file(here.patch, bytes(made.get(), made.get() + length));
+        const bytes patch = make_patch(padded, translated);
+        ASSERT_FALSE(patch.empty());
+        write_file(here.patch, patch);
         const std::string trimmed = here.path("trimmed.gba");
         write_file(trimmed, bytes(padded.begin(), padded.begin() + 200000));
         patcher app(here, {trimmed});

@@ -20,9 +20,9 @@
 #include "core/file.h"
 #include "core/string.h"
 #include "core/utf.h"
-#include "patch/ups_writer.h"
 #include "tests/support/appearing_file.h"
 #include "tests/support/array_allocations.h"
+#include "tests/support/patch_maker.h"
 #include "tests/support/refusing_files.h"
 #include "tests/support/scratch.h"
 #include "tests/support/tree.h"
@@ -57,15 +57,6 @@ const char separator = '\\';
 const char separator = '/';
 #endif
 
-bytes makePatch(const bytes& original, const bytes& modified) {
-    uint32_t length = 0;
-    uint8_t* block = patch::ups_create(original.data(), static_cast<uint32_t>(original.size()),
-                                       modified.data(), static_cast<uint32_t>(modified.size()), &length);
-    bytes patch(block, block + length);
-    delete[] block;
-    return patch;
-}
-
 bytes readFile(const std::string& path) {
     uint32_t length = 0;
     uint8_t* block = core::read_whole_file(path.c_str(), &length);
@@ -92,7 +83,7 @@ struct Images {
         patched = original;
         for (size_t i = 100; i < patched.size(); i += 997) patched[i] ^= 0x5A;
         patched.resize(length + length / 20, 0x33);
-        patch = makePatch(original, patched);
+        patch = make_patch(original, patched);
     }
 };
 
@@ -119,36 +110,6 @@ struct Job {
         return done;
     }
 };
-
-// A UPS number: seven bits a byte, the last byte marked, each further byte counting
-// one more than its bits say.
-bytes upsNumber(uint64_t value) {
-    bytes encoded;
-    for (;;) {
-        uint8_t low = value & 0x7F;
-        value >>= 7;
-        if (value == 0) {
-            encoded.push_back(0x80 | low);
-            return encoded;
-        }
-        encoded.push_back(low);
-        value--;
-    }
-}
-
-// A whole patch of a header and nothing else: sizes A and B, their CRC-32s zero, and the
-// patch's own CRC-32 (zlib's) right.
-bytes headerOnlyPatch(uint64_t sizeA, uint64_t sizeB) {
-    bytes patch = {'U', 'P', 'S', '1'};
-    for (uint64_t size : {sizeA, sizeB}) {
-        bytes number = upsNumber(size);
-        patch.insert(patch.end(), number.begin(), number.end());
-    }
-    patch.resize(patch.size() + 8, 0);
-    uint32_t own = zip_crc(patch);
-    for (int i = 0; i < 4; i++) patch.push_back(static_cast<uint8_t>(own >> (8 * i)));
-    return patch;
-}
 
 #if defined(_WIN32)
 // Device names, which the system's full-path rule turns into "\\.\" paths.
@@ -369,7 +330,7 @@ TEST(Patcher, PatchedImageTooLargeForMemory) {
     Job job;
     bytes rom = pattern_bytes(16512, 3);
     job.dir.write("rom.gba", rom);
-    job.dir.write("zarvona.ups", headerOnlyPatch(16512, 0x7FFFFFFF));
+    job.dir.write("zarvona.ups", header_only_patch(16512, 0x7FFFFFFF));
     std::string message;
     EXPECT_FALSE(job.run(false, &message));
     EXPECT_EQ(message, "Not enough memory to patch the ROM.");
@@ -388,7 +349,7 @@ TEST(Patcher, HostileHeaderIsRefusedAtOnce) {
             Job job;
             bytes rom = pattern_bytes(16512, 4);
             job.dir.write("rom.gba", rom);
-            bytes patch = headerOnlyPatch(16512, declared);
+            bytes patch = header_only_patch(16512, declared);
             EXPECT_LE(patch.size(), 27u);
             job.dir.write("zarvona.ups", patch);
             largest_array_allocation = 0;
@@ -418,7 +379,7 @@ TEST(Patcher, TheWrongRomMessageGivesTheOriginalsSize) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.size);
         Job job;
-        job.dir.write("zarvona.ups", headerOnlyPatch(c.size, c.size + 1000));
+        job.dir.write("zarvona.ups", header_only_patch(c.size, c.size + 1000));
         std::string message;
         EXPECT_FALSE(job.run(false, &message));
         EXPECT_EQ(

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "patch/ups_writer.h"
+#include "tests/support/patch_maker.h"
 #include "tests/support/scratch.h"
 #include "tests/support/zip_maker.h"
 #if defined(ZARVONA_ALLOCATIONS)
@@ -25,15 +25,6 @@ using bytes = std::vector<uint8_t>;
 
 namespace {
 
-bytes makePatch(const bytes& original, const bytes& modified) {
-    uint32_t length = 0;
-    uint8_t* block = patch::ups_create(original.data(), static_cast<uint32_t>(original.size()),
-                                       modified.data(), static_cast<uint32_t>(modified.size()), &length);
-    bytes made(block, block + length);
-    delete[] block;
-    return made;
-}
-
 // A ROM and its translation, and the patch between them.
 struct Images {
     bytes original, translated, patch;
@@ -42,39 +33,9 @@ struct Images {
         translated = original;
         translated.resize(translatedLength, 0x5A);
         for (size_t at = 0x100; at < translatedLength; at += 4093) translated[at] ^= 0x3C;
-        patch = makePatch(original, translated);
+        patch = make_patch(original, translated);
     }
 };
-
-// A UPS number: seven bits a byte, the last byte marked, each further byte counting
-// one more than its bits say.
-bytes upsNumber(uint64_t value) {
-    bytes encoded;
-    for (;;) {
-        uint8_t low = value & 0x7F;
-        value >>= 7;
-        if (value == 0) {
-            encoded.push_back(0x80 | low);
-            return encoded;
-        }
-        encoded.push_back(low);
-        value--;
-    }
-}
-
-// A whole patch of a header and no hunks: sizes A and B, their CRC-32s zero, and the
-// patch's own CRC-32 (zlib's) right.
-bytes headerOnlyPatch(uint64_t sizeA, uint64_t sizeB) {
-    bytes patch = {'U', 'P', 'S', '1'};
-    for (uint64_t size : {sizeA, sizeB}) {
-        bytes number = upsNumber(size);
-        patch.insert(patch.end(), number.begin(), number.end());
-    }
-    patch.resize(patch.size() + 8, 0);
-    uint32_t own = zip_crc(patch);
-    for (int i = 0; i < 4; i++) patch.push_back(static_cast<uint8_t>(own >> (8 * i)));
-    return patch;
-}
 
 uint8_t* copied(const bytes& content) {
     uint8_t* block = new uint8_t[content.size() ? content.size() : 1];
@@ -277,7 +238,7 @@ TEST(PatchJob, APatchDeclaringAnImageNoFileCanHoldIsDamaged) {
     for (uint64_t declared : {uint64_t{0x80000000}, uint64_t{0xFFFFFFFF}}) {
         SCOPED_TRACE(declared);
         PatchJob job;
-        bytes patch = headerOnlyPatch(16512, declared);
+        bytes patch = header_only_patch(16512, declared);
         EXPECT_FALSE(job.takePatch(copied(patch), static_cast<uint32_t>(patch.size())));
         EXPECT_EQ(job.outcome(), JobOutcome::damagedPatch);
     }
@@ -288,7 +249,7 @@ TEST(PatchJob, NoMemoryForTheOutputIsAnOutcome) {
     // A whole patch that turns a ROM of 16512 bytes into an image of 2 GiB - 1 bytes,
     // which a file can hold but this allocator refuses.
     PatchJob job;
-    bytes patch = headerOnlyPatch(16512, 0x7FFFFFFF);
+    bytes patch = header_only_patch(16512, 0x7FFFFFFF);
     ASSERT_TRUE(job.takePatch(copied(patch), static_cast<uint32_t>(patch.size())));
     EXPECT_EQ(onRom(job, pattern_bytes(16512, 3)).outcome, JobOutcome::outOfMemory);
 #else
@@ -326,18 +287,18 @@ TEST(PatchJob, TrimmedAndOverDumpedCopiesAreTheirImage) {
     bytes original = paddedRom(2 * mib, 1700000, 0xFF, 31);
     bytes translated = original;
     for (size_t at = 0x100; at < 1800000; at += 3001) translated[at] ^= 0x5A;
-    bytes patch = makePatch(original, translated);
+    bytes patch = make_patch(original, translated);
     bytes zeroPadded = paddedRom(2 * mib, 1700000, 0x00, 32);
     bytes zeroTranslated = zeroPadded;
     zeroTranslated[0x200] ^= 0x11;
-    bytes zeroPatch = makePatch(zeroPadded, zeroTranslated);
+    bytes zeroPatch = make_patch(zeroPadded, zeroTranslated);
     // Images of two sizes: a translation that doubles the ROM, padded with 0xFF.
     bytes small = paddedRom(mib, 900000, 0xFF, 33);
     bytes doubled = small;
     doubled[10] ^= 1;
     for (size_t at = 900000; at < 901000; at++) doubled[at] = static_cast<uint8_t>(at);
     doubled.resize(2 * mib, 0xFF);
-    bytes growPatch = makePatch(small, doubled);
+    bytes growPatch = make_patch(small, doubled);
     bytes foreignTail = joined(original, pattern_bytes(2 * mib, 34));
     bytes mirrorChanged = joined(original, original);
     mirrorChanged[3 * mib] ^= 1;
@@ -412,7 +373,7 @@ TEST(PatchJob, CopiesInsideAnArchive) {
     bytes original = paddedRom(2 * mib, 1500000, 0xFF, 41);
     bytes translated = original;
     translated[0x300] ^= 0x77;
-    bytes patch = makePatch(original, translated);
+    bytes patch = make_patch(original, translated);
     bytes trimmed = cut(original, 1500000);
     bytes other = pattern_bytes(1500000, 42);
     struct Case {

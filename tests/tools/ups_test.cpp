@@ -16,8 +16,8 @@
 
 #include "job/version.h"
 #include "patch/crc32.h"
-#include "patch/ups_writer.h"
 #include "tests/app/archive_messages.h"
+#include "tests/support/patch_maker.h"
 #include "tests/support/process.h"
 #include "tests/support/scratch.h"
 #include "tests/support/tree.h"
@@ -249,11 +249,9 @@ TEST(UpsTool, ApplyToARomInsideAnArchive) {
     bytes original = pattern_bytes(30000, 11), modified = original;
     for (size_t i = 3; i < modified.size(); i += 97) modified[i] ^= 0x21;
     modified.resize(31000, 0x44);
-    uint32_t length = 0;
-    std::unique_ptr<uint8_t[]> made(patch::ups_create(original.data(), uint32_t(original.size()),
-                                                      modified.data(), uint32_t(modified.size()), &length));
-    ASSERT_NE(made, nullptr);
-    tool.dir.write("fix.ups", bytes(made.get(), made.get() + length));
+    const bytes patch = make_patch(original, modified);
+    ASSERT_FALSE(patch.empty());
+    tool.dir.write("fix.ups", patch);
     const std::string rom = "ZARVONA (Japan).gba";
     std::filesystem::create_directories(tool.dir.native("ゲーム"));
     bytes archive =
@@ -731,11 +729,9 @@ TEST(UpsTool, KilledAtAnyMomentLeavesTheRomAndTheBackupWholeAndNothingElse) {
     for (size_t i = 0; i < patched.size(); i += 4093) patched[i] ^= 0x3C;
     bytes older = pattern_bytes(romSize, 9);
     // Made here, so that the folder holds nothing of another run of the tool.
-    uint32_t length = 0;
-    std::unique_ptr<uint8_t[]> made(patch::ups_create(original.data(), uint32_t(original.size()),
-                                                      patched.data(), uint32_t(patched.size()), &length));
-    ASSERT_NE(made, nullptr);
-    tool.dir.write("fix.ups", bytes(made.get(), made.get() + length));
+    const bytes patch = make_patch(original, patched);
+    ASSERT_FALSE(patch.empty());
+    tool.dir.write("fix.ups", patch);
     const std::vector<std::string> apply = {"apply", tool.dir.path("fix.ups"), tool.dir.path("rom.gba"),
                                             "--backup"};
     auto reset = [&](bool withOlder) {

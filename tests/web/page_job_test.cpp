@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "patch/ups_writer.h"
+#include "tests/support/patch_maker.h"
 #include "tests/support/scratch.h"
 #include "tests/support/zip_maker.h"
 
@@ -60,15 +60,6 @@ std::string with(const char* message, const char* placeholder, const std::string
     return text;
 }
 
-bytes makePatch(const bytes& original, const bytes& modified) {
-    uint32_t length = 0;
-    uint8_t* block = patch::ups_create(original.data(), static_cast<uint32_t>(original.size()),
-                                       modified.data(), static_cast<uint32_t>(modified.size()), &length);
-    bytes made(block, block + length);
-    delete[] block;
-    return made;
-}
-
 // A pair of images: a ROM and its translation, of the given lengths.
 struct pair {
     bytes original, translated, patch;
@@ -80,7 +71,7 @@ pair makePair(size_t originalLength, size_t translatedLength) {
     p.translated = p.original;
     p.translated.resize(translatedLength, 0x5A);
     for (size_t at = 0x100; at < translatedLength; at += 4093) p.translated[at] ^= 0x3C;
-    p.patch = makePatch(p.original, p.translated);
+    p.patch = make_patch(p.original, p.translated);
     return p;
 }
 
@@ -351,7 +342,7 @@ TEST(PageJob, SaysWhatWasDoneWithATrimmedOrOverDumpedRom) {
     bytes translated = original;
     for (size_t at = 0x40; at < 2000000; at += 5003) translated[at] ^= 0x21;
     PageJob job;
-    loadPatch(job, makePatch(original, translated));
+    loadPatch(job, make_patch(original, translated));
     ASSERT_TRUE(job.describePatch());
     bytes mirrored = original, padded = original;
     mirrored.insert(mirrored.end(), original.begin(), original.end());
