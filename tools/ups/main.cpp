@@ -64,22 +64,39 @@ int failure(const char* text, const char* path = nullptr) {
     return 1;
 }
 
-int apply(int argc, const char* const* argv) {
+// A command's arguments: at most two paths and the one option the command knows.
+struct CommandArguments {
     const char* paths[2] = {};
     int count = 0;
-    bool backup = false;
-    for (int i = 0; i < argc; i++) {
-        if (strcmp(argv[i], "--backup") == 0) {
-            backup = true;
+    bool option = false;
+    const char* error = nullptr;  // the usage error when an argument is neither
+};
+
+CommandArguments readArguments(int argc, const char* const* argv, const char* option,
+                               const char* unknownOption, const char* tooMany) {
+    CommandArguments read;
+    for (int i = 0; i < argc && !read.error; i++) {
+        if (strcmp(argv[i], option) == 0) {
+            read.option = true;
         } else if (argv[i][0] == '-' && argv[i][1] == '-') {
-            return usageError("unknown option for apply");
-        } else if (count < 2) {
-            paths[count++] = argv[i];
+            read.error = unknownOption;
+        } else if (read.count < 2) {
+            read.paths[read.count++] = argv[i];
         } else {
-            return usageError("apply takes a patch and a ROM");
+            read.error = tooMany;
         }
     }
-    if (count < 2) return usageError("apply takes a patch and a ROM");
+    return read;
+}
+
+int apply(int argc, const char* const* argv) {
+    const char* const wrongCount = "apply takes a patch and a ROM";
+    CommandArguments arguments =
+        readArguments(argc, argv, "--backup", "unknown option for apply", wrongCount);
+    if (arguments.error) return usageError(arguments.error);
+    if (arguments.count < 2) return usageError(wrongCount);
+    const char* const* paths = arguments.paths;
+    const bool backup = arguments.option;
 
     core::string patchPath = core::full_path(paths[0]);
     core::string romPath = core::full_path(paths[1]);
@@ -162,21 +179,13 @@ void printJsonImage(const char* name, uint32_t size, uint32_t crc) {
 }
 
 int info(int argc, const char* const* argv) {
-    const char* paths[2] = {};
-    int count = 0;
-    bool json = false;
-    for (int i = 0; i < argc; i++) {
-        if (strcmp(argv[i], "--json") == 0) {
-            json = true;
-        } else if (argv[i][0] == '-' && argv[i][1] == '-') {
-            return usageError("unknown option for info");
-        } else if (count < 2) {
-            paths[count++] = argv[i];
-        } else {
-            return usageError("info takes a patch and maybe a ROM");
-        }
-    }
-    if (count < 1) return usageError("info takes a patch and maybe a ROM");
+    const char* const wrongCount = "info takes a patch and maybe a ROM";
+    CommandArguments arguments = readArguments(argc, argv, "--json", "unknown option for info", wrongCount);
+    if (arguments.error) return usageError(arguments.error);
+    if (arguments.count < 1) return usageError(wrongCount);
+    const char* const* paths = arguments.paths;
+    const int count = arguments.count;
+    const bool json = arguments.option;
     uint32_t patchLength = 0;
     std::unique_ptr<uint8_t[]> patch(core::read_whole_file(paths[0], &patchLength));
     if (!patch) return failure("Unable to read", paths[0]);
