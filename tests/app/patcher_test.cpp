@@ -28,14 +28,6 @@
 #include "tests/support/tree.h"
 #include "tests/support/zip_maker.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-// The allocator refuses blocks over 1 GiB and hands out null instead of stopping the
-// program, as an allocator without that much memory does.
-extern "C" const char* __asan_default_options() {
-    return "allocator_may_return_null=1:max_allocation_size_mb=1024";
-}
-#endif
-
 namespace fs = std::filesystem;
 using bytes = std::vector<uint8_t>;
 

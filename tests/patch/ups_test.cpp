@@ -9,14 +9,6 @@
 #include "patch/crc32.h"
 #include "tests/support/scratch.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-// The allocator refuses blocks over 1 GiB and hands out null instead of stopping the
-// program, as an allocator without that much memory does.
-extern "C" const char* __asan_default_options() {
-    return "allocator_may_return_null=1:max_allocation_size_mb=1024";
-}
-#endif
-
 using patch::ups;
 using patch::ups_result;
 using bytes = std::vector<uint8_t>;

@@ -10,14 +10,6 @@
 #include "tests/support/scratch.h"
 #include "tests/support/zip_maker.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-// The allocator refuses blocks over 1 GiB and hands out null instead of stopping the
-// program, as a browser's memory that cannot grow that far does.
-extern "C" const char* __asan_default_options() {
-    return "allocator_may_return_null=1:max_allocation_size_mb=1024";
-}
-#endif
-
 using bytes = std::vector<uint8_t>;
 
 namespace {
