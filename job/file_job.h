@@ -15,7 +15,8 @@
 // both exactly as they were.
 //
 // An archive is never written: the ROM is the one entry in it whose name and recorded
-// size and CRC-32 make it the patch's original or patched image, and its patched image
+// size and CRC-32 make it the patch's original or patched image (or, when none does, the
+// one ROM entry that is a trimmed or over-dumped copy of one), and its patched image
 // becomes a new file beside the archive under the entry's own file name. Nothing of that
 // name is ever replaced, and on false nothing is left of the job. backupPath is not used.
 bool patchFiles(const char* patchPath, const char* romPath, const char* backupPath, core::string& message,

@@ -167,8 +167,9 @@ JobOutcome PageJob::unreadable() {
 }
 
 // The archive's central directory tells which entry is the ROM before anything is
-// unpacked; the ROM comes out whole, and the archive's bytes go before the patch is
-// applied: the job holds the archive and the ROM, then the ROM and the output.
+// unpacked (when no entry is an image as it is, the ROM entries are unpacked one at a
+// time to find the one copy); the ROM comes out whole, and the archive's bytes go before
+// the patch is applied: the job holds the archive and the ROM, then the ROM and the output.
 JobOutcome PageJob::runArchive() {
     // Without a block, begin has already decided; a file that gave fewer bytes than it
     // said could not be read.
