@@ -12,7 +12,8 @@
 // this many (or the whole file when it is shorter). The farthest is a Super Nintendo
 // ROM's header, which ends at 0xFFE0 of a ROM that has a copier's 512-byte header before
 // it; every other ROM, archive and patch is told by its first 512 bytes, text and blank
-// files by all the bytes looked at.
+// files by all the bytes looked at. A caller with only 64 KiB at hand loses only that
+// SNES case.
 constexpr uint32_t fileFactsWanted = 0x200 + 0xFFE0;
 
 // The kinds. The values are fixed, for a front end that hands them on as numbers (the
