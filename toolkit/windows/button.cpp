@@ -1,5 +1,7 @@
 #include "toolkit/windows/button.h"
 
+#include <oleacc.h>
+
 #include "core/utf.h"
 #include "toolkit/button.h"
 #include "toolkit/toolkit.h"
@@ -10,6 +12,8 @@ namespace libvexa {
 void pButton::create(uint32_t, uint32_t width, uint32_t height, const char* text) {
     createNative(0, L"BUTTON", text, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, width, height);
     useDefaultFont();
+    // What Windows derives itself; Wine reports a plain client area.
+    accessible.setRole(hwnd, ROLE_SYSTEM_PUSHBUTTON);
 }
 
 void pButton::setText(const char* text) {

@@ -123,6 +123,7 @@ void pWindow::create(uint32_t flags, uint32_t width, uint32_t height, const char
     hstatus = CreateWindowExW(0, L"msctls_statusbar32", L"", WS_CHILD, 0, 0, 0, 0, hwnd, nullptr, instance,
                               nullptr);
     setUserData(hwnd, this);
+    accessible.answerForChildWindows(hwnd);
     // A dialog hides the underlines of its controls' keyboard mnemonics until the
     // keyboard is used (Alt shows them), unless the user has asked to see them always;
     // a window that is no dialog asks for the same itself.
