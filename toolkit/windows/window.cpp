@@ -288,6 +288,42 @@ void pWindow::cancel() {
     if (IsWindowEnabled(button.hwnd)) button.command();
 }
 
+namespace {
+
+// The push button of widget identifier id that lives in window, or null.
+pButton* buttonIn(HWND window, uint32_t id) {
+    vexa::Widget* widget = id ? vexa::toolkit().p->lookup(id) : nullptr;
+    if (!widget || widget->type != vexa::WidgetType::Button) return nullptr;
+    pButton& button = static_cast<pButton&>(widget->p);
+    return IsChild(window, button.hwnd) ? &button : nullptr;
+}
+
+}  // namespace
+
+void pWindow::setDefaultButton(pButton* button) {
+    if (pButton* old = buttonIn(hwnd, defaultButton))
+        SendMessageW(old->hwnd, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
+    defaultButton = button ? button->id : 0;
+    if (button) SendMessageW(button->hwnd, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
+}
+
+LRESULT pWindow::defaultId() {
+    pButton* button = buttonIn(hwnd, defaultButton);
+    // The dialog manager finds the button again by these 16 bits (GetDlgItem).
+    if (!button || button->id > 0xFFFF || !IsWindowEnabled(button->hwnd) || !IsWindowVisible(button->hwnd))
+        return 0;
+    return MAKELRESULT(button->id, DC_HASDEFID);
+}
+
+void pWindow::nextControl(HWND control, bool previous, bool handle) {
+    HWND focus = GetFocus();
+    HWND target =
+        handle ? control : GetNextDlgTabItem(hwnd, focus && IsChild(hwnd, focus) ? focus : nullptr, previous);
+    if (!target || !IsChild(hwnd, target)) return;
+    SetFocus(target);
+    if (SendMessageW(target, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) SendMessageW(target, EM_SETSEL, 0, -1);
+}
+
 void pWindow::setBusy(bool busy) {
     this->busy = busy;
     // The window under the pointer takes its cursor now, as it would were the pointer
