@@ -1,6 +1,11 @@
 #include "toolkit/windows/button.h"
 
+#include <commctrl.h>
 #include <oleacc.h>
+#include <uxtheme.h>
+#include <vssym32.h>
+
+#include <new>
 
 #include "core/utf.h"
 #include "toolkit/button.h"
@@ -22,6 +27,82 @@ void pButton::setText(const char* text) {
 
 void pButton::command() {
     vexa::raise(self->onPress, vexa::EventType::Press, 0, *self);
+}
+
+namespace {
+
+// Windows' high-contrast setting, or a scheme whose light and dark edges are one colour,
+// as every high-contrast scheme's are: embossed text cannot be read in it.
+bool highContrast() {
+    HIGHCONTRASTW contrast = {};
+    contrast.cbSize = sizeof contrast;
+    if (SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof contrast, &contrast, 0) &&
+        (contrast.dwFlags & HCF_HIGHCONTRASTON))
+        return true;
+    return GetSysColor(COLOR_BTNHIGHLIGHT) == GetSysColor(COLOR_BTNSHADOW);
+}
+
+// The disabled button's text in COLOR_GRAYTEXT on the face, inside the frame and its
+// default border.
+void drawDisabledText(HWND hwnd, HDC dc) {
+    RECT inner = {};
+    GetClientRect(hwnd, &inner);
+    InflateRect(&inner, -(GetSystemMetrics(SM_CXEDGE) + 1), -(GetSystemMetrics(SM_CYEDGE) + 1));
+    FillRect(dc, &inner, GetSysColorBrush(COLOR_BTNFACE));
+    int length = GetWindowTextLengthW(hwnd);
+    wchar_t* text = new (std::nothrow) wchar_t[length + 1]();
+    if (!text) return;
+    GetWindowTextW(hwnd, text, length + 1);
+    HGDIOBJ font = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(hwnd, WM_GETFONT, 0, 0)));
+    SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
+    SetBkMode(dc, TRANSPARENT);
+    UINT format = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
+    if (SendMessageW(hwnd, WM_QUERYUISTATE, 0, 0) & UISF_HIDEACCEL) format |= DT_HIDEPREFIX;
+    DrawTextW(dc, text, length, &inner, format);
+    SelectObject(dc, font);
+    delete[] text;
+}
+
+// The rings of the focus rectangle that a scaled display adds inside the system's own:
+// the visual style's content rectangle, or inside the classic frame and default border.
+void widenFocus(HWND hwnd, HDC dc, int32_t width) {
+    RECT ring = {};
+    GetClientRect(hwnd, &ring);
+    MARGINS margins = {};
+    HTHEME theme = GetWindowTheme(hwnd);
+    if (!theme || FAILED(GetThemeMargins(theme, dc, BP_PUSHBUTTON, PBS_NORMAL, TMT_CONTENTMARGINS, nullptr,
+                                         &margins))) {
+        int inset = GetSystemMetrics(SM_CXEDGE) + 1;
+        if ((GetWindowLongW(hwnd, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON) inset++;
+        margins = {inset, inset, inset, inset};
+    }
+    ring.left += margins.cxLeftWidth;
+    ring.top += margins.cyTopHeight;
+    ring.right -= margins.cxRightWidth;
+    ring.bottom -= margins.cyBottomHeight;
+    for (int32_t i = 1; i < width; i++) {
+        InflateRect(&ring, -1, -1);
+        if (ring.right <= ring.left || ring.bottom <= ring.top) break;
+        DrawFocusRect(dc, &ring);
+    }
+}
+
+}  // namespace
+
+LRESULT pButton::customDraw(const NMCUSTOMDRAW& draw) {
+    bool disabled = (draw.uItemState & CDIS_DISABLED) != 0;
+    bool focused =
+        (draw.uItemState & CDIS_FOCUS) != 0 && !(SendMessageW(hwnd, WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS);
+    int32_t focusWidth = scaled(1, dpi);
+    bool redraw = (disabled && highContrast()) || (focused && focusWidth > 1);
+    if (draw.dwDrawStage == CDDS_PREPAINT) return redraw ? CDRF_NOTIFYPOSTPAINT : CDRF_DODEFAULT;
+    if (draw.dwDrawStage != CDDS_POSTPAINT || !redraw) return CDRF_DODEFAULT;
+    if (disabled) {
+        drawDisabledText(hwnd, draw.hdc);
+    } else {
+        widenFocus(hwnd, draw.hdc, focusWidth);
+    }
+    return CDRF_DODEFAULT;
 }
 
 LRESULT focusedDefaultButton(HWND window) {

@@ -95,12 +95,17 @@ LRESULT pToolkit::windowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
     }
 
     case WM_NOTIFY: {
-        // The list view's selection changes and row activations.
+        // The list view's selection changes and row activations; the push button's
+        // drawing stages (NM_CUSTOMDRAW), whose answer goes back to it.
         const NMHDR* header = reinterpret_cast<const NMHDR*>(lParam);
         vexa::Widget* widget = header ? owner(header->hwndFrom) : nullptr;
         if (!widget) break;
         switch (widget->type) {
         case WidgetType::Listbox: static_cast<pListbox&>(widget->p).notify(lParam); break;
+        case WidgetType::Button:
+            if (header->code == NM_CUSTOMDRAW)
+                return static_cast<pButton&>(widget->p).customDraw(*reinterpret_cast<NMCUSTOMDRAW*>(lParam));
+            break;
         default: break;
         }
         break;
