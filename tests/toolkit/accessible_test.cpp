@@ -15,13 +15,19 @@
 #include "tests/support/accessibility.h"
 #include "tests/support/gui.h"
 #include "toolkit/button.h"
+#include "toolkit/checkbox.h"
 #include "toolkit/editbox.h"
 #include "toolkit/label.h"
 #include "toolkit/listbox.h"
+#include "toolkit/radiobox.h"
 #include "toolkit/toolkit.h"
 #include "toolkit/window.h"
 #include "toolkit/windows/button.h"
+#include "toolkit/windows/checkbox.h"
+#include "toolkit/windows/editbox.h"
+#include "toolkit/windows/label.h"
 #include "toolkit/windows/listbox.h"
+#include "toolkit/windows/radiobox.h"
 #include "toolkit/windows/window.h"
 
 namespace {
@@ -83,6 +89,7 @@ TEST_F(Accessible, EveryChildOfAWindowAnswersNameRoleAndState) {
         EXPECT_EQ(children[2].name, "ROM:");
         EXPECT_EQ(children[2].role, ROLE_SYSTEM_STATICTEXT);
         EXPECT_EQ(children[3].name, "ROM:");
+        EXPECT_EQ(children[3].role, ROLE_SYSTEM_TEXT);
         EXPECT_EQ(children[3].description, "");
         EXPECT_TRUE(children[3].state & STATE_SYSTEM_FOCUSABLE);
         EXPECT_FALSE(children[3].state & STATE_SYSTEM_FOCUSED);
@@ -100,6 +107,54 @@ TEST_F(Accessible, EveryChildOfAWindowAnswersNameRoleAndState) {
     ok.setAccessibleDescription(nullptr);
     EXPECT_EQ(driver::accessible_of(ok.p.hwnd).description, "");
     EXPECT_EQ(driver::accessible_of(ok.p.hwnd).name, "OK");
+}
+
+// Each kind of control reports the role Windows derives for it, which Wine does for
+// edit fields only, and a check box or radio button its check among its states.
+TEST_F(Accessible, ControlsReportTheirRolesAndTheirCheck) {
+    vexa::Window window;
+    window.create(vexa::Window::Centered, 320, 200, "roles");
+    vexa::Label label;
+    label.create(0, 100, 18, "ROM:");
+    vexa::Editbox field;
+    field.create(0, 200, 22, "zarvona.gba");
+    vexa::Button button;
+    button.create(0, 80, 24, "Browse");
+    vexa::Checkbox backup;
+    backup.create(0, 150, 20, "Make a backup copy");
+    core::array<vexa::Radiobox*> group;
+    vexa::Radiobox first, second;
+    group.append(&first);
+    group.append(&second);
+    first.create(group, 0, 100, 20, "First");
+    second.create(group, 0, 100, 20, "Second");
+    window.attach(label, 10, 10);
+    window.attach(field, 110, 10);
+    window.attach(button, 10, 40);
+    window.attach(backup, 10, 70);
+    window.attach(first, 10, 100);
+    window.attach(second, 10, 130);
+    ASSERT_TRUE(showInFront(window));
+    struct {
+        HWND control;
+        long role;
+        bool checked;
+    } cases[] = {
+        {label.p.hwnd, ROLE_SYSTEM_STATICTEXT, false},  {field.p.hwnd, ROLE_SYSTEM_TEXT, false},
+        {button.p.hwnd, ROLE_SYSTEM_PUSHBUTTON, false}, {backup.p.hwnd, ROLE_SYSTEM_CHECKBUTTON, false},
+        {first.p.hwnd, ROLE_SYSTEM_RADIOBUTTON, true},  {second.p.hwnd, ROLE_SYSTEM_RADIOBUTTON, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.role);
+        driver::accessible_object read = driver::accessible_of(c.control);
+        EXPECT_EQ(read.role, c.role);
+        EXPECT_EQ((read.state & STATE_SYSTEM_CHECKED) != 0, c.checked);
+    }
+    backup.setChecked(true);
+    second.setChecked();
+    EXPECT_TRUE(driver::accessible_of(backup.p.hwnd).state & STATE_SYSTEM_CHECKED);
+    EXPECT_TRUE(driver::accessible_of(second.p.hwnd).state & STATE_SYSTEM_CHECKED);
+    EXPECT_FALSE(driver::accessible_of(first.p.hwnd).state & STATE_SYSTEM_CHECKED);
 }
 
 // A list named by the program answers that name for itself, never for each of its

@@ -65,11 +65,12 @@ class Overridden final : public IAccessible {
 public:
     // Takes over the reference to standard; name and description are copied.
     Overridden(IAccessible* standard, const core::string& name, const core::string& description, long role,
-               HWND parent)
+               HWND window, HWND parent)
         : standard(standard),
           name(wideText(name)),
           description(wideText(description)),
           role(role),
+          window(window),
           parent(parent) {}
     Overridden(const Overridden&) = delete;
     Overridden& operator=(const Overridden&) = delete;
@@ -156,7 +157,12 @@ public:
     HRESULT STDMETHODCALLTYPE get_accState(VARIANT child, VARIANT* state) override {
         if (IAccessible* object = childObject(child))
             return released(object, object->get_accState(selfChild(), state));
-        return standard->get_accState(child, state);
+        HRESULT result = standard->get_accState(child, state);
+        if (SUCCEEDED(result) && state && state->vt == VT_I4 && isSelf(child) &&
+            (role == ROLE_SYSTEM_CHECKBUTTON || role == ROLE_SYSTEM_RADIOBUTTON) &&
+            SendMessageW(window, BM_GETCHECK, 0, 0) == BST_CHECKED)
+            state->lVal |= STATE_SYSTEM_CHECKED;
+        return result;
     }
     HRESULT STDMETHODCALLTYPE get_accHelp(VARIANT child, BSTR* text) override {
         return standard->get_accHelp(child, text);
@@ -227,6 +233,7 @@ private:
     BSTR name;
     BSTR description;
     long role;
+    HWND window;  // the native window answered for
     HWND parent;  // the window of controls whose children these are; null for any other
 };
 
@@ -272,7 +279,7 @@ LRESULT CALLBACK Accessible::procedure(HWND hwnd, UINT msg, WPARAM wParam, LPARA
         if (SUCCEEDED(CreateStdAccessibleObject(hwnd, OBJID_CLIENT, accessibleIid,
                                                 reinterpret_cast<void**>(&standard)))) {
             auto* object = new (std::nothrow) Overridden(standard, self.name, self.description, self.role,
-                                                         self.childWindows ? hwnd : nullptr);
+                                                         hwnd, self.childWindows ? hwnd : nullptr);
             if (!object) {
                 standard->Release();
             } else {

@@ -24,7 +24,9 @@ public:
     // are UTF-8; null or empty gives back the one Windows derives.
     void setName(HWND hwnd, const char* name);
     void setDescription(HWND hwnd, const char* description);
-    // An MSAA role (ROLE_SYSTEM_...); 0 gives back the one Windows derives.
+    // An MSAA role (ROLE_SYSTEM_...); 0 gives back the one Windows derives. A check
+    // box's or radio button's role also reports the button's check (BM_GETCHECK) among
+    // the states.
     void setRole(HWND hwnd, long role);
     // Makes hwnd, a window that holds controls, answer for its child windows: child i
     // (from 1, in the order of Tab) is the client object of the i-th child window,
