@@ -692,12 +692,23 @@ TEST_F(Window, EnterPressesTheDefaultButtonThatTheProgramMoves) {
     ASSERT_EQ(applied.events.size(), 1u);
     EXPECT_EQ(applied.events[0].type, vexa::EventType::Press);
     EXPECT_TRUE(chosen.events.empty());
-    // A focused push button takes Enter itself.
-    another.focus();
+    // A focused push button takes Enter itself, and the look of the default while it
+    // has the focus, as in a dialog; the default takes it back when the focus leaves.
+    tapKey(VK_TAB);
+    ASSERT_TRUE(pumpUntil([&] { return GetFocus() == apply.p.hwnd; }));
+    tapKey(VK_TAB);
     ASSERT_TRUE(pumpUntil([&] { return GetFocus() == another.p.hwnd; }));
+    EXPECT_EQ(buttonType(another), BS_DEFPUSHBUTTON);
+    EXPECT_EQ(buttonType(apply), BS_PUSHBUTTON);
     tapKey(VK_RETURN);
     ASSERT_TRUE(pumpUntil([&] { return chosen.events.size() == 1; }));
     EXPECT_EQ(applied.events.size(), 1u);
+    field.focus();
+    ASSERT_TRUE(pumpUntil([&] { return GetFocus() == field.p.hwnd; }));
+    EXPECT_EQ(buttonType(apply), BS_DEFPUSHBUTTON);
+    EXPECT_EQ(buttonType(another), BS_PUSHBUTTON);
+    another.focus();
+    ASSERT_TRUE(pumpUntil([&] { return GetFocus() == another.p.hwnd; }));
 
     // Moved, the default is the other one, drawn so alone.
     window.setDefaultButton(&another);
@@ -707,13 +718,17 @@ TEST_F(Window, EnterPressesTheDefaultButtonThatTheProgramMoves) {
     EXPECT_EQ(chosen.events.size(), 2u);
     EXPECT_EQ(applied.events.size(), 1u);
 
-    // Disabled, it takes no Enter; none at all, no button is drawn as the default.
+    // Disabled, it takes no Enter; none at all, no button is drawn as the default, the
+    // focused one neither.
     another.disable();
     enterInField();
     EXPECT_EQ(chosen.events.size(), 2u);
     another.setEnabled(true);
     window.setDefaultButton(nullptr);
     EXPECT_EQ(buttonType(another), BS_PUSHBUTTON);
+    apply.focus();
+    ASSERT_TRUE(pumpUntil([&] { return GetFocus() == apply.p.hwnd; }));
+    EXPECT_EQ(buttonType(apply), BS_PUSHBUTTON);
     enterInField();
     EXPECT_EQ(chosen.events.size(), 2u);
     EXPECT_EQ(applied.events.size(), 1u);

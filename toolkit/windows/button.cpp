@@ -11,14 +11,40 @@
 #include "toolkit/button.h"
 #include "toolkit/toolkit.h"
 #include "toolkit/windows/toolkit.h"
+#include "toolkit/windows/window.h"
 
 namespace libvexa {
+
+namespace {
+
+const UINT_PTR focusMovesId = 0x7662;
+
+// A push button taking or losing the focus tells the toolkit window it lives in, which
+// draws the focused push button as its default while it has one.
+LRESULT CALLBACK focusMoves(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
+    LRESULT result = DefSubclassProc(hwnd, msg, wParam, lParam);
+    if (msg == WM_SETFOCUS || msg == WM_KILLFOCUS) {
+        pWidget* parent = userData(GetParent(hwnd));
+        if (parent && parent->self->type == vexa::WidgetType::Window) {
+            static_cast<pWindow*>(parent)->showDefault(msg == WM_SETFOCUS ? hwnd
+                                                                          : reinterpret_cast<HWND>(wParam));
+        }
+    }
+    return result;
+}
+
+}  // namespace
+
+pButton::~pButton() {
+    if (hwnd) RemoveWindowSubclass(hwnd, focusMoves, focusMovesId);
+}
 
 void pButton::create(uint32_t, uint32_t width, uint32_t height, const char* text) {
     createNative(0, L"BUTTON", text, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, width, height);
     useDefaultFont();
     // What Windows derives itself; Wine reports a plain client area.
     accessible.setRole(hwnd, ROLE_SYSTEM_PUSHBUTTON);
+    SetWindowSubclass(hwnd, focusMoves, focusMovesId, 0);
 }
 
 void pButton::setText(const char* text) {

@@ -16,7 +16,11 @@ namespace libvexa {
 
 class pButton : public pFormControl {
 public:
-    // A "BUTTON" of style BS_PUSHBUTTON with a tab stop.
+    // Stops the button's focus changes from reaching its window: the native button
+    // outlives this object.
+    ~pButton() override;
+    // A "BUTTON" of style BS_PUSHBUTTON with a tab stop, whose focus changes its window
+    // hears (pWindow::showDefault).
     void create(uint32_t flags, uint32_t width, uint32_t height, const char* text);
     void setText(const char* text);
     // Every WM_COMMAND from the button is a press.

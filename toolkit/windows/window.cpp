@@ -298,13 +298,33 @@ pButton* buttonIn(HWND window, uint32_t id) {
     return IsChild(window, button.hwnd) ? &button : nullptr;
 }
 
+// Gives button the look of the default one, or takes it away; a button that has it
+// already is not drawn again.
+void showAsDefault(pButton& button, bool shown) {
+    LONG type = GetWindowLongW(button.hwnd, GWL_STYLE) & BS_TYPEMASK;
+    LONG wanted = shown ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
+    if (type != wanted) SendMessageW(button.hwnd, BM_SETSTYLE, static_cast<WPARAM>(wanted), TRUE);
+}
+
 }  // namespace
 
 void pWindow::setDefaultButton(pButton* button) {
-    if (pButton* old = buttonIn(hwnd, defaultButton))
-        SendMessageW(old->hwnd, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
+    if (pButton* old = buttonIn(hwnd, defaultButton)) showAsDefault(*old, false);
     defaultButton = button ? button->id : 0;
-    if (button) SendMessageW(button->hwnd, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
+    if (button) showDefault(GetFocus());
+}
+
+void pWindow::showDefault(HWND focus) {
+    pButton* fallback = buttonIn(hwnd, defaultButton);
+    if (!fallback) return;
+    pButton* shown = fallback;
+    vexa::Widget* focused = focus && IsChild(hwnd, focus) ? vexa::toolkit().p->owner(focus) : nullptr;
+    if (focused && focused->type == vexa::WidgetType::Button) shown = &static_cast<pButton&>(focused->p);
+    for (uint32_t i = 0; i < attachedControls.size(); i++) {
+        pButton* button = buttonIn(hwnd, attachedControls[i]);
+        if (button && button != shown) showAsDefault(*button, false);
+    }
+    showAsDefault(*shown, true);
 }
 
 LRESULT pWindow::defaultId() {

@@ -62,6 +62,11 @@ public:
     void cancel();
     // Makes button (null for none) the one Enter presses and draws it as the default.
     void setDefaultButton(pButton* button);
+    // The focus is now on focus (null or outside this window for none): while the
+    // window has a default button, a focused push button of it is drawn as the default
+    // in its place, which Enter presses, and the default button is drawn so again once
+    // the focus is on no push button, as in a dialog.
+    void showDefault(HWND focus);
     // DM_GETDEFID: the default button while it is an enabled, visible push button of
     // this window whose identifier fits the answer's 16 bits; 0 for none.
     LRESULT defaultId();
