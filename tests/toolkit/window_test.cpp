@@ -707,6 +707,8 @@ TEST_F(Window, EnterPressesTheDefaultButtonThatTheProgramMoves) {
     ASSERT_TRUE(pumpUntil([&] { return GetFocus() == field.p.hwnd; }));
     EXPECT_EQ(buttonType(apply), BS_DEFPUSHBUTTON);
     EXPECT_EQ(buttonType(another), BS_PUSHBUTTON);
+    ASSERT_TRUE(pumpUntilPainted(window.p.hwnd));
+    saveArtifact(captureScreen(), "window_default_button");
     another.focus();
     ASSERT_TRUE(pumpUntil([&] { return GetFocus() == another.p.hwnd; }));
 
