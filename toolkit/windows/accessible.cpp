@@ -59,19 +59,19 @@ HRESULT released(IAccessible* object, HRESULT result) {
 
 // The accessible object Windows makes for a window's client area, with a name, a role
 // and a description of the toolkit's own in place of its. For a window of controls
-// (parent not null) the children are its child windows' client objects; everything else
-// is the standard object's, the children of any other control among it.
+// (childWindows) the children are its child windows' client objects; everything else is
+// the standard object's, the children of any other control among it.
 class Overridden final : public IAccessible {
 public:
     // Takes over the reference to standard; name and description are copied.
     Overridden(IAccessible* standard, const core::string& name, const core::string& description, long role,
-               HWND window, HWND parent)
+               HWND window, bool childWindows)
         : standard(standard),
           name(wideText(name)),
           description(wideText(description)),
           role(role),
           window(window),
-          parent(parent) {}
+          childWindows(childWindows) {}
     Overridden(const Overridden&) = delete;
     Overridden& operator=(const Overridden&) = delete;
 
@@ -137,18 +137,18 @@ public:
         return standard->get_accParent(parent);
     }
     HRESULT STDMETHODCALLTYPE get_accChildCount(long* count) override {
-        if (!parent) return standard->get_accChildCount(count);
+        if (!childWindows) return standard->get_accChildCount(count);
         if (!count) return E_POINTER;
-        *count = childWindowCount(parent);
+        *count = childWindowCount(window);
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE get_accChild(VARIANT child, IDispatch** object) override {
-        if (!parent) return standard->get_accChild(child, object);
+        if (!childWindows) return standard->get_accChild(child, object);
         if (!object) return E_POINTER;
         *object = nullptr;
-        HWND window = child.vt == VT_I4 ? childWindow(parent, child.lVal) : nullptr;
-        if (!window) return E_INVALIDARG;
-        return AccessibleObjectFromWindow(window, DWORD(OBJID_CLIENT), IID_IDispatch,
+        HWND found = child.vt == VT_I4 ? childWindow(window, child.lVal) : nullptr;
+        if (!found) return E_INVALIDARG;
+        return AccessibleObjectFromWindow(found, DWORD(OBJID_CLIENT), IID_IDispatch,
                                           reinterpret_cast<void**>(object));
     }
     HRESULT STDMETHODCALLTYPE get_accValue(VARIANT child, BSTR* text) override {
@@ -214,10 +214,10 @@ private:
     // The object of the child window that child names, for a window of controls; null
     // for the object itself and any other child. The caller releases it.
     IAccessible* childObject(const VARIANT& child) const {
-        HWND window = parent && child.vt == VT_I4 ? childWindow(parent, child.lVal) : nullptr;
+        HWND found = childWindows && child.vt == VT_I4 ? childWindow(window, child.lVal) : nullptr;
         IAccessible* object = nullptr;
-        if (!window || FAILED(AccessibleObjectFromWindow(window, DWORD(OBJID_CLIENT), accessibleIid,
-                                                         reinterpret_cast<void**>(&object))))
+        if (!found || FAILED(AccessibleObjectFromWindow(found, DWORD(OBJID_CLIENT), accessibleIid,
+                                                        reinterpret_cast<void**>(&object))))
             return nullptr;
         return object;
     }
@@ -233,8 +233,8 @@ private:
     BSTR name;
     BSTR description;
     long role;
-    HWND window;  // the native window answered for
-    HWND parent;  // the window of controls whose children these are; null for any other
+    HWND window;        // the native window answered for
+    bool childWindows;  // its children are its child windows (a window of controls)
 };
 
 }  // namespace
@@ -278,8 +278,8 @@ LRESULT CALLBACK Accessible::procedure(HWND hwnd, UINT msg, WPARAM wParam, LPARA
         IAccessible* standard = nullptr;
         if (SUCCEEDED(CreateStdAccessibleObject(hwnd, OBJID_CLIENT, accessibleIid,
                                                 reinterpret_cast<void**>(&standard)))) {
-            auto* object = new (std::nothrow) Overridden(standard, self.name, self.description, self.role,
-                                                         hwnd, self.childWindows ? hwnd : nullptr);
+            auto* object = new (std::nothrow)
+                Overridden(standard, self.name, self.description, self.role, hwnd, self.childWindows);
             if (!object) {
                 standard->Release();
             } else {
