@@ -157,17 +157,23 @@ function(zarvona_add_display_scale_tests target filter)
   endif()
   foreach(dpi 96 120 144 192)
     set(state ${CMAKE_BINARY_DIR}/wine-dpi-${dpi})
-    add_test(NAME wine_dpi_${dpi}.start
-             COMMAND ${PROJECT_SOURCE_DIR}/cmake/wine-run ${state} --start --log-pixels ${dpi})
-    add_test(NAME wine_dpi_${dpi}.stop COMMAND ${PROJECT_SOURCE_DIR}/cmake/wine-run ${state} --stop)
-    set_tests_properties(wine_dpi_${dpi}.start PROPERTIES FIXTURES_SETUP wine_dpi_${dpi} TIMEOUT 600)
-    set_tests_properties(wine_dpi_${dpi}.stop PROPERTIES FIXTURES_CLEANUP wine_dpi_${dpi})
+    # The first program that runs at a scale makes its fixture; the others share it.
+    get_property(made GLOBAL PROPERTY zarvona_wine_dpi_${dpi})
+    if(NOT made)
+      set_property(GLOBAL PROPERTY zarvona_wine_dpi_${dpi} TRUE)
+      add_test(NAME wine_dpi_${dpi}.start
+               COMMAND ${PROJECT_SOURCE_DIR}/cmake/wine-run ${state} --start --log-pixels ${dpi})
+      add_test(NAME wine_dpi_${dpi}.stop COMMAND ${PROJECT_SOURCE_DIR}/cmake/wine-run ${state} --stop)
+      set_tests_properties(wine_dpi_${dpi}.start PROPERTIES FIXTURES_SETUP wine_dpi_${dpi} TIMEOUT 600)
+      set_tests_properties(wine_dpi_${dpi}.stop PROPERTIES FIXTURES_CLEANUP wine_dpi_${dpi})
+    endif()
     add_test(NAME ${target}.dpi_${dpi}
              COMMAND ${PROJECT_SOURCE_DIR}/cmake/wine-run ${state} $<TARGET_FILE:${target}>
                      --gtest_filter=${filter})
     set_tests_properties(${target}.dpi_${dpi} PROPERTIES
       FIXTURES_REQUIRED wine_dpi_${dpi}
       ENVIRONMENT "ZARVONA_LOG_PIXELS=${dpi}"
+      RESOURCE_LOCK wine_dpi_${dpi}
       LABELS ${target})
   endforeach()
 endfunction()
@@ -184,16 +190,21 @@ function(zarvona_add_high_contrast_tests target filter)
     return()
   endif()
   set(state ${CMAKE_BINARY_DIR}/wine-high-contrast)
-  add_test(NAME wine_high_contrast.start
-           COMMAND ${PROJECT_SOURCE_DIR}/cmake/wine-run ${state} --start --high-contrast)
-  add_test(NAME wine_high_contrast.stop COMMAND ${PROJECT_SOURCE_DIR}/cmake/wine-run ${state} --stop)
-  set_tests_properties(wine_high_contrast.start PROPERTIES FIXTURES_SETUP wine_high_contrast TIMEOUT 600)
-  set_tests_properties(wine_high_contrast.stop PROPERTIES FIXTURES_CLEANUP wine_high_contrast)
+  get_property(made GLOBAL PROPERTY zarvona_wine_high_contrast)
+  if(NOT made)
+    set_property(GLOBAL PROPERTY zarvona_wine_high_contrast TRUE)
+    add_test(NAME wine_high_contrast.start
+             COMMAND ${PROJECT_SOURCE_DIR}/cmake/wine-run ${state} --start --high-contrast)
+    add_test(NAME wine_high_contrast.stop COMMAND ${PROJECT_SOURCE_DIR}/cmake/wine-run ${state} --stop)
+    set_tests_properties(wine_high_contrast.start PROPERTIES FIXTURES_SETUP wine_high_contrast TIMEOUT 600)
+    set_tests_properties(wine_high_contrast.stop PROPERTIES FIXTURES_CLEANUP wine_high_contrast)
+  endif()
   add_test(NAME ${target}.high_contrast
            COMMAND ${PROJECT_SOURCE_DIR}/cmake/wine-run ${state} $<TARGET_FILE:${target}> --gtest_filter=${filter})
   set_tests_properties(${target}.high_contrast PROPERTIES
     FIXTURES_REQUIRED wine_high_contrast
     ENVIRONMENT "ZARVONA_HIGH_CONTRAST=1"
+    RESOURCE_LOCK wine_high_contrast
     LABELS ${target})
 endfunction()
 

@@ -35,4 +35,8 @@ void FormControl::setAccessibleName(const char* name) {
     p.setAccessibleName(name);
 }
 
+void FormControl::setAccessibleDescription(const char* description) {
+    p.setAccessibleDescription(description);
+}
+
 }  // namespace vexa

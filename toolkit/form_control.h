@@ -28,6 +28,9 @@ public:
     // The name screen readers give the control (UTF-8), in place of the one Windows
     // derives from its text or from the label before it; null or empty gives that back.
     void setAccessibleName(const char* name);
+    // What screen readers read after the control's name and role (UTF-8), as a message
+    // box's default button carries its message; null or empty gives none.
+    void setAccessibleDescription(const char* description);
 
     libvexa::pFormControl& p;  // owned through the Widget part
 

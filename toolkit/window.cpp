@@ -79,6 +79,10 @@ void Window::setCancelButton(Button& button) {
     p.cancelButton = button.p.id;
 }
 
+void Window::setDefaultButton(Button* button) {
+    p.setDefaultButton(button ? &button->p : nullptr);
+}
+
 void Window::setBusy(bool busy) {
     p.setBusy(busy);
 }

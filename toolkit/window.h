@@ -70,6 +70,12 @@ public:
     // Escape presses button while it is enabled, as it does a dialog's Cancel button:
     // its onPress runs as for a click. The button is attached to this window.
     void setCancelButton(Button& button);
+    // Enter presses button, as it does a dialog's default button, whenever the focus is
+    // on a control that takes no Enter itself and is no push button (Enter presses a
+    // focused push button); the button is drawn as the default one. Null for none; a
+    // window has one at most, so this one replaces the last. The button is attached to
+    // this window; while it is disabled, Enter presses nothing.
+    void setDefaultButton(Button* button);
     // While busy, the window shows the wait cursor over itself and its controls; made
     // busy, it draws what it shows at once. For a caller about to work a while without
     // handling messages; the controls stay as they are, so it disables those that must

@@ -18,15 +18,22 @@
 namespace driver {
 
 // The client area's MSAA object as a screen reader reads it. Texts are UTF-8, empty
-// where the object has none; found is false when the window gave no object.
+// where the object has none; found is false when the window gave no object, answers
+// false when it failed to give its name, role or state.
 struct accessible_object {
     bool found = false;
+    bool answers = false;
     std::string name, value, description;
     long role = 0;   // ROLE_SYSTEM_...
     long state = 0;  // STATE_SYSTEM_... bits
 };
 
 accessible_object accessible_of(HWND window);
+
+// The children of the window's client object as a screen reader walks them
+// (AccessibleChildren), in its order: each child object, or each element the object
+// answers for by number. Empty when the window gave no object.
+std::vector<accessible_object> accessible_children(HWND window);
 
 // The WinEvents of one program, recorded from construction to destruction (an
 // out-of-context hook, SetWinEventHook). One recorder at a time. The events arrive

@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 
 #include "tests/support/gui.h"
@@ -254,4 +255,133 @@ TEST_F(Button, EnterLeavesTheChildWindowsOfAnotherLibraryAlone) {
     tapKey(VK_RETURN);
     ASSERT_TRUE(pumpUntil([&] { return log.events.size() == 1; }));
     EXPECT_EQ(log.events[0].widget, &button);
+}
+
+namespace {
+
+// The dots per inch the test runs at: the scaled prefix's, or the plain one's 96.
+uint32_t testDpi() {
+    wchar_t value[8] = {};
+    if (!GetEnvironmentVariableW(L"ZARVONA_LOG_PIXELS", value, 8)) return 96;
+    return static_cast<uint32_t>(_wtoi(value));
+}
+
+// The widths of the focus rectangle's left and top sides inside rect, once only the
+// focus has moved between two screenshots: the columns left of the middle third (the
+// rows above it) whose pixels in the middle third changed every other one, as a dotted
+// ring's do; a solid line of the frame that changes with the focus changes whole.
+struct RingWidths {
+    int left = 0, top = 0;
+};
+
+bool dotted(int changed, int count) {
+    return changed * 10 >= count * 3 && changed * 10 <= count * 7;
+}
+
+RingWidths ringWidths(const Screenshot& before, const Screenshot& after, const RECT& rect) {
+    int width = rect.right - rect.left, height = rect.bottom - rect.top;
+    RingWidths found;
+    for (int x = rect.left; x < rect.left + width / 3; x++) {
+        int changed = 0, count = 0;
+        for (int y = rect.top + height / 3; y < rect.bottom - height / 3; y++, count++)
+            changed += before.at(x, y) != after.at(x, y);
+        found.left += dotted(changed, count);
+    }
+    for (int y = rect.top; y < rect.top + height / 3; y++) {
+        int changed = 0, count = 0;
+        for (int x = rect.left + width / 3; x < rect.right - width / 3; x++, count++)
+            changed += before.at(x, y) != after.at(x, y);
+        found.top += dotted(changed, count);
+    }
+    return found;
+}
+
+// 0x00RRGGBB, as the screenshots give colours.
+uint32_t systemColour(int index) {
+    COLORREF colour = GetSysColor(index);
+    return (uint32_t(GetRValue(colour)) << 16) | (uint32_t(GetGValue(colour)) << 8) | GetBValue(colour);
+}
+
+}  // namespace
+
+// The focus rectangle is one pixel at the display's scale wide: 1 at 96 dpi, 2 at 192,
+// on every side, so that it is seen as well as on a screen of 96 dpi.
+TEST_F(Button, TheFocusRectangleIsAsWideAsTheDisplaysScale) {
+    uint32_t dpi = testDpi();
+    int expected = std::max(1, int((dpi + 48) / 96));
+    vexa::Button focused, other;
+    focused.create(0, 120, 40, "Apply");
+    other.create(0, 120, 40, "Other");
+    window.attach(focused, 10, 10);
+    window.attach(other, 10, 60);
+    show();
+    other.focus();
+    ASSERT_TRUE(pumpUntil([&] { return GetFocus() == other.p.hwnd; }));
+    ASSERT_TRUE(pumpUntilPainted(window.p.hwnd));
+    Screenshot before = captureScreen();
+    // By the keyboard, which shows the focus whatever the player's settings.
+    tapKey(VK_TAB);
+    ASSERT_TRUE(pumpUntil([&] { return GetFocus() == focused.p.hwnd; }));
+    RECT rect = windowRect(focused.p.hwnd);
+    RingWidths found;
+    Screenshot after;
+    pumpUntil([&] {
+        after = captureScreen();
+        found = ringWidths(before, after, rect);
+        return found.left == expected && found.top == expected;
+    });
+    saveArtifact(after, ("button_focus_" + std::to_string(dpi)).c_str());
+    EXPECT_EQ(found.left, expected);
+    EXPECT_EQ(found.top, expected);
+}
+
+namespace {
+
+class ButtonAtHighContrast : public testing::Test {
+protected:
+    static void SetUpTestSuite() { vexa::toolkit().init(); }
+    void SetUp() override {
+        if (!GetEnvironmentVariableW(L"ZARVONA_HIGH_CONTRAST", nullptr, 0))
+            GTEST_SKIP() << "ZARVONA_HIGH_CONTRAST is not set: the high-contrast test set-up sets it";
+        ASSERT_EQ(systemColour(COLOR_BTNFACE), 0x000000u) << "the prefix's colours";
+    }
+};
+
+}  // namespace
+
+// Under high contrast a disabled button's text is drawn in the system's disabled text
+// colour on the button face; embossed, as the classic style draws it, it would be drawn
+// twice in the one colour of the scheme's edges and smear.
+TEST_F(ButtonAtHighContrast, ADisabledButtonShowsItsTextInTheDisabledTextColour) {
+    vexa::Window window;
+    window.create(vexa::Window::Centered, 420, 80, "high contrast");
+    vexa::Button browse, apply;
+    browse.create(0, 100, 25, "&Browse ...");
+    apply.create(0, 200, 40, "&Apply patch!");
+    window.attach(browse, 10, 20);
+    window.attach(apply, 210, 20);
+    apply.disable();
+    ASSERT_TRUE(showInFront(window));
+    browse.focus();
+    ASSERT_TRUE(pumpUntilPainted(window.p.hwnd));
+    RECT rect = windowRect(apply.p.hwnd);
+    int inset = GetSystemMetrics(SM_CXEDGE) + 2;
+    InflateRect(&rect, -inset, -inset);
+    uint32_t grey = systemColour(COLOR_GRAYTEXT), edge = systemColour(COLOR_BTNHIGHLIGHT);
+    int greyPixels = 0, edgePixels = 0;
+    Screenshot shot;
+    pumpUntil([&] {
+        shot = captureScreen();
+        greyPixels = edgePixels = 0;
+        for (int y = rect.top; y < rect.bottom; y++) {
+            for (int x = rect.left; x < rect.right; x++) {
+                greyPixels += shot.at(x, y) == grey;
+                edgePixels += shot.at(x, y) == edge;
+            }
+        }
+        return greyPixels > 30 && edgePixels == 0;
+    });
+    saveArtifact(shot, "button_high_contrast_disabled");
+    EXPECT_GT(greyPixels, 30);
+    EXPECT_EQ(edgePixels, 0);
 }

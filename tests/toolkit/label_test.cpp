@@ -7,8 +7,10 @@
 #include <windows.h>
 
 #include "tests/support/gui.h"
+#include "toolkit/editbox.h"
 #include "toolkit/toolkit.h"
 #include "toolkit/window.h"
+#include "toolkit/windows/editbox.h"
 #include "toolkit/windows/label.h"
 #include "toolkit/windows/toolkit.h"
 #include "toolkit/windows/window.h"
@@ -49,6 +51,35 @@ TEST_F(Label, IsLeftAlignedStaticTextWithTheDefaultFont) {
     label.setText(nullptr);
     GetWindowTextW(hwnd, text, 64);
     EXPECT_STREQ(text, L"");
+}
+
+// Alt and the letter marked in a label focus the control after it, as a dialog does for
+// the label of an edit field, whose text is then selected.
+TEST_F(Label, ItsMnemonicFocusesTheControlAfterIt) {
+    vexa::Window window;
+    window.create(vexa::Window::Centered, 300, 120, "label");
+    TestButton first, last;
+    first.create("First", 80, 24);
+    vexa::Label label;
+    label.create(0, 100, 18, "&ROM:");
+    vexa::Editbox field;
+    field.create(0, 200, 24, "zarvona.gba");
+    last.create("Last", 80, 24);
+    window.attach(first, 10, 10);
+    window.attach(label, 10, 40);
+    window.attach(field, 10, 60);
+    window.attach(last, 100, 10);
+    ASSERT_TRUE(showInFront(window));
+    last.focus();
+    ASSERT_TRUE(pumpUntil([&] { return GetFocus() == last.p.hwnd; }));
+    keyDown(VK_MENU);
+    tapKey('R');
+    keyUp(VK_MENU);
+    ASSERT_TRUE(pumpUntil([&] { return GetFocus() == field.p.hwnd; }));
+    DWORD start = 0, end = 0;
+    SendMessageW(field.p.hwnd, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    EXPECT_EQ(start, 0u);
+    EXPECT_EQ(end, 11u);
 }
 
 TEST_F(Label, TheTabKeyPassesOverIt) {

@@ -19,10 +19,12 @@
 #include "tests/support/gui.h"
 #include "toolkit/button.h"
 #include "toolkit/canvas.h"
+#include "toolkit/editbox.h"
 #include "toolkit/label.h"
 #include "toolkit/toolkit.h"
 #include "toolkit/windows/button.h"
 #include "toolkit/windows/canvas.h"
+#include "toolkit/windows/editbox.h"
 #include "toolkit/windows/form_control.h"
 #include "toolkit/windows/label.h"
 #include "toolkit/windows/toolkit.h"
@@ -649,6 +651,89 @@ TEST_F(Window, EscapePressesTheCancelButtonWhileItIsEnabled) {
     tapKey(VK_ESCAPE);
     ASSERT_TRUE(inputHandled());
     EXPECT_EQ(okPressed.events.size(), 1u);
+}
+
+// Enter presses the default button from any control that takes no Enter itself, as in
+// a dialog; a focused push button is pressed instead. The program moves the default
+// from button to button, and the default is the one drawn so.
+TEST_F(Window, EnterPressesTheDefaultButtonThatTheProgramMoves) {
+    vexa::Window window;
+    window.create(vexa::Window::Centered, 300, 200, "default");
+    vexa::Editbox field;
+    field.create(0, 200, 24, "path");
+    vexa::Button apply, another;
+    apply.create(0, 100, 24, "Apply");
+    another.create(0, 100, 24, "Another");
+    window.attach(field, 10, 10);
+    window.attach(apply, 10, 50);
+    window.attach(another, 10, 90);
+    Recorder applied, chosen;
+    apply.onPress = applied.slot();
+    another.onPress = chosen.slot();
+    ASSERT_TRUE(showInFront(window));
+    auto buttonType = [](vexa::Button& button) { return style(button.p.hwnd) & BS_TYPEMASK; };
+    auto enterInField = [&] {
+        field.focus();
+        ASSERT_TRUE(pumpUntil([&] { return GetFocus() == field.p.hwnd; }));
+        tapKey(VK_RETURN);
+        ASSERT_TRUE(inputHandled());
+    };
+
+    // None yet: Enter in the field presses nothing.
+    EXPECT_EQ(buttonType(apply), BS_PUSHBUTTON);
+    enterInField();
+    EXPECT_TRUE(applied.events.empty());
+    EXPECT_TRUE(chosen.events.empty());
+
+    window.setDefaultButton(&apply);
+    EXPECT_EQ(buttonType(apply), BS_DEFPUSHBUTTON);
+    EXPECT_EQ(buttonType(another), BS_PUSHBUTTON);
+    enterInField();
+    ASSERT_EQ(applied.events.size(), 1u);
+    EXPECT_EQ(applied.events[0].type, vexa::EventType::Press);
+    EXPECT_TRUE(chosen.events.empty());
+    // A focused push button takes Enter itself, and the look of the default while it
+    // has the focus, as in a dialog; the default takes it back when the focus leaves.
+    tapKey(VK_TAB);
+    ASSERT_TRUE(pumpUntil([&] { return GetFocus() == apply.p.hwnd; }));
+    tapKey(VK_TAB);
+    ASSERT_TRUE(pumpUntil([&] { return GetFocus() == another.p.hwnd; }));
+    EXPECT_EQ(buttonType(another), BS_DEFPUSHBUTTON);
+    EXPECT_EQ(buttonType(apply), BS_PUSHBUTTON);
+    tapKey(VK_RETURN);
+    ASSERT_TRUE(pumpUntil([&] { return chosen.events.size() == 1; }));
+    EXPECT_EQ(applied.events.size(), 1u);
+    field.focus();
+    ASSERT_TRUE(pumpUntil([&] { return GetFocus() == field.p.hwnd; }));
+    EXPECT_EQ(buttonType(apply), BS_DEFPUSHBUTTON);
+    EXPECT_EQ(buttonType(another), BS_PUSHBUTTON);
+    ASSERT_TRUE(pumpUntilPainted(window.p.hwnd));
+    saveArtifact(captureScreen(), "window_default_button");
+    another.focus();
+    ASSERT_TRUE(pumpUntil([&] { return GetFocus() == another.p.hwnd; }));
+
+    // Moved, the default is the other one, drawn so alone.
+    window.setDefaultButton(&another);
+    EXPECT_EQ(buttonType(apply), BS_PUSHBUTTON);
+    EXPECT_EQ(buttonType(another), BS_DEFPUSHBUTTON);
+    enterInField();
+    EXPECT_EQ(chosen.events.size(), 2u);
+    EXPECT_EQ(applied.events.size(), 1u);
+
+    // Disabled, it takes no Enter; none at all, no button is drawn as the default, the
+    // focused one neither.
+    another.disable();
+    enterInField();
+    EXPECT_EQ(chosen.events.size(), 2u);
+    another.setEnabled(true);
+    window.setDefaultButton(nullptr);
+    EXPECT_EQ(buttonType(another), BS_PUSHBUTTON);
+    apply.focus();
+    ASSERT_TRUE(pumpUntil([&] { return GetFocus() == apply.p.hwnd; }));
+    EXPECT_EQ(buttonType(apply), BS_PUSHBUTTON);
+    enterInField();
+    EXPECT_EQ(chosen.events.size(), 2u);
+    EXPECT_EQ(applied.events.size(), 1u);
 }
 
 // An alert tells screen readers what the window says: they are told of it at once, and

@@ -28,14 +28,50 @@ BSTR wideText(const core::string& text) {
     return SysAllocStringLen(wide, wide.length());
 }
 
+VARIANT selfChild() {
+    VARIANT self;
+    VariantInit(&self);
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    return self;
+}
+
+// The child window of parent at position index (from 1) in the order of Tab; null when
+// there is none.
+HWND childWindow(HWND parent, long index) {
+    if (index < 1) return nullptr;
+    HWND child = GetWindow(parent, GW_CHILD);
+    for (long i = 1; child && i < index; i++) child = GetWindow(child, GW_HWNDNEXT);
+    return child;
+}
+
+long childWindowCount(HWND parent) {
+    long count = 0;
+    for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) count++;
+    return count;
+}
+
+// Releases object once the result of its call is taken.
+HRESULT released(IAccessible* object, HRESULT result) {
+    object->Release();
+    return result;
+}
+
 // The accessible object Windows makes for a window's client area, with a name, a role
-// and a description of the toolkit's own in place of its. Everything else, its children
-// among it, is the standard object's.
+// and a description of the toolkit's own in place of its. For a window of controls
+// (childWindows) the children are its child windows' client objects; everything else is
+// the standard object's, the children of any other control among it.
 class Overridden final : public IAccessible {
 public:
     // Takes over the reference to standard; name and description are copied.
-    Overridden(IAccessible* standard, const core::string& name, const core::string& description, long role)
-        : standard(standard), name(wideText(name)), description(wideText(description)), role(role) {}
+    Overridden(IAccessible* standard, const core::string& name, const core::string& description, long role,
+               HWND window, bool childWindows)
+        : standard(standard),
+          name(wideText(name)),
+          description(wideText(description)),
+          role(role),
+          window(window),
+          childWindows(childWindows) {}
     Overridden(const Overridden&) = delete;
     Overridden& operator=(const Overridden&) = delete;
 
@@ -76,13 +112,19 @@ public:
 
     HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR* text) override {
         if (isSelf(child) && name) return copy(name, text);
+        if (IAccessible* object = childObject(child))
+            return released(object, object->get_accName(selfChild(), text));
         return standard->get_accName(child, text);
     }
     HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT child, BSTR* text) override {
         if (isSelf(child) && description) return copy(description, text);
+        if (IAccessible* object = childObject(child))
+            return released(object, object->get_accDescription(selfChild(), text));
         return standard->get_accDescription(child, text);
     }
     HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* result) override {
+        if (IAccessible* object = childObject(child))
+            return released(object, object->get_accRole(selfChild(), result));
         if (!isSelf(child) || role == 0) return standard->get_accRole(child, result);
         if (!result) return E_POINTER;
         VariantInit(result);
@@ -95,16 +137,32 @@ public:
         return standard->get_accParent(parent);
     }
     HRESULT STDMETHODCALLTYPE get_accChildCount(long* count) override {
-        return standard->get_accChildCount(count);
+        if (!childWindows) return standard->get_accChildCount(count);
+        if (!count) return E_POINTER;
+        *count = childWindowCount(window);
+        return S_OK;
     }
     HRESULT STDMETHODCALLTYPE get_accChild(VARIANT child, IDispatch** object) override {
-        return standard->get_accChild(child, object);
+        if (!childWindows) return standard->get_accChild(child, object);
+        if (!object) return E_POINTER;
+        *object = nullptr;
+        HWND found = child.vt == VT_I4 ? childWindow(window, child.lVal) : nullptr;
+        if (!found) return E_INVALIDARG;
+        return AccessibleObjectFromWindow(found, DWORD(OBJID_CLIENT), IID_IDispatch,
+                                          reinterpret_cast<void**>(object));
     }
     HRESULT STDMETHODCALLTYPE get_accValue(VARIANT child, BSTR* text) override {
         return standard->get_accValue(child, text);
     }
     HRESULT STDMETHODCALLTYPE get_accState(VARIANT child, VARIANT* state) override {
-        return standard->get_accState(child, state);
+        if (IAccessible* object = childObject(child))
+            return released(object, object->get_accState(selfChild(), state));
+        HRESULT result = standard->get_accState(child, state);
+        if (SUCCEEDED(result) && state && state->vt == VT_I4 && isSelf(child) &&
+            (role == ROLE_SYSTEM_CHECKBUTTON || role == ROLE_SYSTEM_RADIOBUTTON) &&
+            SendMessageW(window, BM_GETCHECK, 0, 0) == BST_CHECKED)
+            state->lVal |= STATE_SYSTEM_CHECKED;
+        return result;
     }
     HRESULT STDMETHODCALLTYPE get_accHelp(VARIANT child, BSTR* text) override {
         return standard->get_accHelp(child, text);
@@ -153,6 +211,17 @@ private:
         SysFreeString(description);
     }
 
+    // The object of the child window that child names, for a window of controls; null
+    // for the object itself and any other child. The caller releases it.
+    IAccessible* childObject(const VARIANT& child) const {
+        HWND found = childWindows && child.vt == VT_I4 ? childWindow(window, child.lVal) : nullptr;
+        IAccessible* object = nullptr;
+        if (!found || FAILED(AccessibleObjectFromWindow(found, DWORD(OBJID_CLIENT), accessibleIid,
+                                                        reinterpret_cast<void**>(&object))))
+            return nullptr;
+        return object;
+    }
+
     static HRESULT copy(BSTR source, BSTR* target) {
         if (!target) return E_POINTER;
         *target = SysAllocStringLen(source, SysStringLen(source));
@@ -164,6 +233,8 @@ private:
     BSTR name;
     BSTR description;
     long role;
+    HWND window;        // the native window answered for
+    bool childWindows;  // its children are its child windows (a window of controls)
 };
 
 }  // namespace
@@ -187,6 +258,11 @@ void Accessible::setRole(HWND hwnd, long value) {
     answerFor(hwnd);
 }
 
+void Accessible::answerForChildWindows(HWND hwnd) {
+    childWindows = true;
+    answerFor(hwnd);
+}
+
 void Accessible::answerFor(HWND hwnd) {
     if (!hwnd || answered == hwnd) return;
     if (SetWindowSubclass(hwnd, procedure, subclassId, reinterpret_cast<DWORD_PTR>(this))) answered = hwnd;
@@ -202,7 +278,8 @@ LRESULT CALLBACK Accessible::procedure(HWND hwnd, UINT msg, WPARAM wParam, LPARA
         IAccessible* standard = nullptr;
         if (SUCCEEDED(CreateStdAccessibleObject(hwnd, OBJID_CLIENT, accessibleIid,
                                                 reinterpret_cast<void**>(&standard)))) {
-            auto* object = new (std::nothrow) Overridden(standard, self.name, self.description, self.role);
+            auto* object = new (std::nothrow)
+                Overridden(standard, self.name, self.description, self.role, hwnd, self.childWindows);
             if (!object) {
                 standard->Release();
             } else {

@@ -1,5 +1,7 @@
 #include "toolkit/windows/checkbox.h"
 
+#include <oleacc.h>
+
 #include "core/utf.h"
 #include "toolkit/checkbox.h"
 
@@ -8,6 +10,8 @@ namespace libvexa {
 void pCheckbox::create(uint32_t, uint32_t width, uint32_t height, const char* text) {
     createNative(0, L"BUTTON", text, WS_VISIBLE | WS_TABSTOP | BS_CHECKBOX, width, height);
     useDefaultFont();
+    // What Windows derives itself, with the checked state; Wine reports neither.
+    accessible.setRole(hwnd, ROLE_SYSTEM_CHECKBUTTON);
 }
 
 void pCheckbox::setText(const char* text) {

@@ -77,6 +77,10 @@ void pFormControl::setAccessibleName(const char* name) {
     accessible.setName(hwnd, name);
 }
 
+void pFormControl::setAccessibleDescription(const char* description) {
+    accessible.setDescription(hwnd, description);
+}
+
 void pFormControl::createNative(DWORD extendedStyle, const wchar_t* windowClass, const char* text,
                                 DWORD style, uint32_t width, uint32_t height) {
     core::utf16_copy wideText(text);

@@ -41,6 +41,7 @@ public:
     bool enabled();
     void focus();
     void setAccessibleName(const char* name);
+    void setAccessibleDescription(const char* description);
 
     // The shared first steps of every kind's create: makes the native control of
     // windowClass with the UTF-8 text (null counts as empty), style WS_CHILD | style,

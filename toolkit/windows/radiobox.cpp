@@ -1,5 +1,7 @@
 #include "toolkit/windows/radiobox.h"
 
+#include <oleacc.h>
+
 #include "core/utf.h"
 #include "toolkit/radiobox.h"
 #include "toolkit/toolkit.h"
@@ -14,6 +16,8 @@ void pRadiobox::create(const core::array<vexa::Radiobox*>& group, uint32_t, uint
     for (uint32_t i = 0; i < listed.size(); i++) members.append(listed[i] ? listed[i]->p.id : 0);
     createNative(0, L"BUTTON", text, WS_VISIBLE | WS_TABSTOP | BS_RADIOBUTTON, width, height);
     useDefaultFont();
+    // What Windows derives itself, with the checked state; Wine reports neither.
+    accessible.setRole(hwnd, ROLE_SYSTEM_RADIOBUTTON);
     // An empty group has no first element to compare.
     if (members.size() > 0 && members[0] == id) setChecked();
 }

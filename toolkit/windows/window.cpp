@@ -123,6 +123,7 @@ void pWindow::create(uint32_t flags, uint32_t width, uint32_t height, const char
     hstatus = CreateWindowExW(0, L"msctls_statusbar32", L"", WS_CHILD, 0, 0, 0, 0, hwnd, nullptr, instance,
                               nullptr);
     setUserData(hwnd, this);
+    accessible.answerForChildWindows(hwnd);
     // A dialog hides the underlines of its controls' keyboard mnemonics until the
     // keyboard is used (Alt shows them), unless the user has asked to see them always;
     // a window that is no dialog asks for the same itself.
@@ -285,6 +286,62 @@ void pWindow::cancel() {
     if (!widget || widget->type != vexa::WidgetType::Button) return;
     pButton& button = static_cast<pButton&>(widget->p);
     if (IsWindowEnabled(button.hwnd)) button.command();
+}
+
+namespace {
+
+// The push button of widget identifier id that lives in window, or null.
+pButton* buttonIn(HWND window, uint32_t id) {
+    vexa::Widget* widget = id ? vexa::toolkit().p->lookup(id) : nullptr;
+    if (!widget || widget->type != vexa::WidgetType::Button) return nullptr;
+    pButton& button = static_cast<pButton&>(widget->p);
+    return IsChild(window, button.hwnd) ? &button : nullptr;
+}
+
+// Gives button the look of the default one, or takes it away; a button that has it
+// already is not drawn again.
+void showAsDefault(pButton& button, bool shown) {
+    LONG type = GetWindowLongW(button.hwnd, GWL_STYLE) & BS_TYPEMASK;
+    LONG wanted = shown ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
+    if (type != wanted) SendMessageW(button.hwnd, BM_SETSTYLE, static_cast<WPARAM>(wanted), TRUE);
+}
+
+}  // namespace
+
+void pWindow::setDefaultButton(pButton* button) {
+    if (pButton* old = buttonIn(hwnd, defaultButton)) showAsDefault(*old, false);
+    defaultButton = button ? button->id : 0;
+    if (button) showDefault(GetFocus());
+}
+
+void pWindow::showDefault(HWND focus) {
+    pButton* fallback = buttonIn(hwnd, defaultButton);
+    if (!fallback) return;
+    pButton* shown = fallback;
+    vexa::Widget* focused = focus && IsChild(hwnd, focus) ? vexa::toolkit().p->owner(focus) : nullptr;
+    if (focused && focused->type == vexa::WidgetType::Button) shown = &static_cast<pButton&>(focused->p);
+    for (uint32_t i = 0; i < attachedControls.size(); i++) {
+        pButton* button = buttonIn(hwnd, attachedControls[i]);
+        if (button && button != shown) showAsDefault(*button, false);
+    }
+    showAsDefault(*shown, true);
+}
+
+LRESULT pWindow::defaultId() {
+    pButton* button = buttonIn(hwnd, defaultButton);
+    // The dialog manager finds the button again by these 16 bits (GetDlgItem).
+    if (!button || button->id > 0xFFFF || !IsWindowEnabled(button->hwnd) || !IsWindowVisible(button->hwnd))
+        return 0;
+    return MAKELRESULT(button->id, DC_HASDEFID);
+}
+
+void pWindow::nextControl(HWND control, bool previous, bool handle) {
+    HWND focus = GetFocus();
+    HWND target =
+        handle ? control : GetNextDlgTabItem(hwnd, focus && IsChild(hwnd, focus) ? focus : nullptr, previous);
+    if (!target || !IsChild(hwnd, target)) return;
+    SetFocus(target);
+    if (SendMessageW(target, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) SendMessageW(target, EM_SETSEL, 0, -1);
 }
 
 void pWindow::setBusy(bool busy) {

@@ -19,6 +19,7 @@ class Window;
 
 namespace libvexa {
 
+class pButton;
 class pFormControl;
 class pMenuGroup;
 
@@ -59,6 +60,21 @@ public:
     // IDCANCEL from the dialog manager, for Escape: presses the cancel button, if the
     // window has one and it is enabled.
     void cancel();
+    // Makes button (null for none) the one Enter presses and draws it as the default.
+    void setDefaultButton(pButton* button);
+    // The focus is now on focus (null or outside this window for none): while the
+    // window has a default button, a focused push button of it is drawn as the default
+    // in its place, which Enter presses, and the default button is drawn so again once
+    // the focus is on no push button, as in a dialog.
+    void showDefault(HWND focus);
+    // DM_GETDEFID: the default button while it is an enabled, visible push button of
+    // this window whose identifier fits the answer's 16 bits; 0 for none.
+    LRESULT defaultId();
+    // WM_NEXTDLGCTL, which the dialog manager sends for a label's mnemonic: with
+    // handle set, the focus goes to control; otherwise to the next tab stop after the
+    // focused control (the previous one with previous). An edit field reached so has
+    // its text selected, as in a dialog.
+    void nextControl(HWND control, bool previous, bool handle);
     void setBusy(bool busy);
     void setDroppable(bool droppable);
     const char* dropped(uint32_t index);
@@ -145,6 +161,8 @@ public:
     HWND lastFocus = nullptr;
     // The widget identifier of the push button that Escape presses; 0 for none.
     uint32_t cancelButton = 0;
+    // The widget identifier of the push button that Enter presses; 0 for none.
+    uint32_t defaultButton = 0;
     // The wait cursor shows over the window (WM_SETCURSOR).
     bool busy = false;
     // The window as screen readers see it: a dialog with a description once it alerts.

@@ -95,12 +95,17 @@ LRESULT pToolkit::windowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
     }
 
     case WM_NOTIFY: {
-        // The list view's selection changes and row activations.
+        // The list view's selection changes and row activations; the push button's
+        // drawing stages (NM_CUSTOMDRAW), whose answer goes back to it.
         const NMHDR* header = reinterpret_cast<const NMHDR*>(lParam);
         vexa::Widget* widget = header ? owner(header->hwndFrom) : nullptr;
         if (!widget) break;
         switch (widget->type) {
         case WidgetType::Listbox: static_cast<pListbox&>(widget->p).notify(lParam); break;
+        case WidgetType::Button:
+            if (header->code == NM_CUSTOMDRAW)
+                return static_cast<pButton&>(widget->p).customDraw(*reinterpret_cast<NMCUSTOMDRAW*>(lParam));
+            break;
         default: break;
         }
         break;
@@ -152,10 +157,23 @@ LRESULT pToolkit::windowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
         }
         break;
 
-    case DM_GETDEFID:
-        // Windows are no dialogs, so none has a default button of its own: Enter
-        // presses the push button that has the focus.
-        return focusedDefaultButton(hwnd);
+    case DM_GETDEFID: {
+        // Windows are no dialogs, so the toolkit answers for them: Enter presses the
+        // push button that has the focus, or else the window's default button.
+        LRESULT focused = focusedDefaultButton(hwnd);
+        if (focused || kind != WidgetType::Window) return focused;
+        return static_cast<pWindow*>(p)->defaultId();
+    }
+
+    case WM_NEXTDLGCTL:
+        // The dialog manager moves the focus so for a label's mnemonic: to the label,
+        // then on to the control after it.
+        if (kind == WidgetType::Window) {
+            static_cast<pWindow*>(p)->nextControl(reinterpret_cast<HWND>(wParam), wParam != 0,
+                                                  LOWORD(lParam) != 0);
+            return 0;
+        }
+        break;
 
     case WM_SYSCOMMAND:
         // Keeps the screen saver and monitor power-off from starting while a toolkit
