@@ -21,9 +21,10 @@ namespace {
 
 constexpr uint8_t signature[6] = {'7', 'z', 0xBC, 0xAF, 0x27, 0x1C};
 constexpr uint32_t start_header_size = 32;
-// Headers hold the entries' names and sizes: about a hundred bytes an entry. More than
-// this is no archive of ROMs, and could cost many times as much memory once listed.
-constexpr uint64_t largest_header = 4u << 20;
+// Headers hold the entries' names and sizes: about a hundred bytes an entry, so some
+// twenty thousand entries. More is no archive of ROMs, and could cost up to thirty times
+// as much memory once listed.
+constexpr uint64_t largest_header = 2u << 20;
 constexpr uint64_t largest_entry = 0x7FFFFFFF;
 // The chunks in which packed data is read and filters work.
 constexpr uint32_t chunk_size = 64 * 1024;
@@ -1199,6 +1200,7 @@ sevenzip_result sevenzip_archive::read_files(const uint8_t* at, const uint8_t* e
     if (p.bad || files > UINT32_MAX - 1) return sevenzip_result::damaged;
     const uint8_t* empty_stream = nullptr;
     const uint8_t* empty_file = nullptr;
+    uint64_t empty_file_count = 0;  // bits in empty_file: the entries without bytes when it came
     uint64_t empty_count = 0;
     const uint8_t* name_bytes = nullptr;
     uint64_t name_length = 0;
@@ -1216,6 +1218,7 @@ sevenzip_result sevenzip_archive::read_files(const uint8_t* at, const uint8_t* e
             for (uint64_t i = 0; empty_stream && i < files; i++) empty_count += bit(empty_stream, i);
         } else if (type == id_empty_file) {
             empty_file = field.bits(empty_count);
+            empty_file_count = empty_count;
         } else if (type == id_name) {
             if (field.byte() != 0) return sevenzip_result::damaged;  // names kept elsewhere: never written
             name_bytes = field.at;
@@ -1289,7 +1292,7 @@ sevenzip_result sevenzip_archive::read_files(const uint8_t* at, const uint8_t* e
             in_block++;
             stream++;
         } else {
-            e.folder = !empty_file || !bit(empty_file, empty);
+            e.folder = !empty_file || empty >= empty_file_count || !bit(empty_file, empty);
             empty++;
             if (e.folder) *out++ = '/';
         }

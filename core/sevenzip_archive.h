@@ -17,7 +17,7 @@ enum class sevenzip_result : uint32_t {
     method = 4,      // unsupported: packed with a method or filter this reader does not decode
     dictionary = 5,  // unsupported: decoding needs more than largest_sevenzip_memory for its dictionaries
     too_large = 6,   // unsupported: the entry holds 2 GiB or more, more than a file may have here;
-                     // or the headers take more than 4 MiB
+                     // or the headers take more than 2 MiB
     out_of_memory = 7,  // a block the reader needed could not be had
     no_entry = 8,       // no entry of that index, or one without bytes to extract
     unreadable = 9,     // the archive's bytes could not be read (the source failed)

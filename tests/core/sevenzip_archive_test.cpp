@@ -421,6 +421,8 @@ TEST(SevenZipArchive, AnswersBombsAndHugeClaimsFromTheRecordedSizes) {
         {"coders in a loop",
          archive_of(ten, stored_header(10, 10, 1, {2, 0x01, 0x00, 0x01, 0x00, 0x00, 0x01, 0x01, 0x00})),
          sevenzip_result::damaged, sevenzip_result::no_entry},
+        {"headers of 3 MiB", archive_of(ten, bytes(3 << 20, 0x01)), sevenzip_result::too_large,
+         sevenzip_result::no_entry},
         {"a dictionary of 4 GiB for ten bytes",
          archive_of(ten, stored_header(10, 10, 1, {1, 0x21, 0x21, 0x01, 40})), sevenzip_result::ok,
          sevenzip_result::damaged},
