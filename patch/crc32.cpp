@@ -1,7 +1,5 @@
 #include "patch/crc32.h"
 
-#include <cstring>
-
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #define ZARVONA_CRC32_CLMUL 1
@@ -59,6 +57,23 @@ uint32_t update_blocks(uint32_t crc, const uint8_t* data, uint32_t length) {
     return crc;
 }
 
+// Polynomials over GF(2) modulo the CRC's in register order: bit j stands for x^(31 - j).
+uint32_t multiply_mod(uint32_t a, uint32_t b) {
+    uint32_t product = 0;
+    for (uint32_t bit = 0x80000000u; bit != 0; bit >>= 1) {
+        if (a & bit) product ^= b;
+        b = b & 1 ? (b >> 1) ^ 0xEDB88320u : b >> 1;  // b times x
+    }
+    return product;
+}
+
+// x^e mod P in register order.
+constexpr uint32_t x_power_mod(uint32_t e) {
+    uint32_t value = 0x80000000u;  // x^0
+    for (uint32_t i = 0; i < e; i++) value = value & 1 ? (value >> 1) ^ 0xEDB88320u : value >> 1;
+    return value;
+}
+
 #if ZARVONA_CRC32_CLMUL
 
 // Folding with carry-less multiplication. In the reflected order of this CRC, bit j of
@@ -72,15 +87,8 @@ uint32_t update_blocks(uint32_t crc, const uint8_t* data, uint32_t length) {
 // 64-bit values comes out one degree short in a 128-bit register, so a factor x^e is
 // stored as x^(e-1) mod P, in register order, in the high half of a 64-bit word.
 
-// x^e mod P in register order.
-constexpr uint32_t x_power(uint32_t e) {
-    uint32_t value = 0x80000000u;  // x^0
-    for (uint32_t i = 0; i < e; i++) value = value & 1 ? (value >> 1) ^ 0xEDB88320u : value >> 1;
-    return value;
-}
-
 constexpr uint64_t fold_factor(uint32_t bits) {
-    return uint64_t(x_power(bits - 1)) << 32;
+    return uint64_t(x_power_mod(bits - 1)) << 32;
 }
 
 __attribute__((target("sse2,pclmul"))) __m128i load(const uint8_t* p) {
@@ -152,10 +160,23 @@ uint32_t crc32(const uint8_t* data, uint32_t length, uint32_t previous) {
 }
 
 uint32_t crc32_repeat(uint8_t byte, uint32_t count, uint32_t previous) {
-    uint8_t run[4096];
-    memset(run, byte, sizeof run);
-    for (; count > sizeof run; count -= sizeof run) previous = crc32(run, sizeof run, previous);
-    return crc32(run, count, previous);
+    // The checksum is linear over GF(2) once its preset and final complement cancel: the
+    // checksum of A followed by B is crc(A) x^8|B| + crc(B) mod P. So the checksum of n
+    // copies and x^8n are built together from the bits of n, doubling the run and adding
+    // one byte, in 32 steps at most instead of n.
+    constexpr uint32_t x8 = x_power_mod(8);
+    const uint32_t one_byte = ~crc32_update(0xFFFFFFFFu, byte);
+    uint32_t run = 0;              // checksum of the copies so far
+    uint32_t shift = 0x80000000u;  // x^(8 * copies) mod P; x^0 for none
+    for (int bit = 31; bit >= 0; bit--) {
+        run = multiply_mod(run, shift) ^ run;
+        shift = multiply_mod(shift, shift);
+        if (count >> bit & 1) {
+            run = multiply_mod(run, x8) ^ one_byte;
+            shift = multiply_mod(shift, x8);
+        }
+    }
+    return multiply_mod(previous, shift) ^ run;
 }
 
 uint32_t crc32_portable(const uint8_t* data, uint32_t length) {

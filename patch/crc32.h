@@ -21,7 +21,8 @@ uint32_t crc32(const uint8_t* data, uint32_t length);
 // of b and c one after the other.
 uint32_t crc32(const uint8_t* data, uint32_t length, uint32_t previous);
 
-// The same for count copies of one byte, as padding after earlier bytes.
+// The same for count copies of one byte, as padding after earlier bytes, computed
+// without going over them: its cost grows with the number of count's bits, not with count.
 uint32_t crc32_repeat(uint8_t byte, uint32_t count, uint32_t previous);
 
 // The same checksum with table lookups only, sixteen bytes at a time.
