@@ -238,12 +238,13 @@ TEST(PatchJob, APatchDeclaringAnImageNoFileCanHoldIsDamaged) {
 
 TEST(PatchJob, NoMemoryForTheOutputIsAnOutcome) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__EMSCRIPTEN__)
-    // A whole patch that turns a ROM of 16512 bytes into an image of 2 GiB - 1 bytes,
-    // which a file can hold but this allocator refuses.
+    // A whole patch that turns a ROM of 16512 bytes, its recorded original, into an
+    // image of 2 GiB - 1 bytes, which a file can hold but this allocator refuses.
     PatchJob job;
-    bytes patch = header_only_patch(16512, 0x7FFFFFFF);
+    const bytes rom = pattern_bytes(16512, 3);
+    bytes patch = header_only_patch(16512, 0x7FFFFFFF, zip_crc(rom));
     ASSERT_TRUE(job.takePatch(copied(patch), static_cast<uint32_t>(patch.size())));
-    EXPECT_EQ(onRom(job, pattern_bytes(16512, 3)).outcome, JobOutcome::outOfMemory);
+    EXPECT_EQ(onRom(job, rom).outcome, JobOutcome::outOfMemory);
 #else
     GTEST_SKIP() << "only the sanitizer and WebAssembly builds have allocators that refuse large blocks";
 #endif
@@ -473,6 +474,38 @@ TEST(PatchJob, ALongFileIsReadOnlyAsFarAsItsFirstPartWhenThatIsNoImage) {
     // 2 GiB and more is no file here: refused before a byte.
     EXPECT_FALSE(job.beginRom(uint64_t{1} << 31));
     EXPECT_EQ(job.romRoom(&room), nullptr);
+}
+
+TEST(PatchJob, ADeclaredSizeCostsNothingUntilAChecksumAllowsIt) {
+    // A whole patch of 25 bytes or so declaring an image of 2 GiB - 1, and a ROM of 32 MiB
+    // that is no image of it: of the other recorded size (the engine tries it as that
+    // image), shorter than both (a trimmed copy, perhaps), longer than one (an
+    // over-dumped copy, perhaps). Each is refused without a block of the declared size,
+    // and without a pass over one.
+    const uint32_t romLength = 32u << 20, largest = 0x7FFFFFFF;
+    const bytes rom = pattern_bytes(romLength, 21);
+    const struct {
+        const char* name;
+        uint32_t sizeA, sizeB;
+    } cases[] = {
+        {"of the original's size", romLength, largest},
+        {"of the translation's size", largest, romLength},
+        {"shorter than both", largest - 1, largest},
+        {"longer than the original", romLength / 2, largest},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bytes patch = header_only_patch(c.sizeA, c.sizeB);
+        PatchJob job;
+        ASSERT_TRUE(job.takePatch(copied(patch), static_cast<uint32_t>(patch.size())));
+#if defined(ZARVONA_ALLOCATIONS)
+        largest_array_allocation = 0;
+#endif
+        EXPECT_EQ(onRom(job, rom).outcome, JobOutcome::wrongRom);
+#if defined(ZARVONA_ALLOCATIONS)
+        EXPECT_LE(largest_array_allocation, size_t{64} << 20);
+#endif
+    }
 }
 
 TEST(PatchJob, SmallFilesAreRefusedWithoutABlockOfTheImagesSize) {
