@@ -270,6 +270,60 @@ string full_path(const char* path) {
     return string(full ? utf8_copy(full.get()).data() : "");
 }
 
+string written_path(const char* path) {
+    native_path name(path);
+    DWORD attributes = GetFileAttributesW(name);
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        return string(path);
+    }
+    // Opened through its links, the file tells its own path. A link that leads nowhere
+    // cannot be written through.
+    HANDLE handle = CreateFileW(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return string("");
+    DWORD units = GetFinalPathNameByHandleW(handle, nullptr, 0, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    std::unique_ptr<wchar_t[]> final_name(units ? new (std::nothrow) wchar_t[units + 1]() : nullptr);
+    bool got = final_name && GetFinalPathNameByHandleW(handle, final_name.get(), units + 1,
+                                                       FILE_NAME_NORMALIZED | VOLUME_NAME_DOS) <= units;
+    CloseHandle(handle);
+    if (!got) return string("");
+    return string(utf8_copy(final_name.get()).data());
+}
+
+bool list_folder(const char* folder, void (*each)(const char* name, void* context), void* context) {
+    string pattern(folder);
+    if (pattern.length() > 0 && pattern[pattern.length() - 1] != '\\' &&
+        pattern[pattern.length() - 1] != '/') {
+        pattern.append("\\");
+    }
+    pattern.append("*");
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileExW(native_path(pattern.data()), FindExInfoBasic, &found,
+                                     FindExSearchNameMatch, nullptr, 0);
+    if (search == INVALID_HANDLE_VALUE) return false;
+    do {
+        if (wcscmp(found.cFileName, L".") != 0 && wcscmp(found.cFileName, L"..") != 0) {
+            each(utf8_copy(found.cFileName).data(), context);
+        }
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return true;
+}
+
+bool remove_abandoned(const char* path) {
+    // Sharing nothing: while any program has the file open, it does not open.
+    HANDLE handle = CreateFileW(native_path(path), DELETE | FILE_READ_ATTRIBUTES, 0, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    BY_HANDLE_FILE_INFORMATION information;
+    bool removed =
+        GetFileInformationByHandle(handle, &information) &&
+        !(information.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) &&
+        mark_for_deletion(handle, true);
+    CloseHandle(handle);
+    return removed;
+}
+
 bool path_taken(const char* path) {
     // The attributes of a link itself, not of where it leads: a dangling link has them too.
     if (GetFileAttributesW(native_path(path)) != INVALID_FILE_ATTRIBUTES) return true;

@@ -205,6 +205,8 @@ bool patchArchive(PatchJob& job, const char* archivePath, core::string& message,
         target.assign(archivePath);
         target[folderLength(target.data())] = 0;
         target.append(fileName);
+        // What an earlier job on this archive, killed while it wrote, left beside it goes.
+        core::remove_leftover_temporaries(target.data());
         if (core::path_taken(target.data())) {
             message.assign(fileExistsMessage).replace(filePlaceholder, fileName.data());
             return false;
@@ -241,6 +243,9 @@ bool patchFiles(const char* patchPath, const char* romPath, const char* backupPa
     }
     if (!job.takePatch(patch, patchLength)) return refusal(job, message);
     if (isArchiveName(romPath)) return patchArchive(job, romPath, message, written);
+    // What an earlier job on this ROM, killed while it wrote, left beside it goes first.
+    core::remove_leftover_temporaries(romPath);
+    if (backupPath[0]) core::remove_leftover_temporaries(backupPath);
 
     // Nothing is written before the job is known to succeed: a refused job leaves the ROM
     // and an older backup (perhaps the only clean copy) exactly as they were.

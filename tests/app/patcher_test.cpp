@@ -539,13 +539,14 @@ TEST(Patcher, PatchedImageThatCannotBeWrittenLeavesTheRom) {
     Job job;
     uint32_t (*saved)() = core::temporary_name_number;
     core::temporary_name_number = [] { return 0x7u; };
-    fs::create_directory(job.dir.native("rom.gba.00000007.tmp"));
+    fs::create_directory(job.dir.native("rom.gba.zarvona-00000007.tmp"));
     std::string message;
     EXPECT_FALSE(job.run(false, &message));
     core::temporary_name_number = saved;
     EXPECT_EQ(message, romWriteMessage);
     EXPECT_EQ(job.dir.read("rom.gba"), job.images.original);
-    EXPECT_EQ(job.dir.names(), (std::vector<std::string>{"rom.gba", "rom.gba.00000007.tmp", "zarvona.ups"}));
+    EXPECT_EQ(job.dir.names(),
+              (std::vector<std::string>{"rom.gba", "rom.gba.zarvona-00000007.tmp", "zarvona.ups"}));
 }
 
 TEST(Patcher, FullDiskWhileWritingThePatchedImage) {

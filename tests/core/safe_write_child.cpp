@@ -1,7 +1,7 @@
 // A program that writes a file with the file layer's safe write and stops for good at a
 // chosen step, so that a test can kill it there and see what the killed write left.
 //
-//   safe_write_child rewrite|new PATH write|sync|name
+//   safe_write_child rewrite|new PATH write|sync|name|replace
 //
 // Prints "paused" once it has stopped; a step never reached lets the write finish, and
 // the program prints "done" and exits with 0 (1 when the write failed).
@@ -44,8 +44,11 @@ int stay_before_sync(int descriptor) {
     return real_sync(descriptor);
 }
 
+// "name" stops before the first naming call; "replace" before the one that puts the file
+// in the old one's place, when a named temporary file is all that is left to rename.
 int stay_before_name(int descriptor, const char* from, const char* to, core::naming how) {
     if (strcmp(pause_at, "name") == 0) stay();
+    if (strcmp(pause_at, "replace") == 0 && how == core::naming::replace) stay();
     return real_name(descriptor, from, to, how);
 }
 
@@ -53,7 +56,7 @@ int stay_before_name(int descriptor, const char* from, const char* to, core::nam
 
 int main(int argc, char** argv) {
     if (argc != 4) {
-        fprintf(stderr, "usage: safe_write_child rewrite|new PATH write|sync|name\n");
+        fprintf(stderr, "usage: safe_write_child rewrite|new PATH write|sync|name|replace\n");
         return 2;
     }
     pause_at = argv[3];
