@@ -1208,21 +1208,26 @@ TEST(File, AWriteKilledAtAnyStepLeavesNothingOnceTheNextJobHasLookedAfterIt) {
     struct Case {
         const char* mode;
         const char* step;
-        bool left;  // a named temporary file stays after the kill
+        bool named;  // the temporary file has a name while the child is stopped
+        bool left;   // and stays after the kill
     } cases[] = {
-        {"rewrite", "write", false},
-        {"rewrite", "sync", false},
-        {"new", "write", false},
-        {"new", "sync", false},
 #if defined(_WIN32)
-        {"rewrite", "name", true},
-        {"new", "name", true},
+        {"rewrite", "write", true, false},
+        {"rewrite", "sync", true, false},
+        {"new", "write", true, false},
+        {"new", "sync", true, false},
+        {"rewrite", "name", true, true},
+        {"new", "name", true, true},
 #else
         // Here the file has no name until the last steps.
-        {"rewrite", "name", false},
-        {"new", "name", false},
+        {"rewrite", "write", false, false},
+        {"rewrite", "sync", false, false},
+        {"new", "write", false, false},
+        {"new", "sync", false, false},
+        {"rewrite", "name", false, false},
+        {"new", "name", false, false},
 #endif
-        {"rewrite", "replace", true},
+        {"rewrite", "replace", true, true},
     };
     auto original = pattern_bytes(5000, 34);
     for (const Case& c : cases) {
@@ -1248,8 +1253,8 @@ TEST(File, AWriteKilledAtAnyStepLeavesNothingOnceTheNextJobHasLookedAfterIt) {
         for (const std::string& name : dir.names())
             if (name.find(".zarvona-") != std::string::npos && name.rfind("rom.gba.original", 0) != 0)
                 named = name;
-        EXPECT_EQ(!named.empty(), c.left);
-        EXPECT_TRUE(!named.empty() || holds_unnamed_file(child.id(), dir.path()));
+        EXPECT_EQ(!named.empty(), c.named);
+        EXPECT_TRUE(c.named || holds_unnamed_file(child.id(), dir.path()));
         EXPECT_EQ(core::remove_leftover_temporaries(rom.c_str()), 0u);
         if (!named.empty()) {
             EXPECT_TRUE(dir.exists(named));
@@ -1290,7 +1295,7 @@ TEST(File, OnlyLeftoversOfTheSafeWriteToThatPathAreRemoved) {
     // the very name that are no file.
     const std::vector<std::string> others = {
         "rom.gba.00000000.tmp",
-        "rom.gba.zarvona-3F09A1C2.tmp",
+        "rom.gba.zarvona-ABCDEF12.tmp",
         "rom.gba.zarvona-3f09a1c.tmp",
         "rom.gba.zarvona-3f09a1c2.tmp2",
         "rom.gba.zarvona-3f09a1c2.tm",
