@@ -74,6 +74,33 @@ constexpr uint32_t x_power_mod(uint32_t e) {
     return value;
 }
 
+// Multiplication by x^(8 2^k) mod P, for every k, as four lookups of a byte each: what
+// appending 2^k bytes does to a checksum that came before them. Built once, at first use.
+class shift_tables {
+public:
+    static const shift_tables& get() {
+        static const shift_tables built;
+        return built;
+    }
+    uint32_t shift(int k, uint32_t value) const {
+        const auto& t = table[k];
+        return t[0][value & 0xFF] ^ t[1][(value >> 8) & 0xFF] ^ t[2][(value >> 16) & 0xFF] ^
+               t[3][value >> 24];
+    }
+
+private:
+    shift_tables() {
+        uint32_t power = x_power_mod(8);
+        for (int k = 0; k < 32; k++, power = multiply_mod(power, power)) {
+            for (int part = 0; part < 4; part++) {
+                for (uint32_t byte = 0; byte < 256; byte++)
+                    table[k][part][byte] = multiply_mod(byte << (8 * part), power);
+            }
+        }
+    }
+    uint32_t table[32][4][256];
+};
+
 #if ZARVONA_CRC32_CLMUL
 
 // Folding with carry-less multiplication. In the reflected order of this CRC, bit j of
@@ -161,19 +188,36 @@ uint32_t crc32(const uint8_t* data, uint32_t length, uint32_t previous) {
 
 uint32_t crc32_repeat(uint8_t byte, uint32_t count, uint32_t previous) {
     // The checksum is linear over GF(2) once its preset and final complement cancel: the
+    // checksum of A followed by B is crc(A) x^8|B| + crc(B) mod P. The bytes being equal,
+    // count of them are runs of 2^k for the bits k of count, taken in any order: each run
+    // shifts what came before by x^(8 2^k), four table lookups, and adds its checksum.
+    const shift_tables& shifts = shift_tables::get();
+    uint32_t run = ~crc32_update(0xFFFFFFFFu, byte);  // the checksum of 2^k copies, from k = 0
+    for (int k = 0; k < 32 && (count >> k) != 0; k++) {
+        if (count >> k & 1) previous = shifts.shift(k, previous) ^ run;
+        run = shifts.shift(k, run) ^ run;
+    }
+    return previous;
+}
+
+uint32_t crc32_repeat_block(uint32_t block_crc, uint32_t block_length, uint32_t count, uint32_t previous) {
+    // The checksum is linear over GF(2) once its preset and final complement cancel: the
     // checksum of A followed by B is crc(A) x^8|B| + crc(B) mod P. So the checksum of n
-    // copies and x^8n are built together from the bits of n, doubling the run and adding
-    // one byte, in 32 steps at most instead of n.
-    constexpr uint32_t x8 = x_power_mod(8);
-    const uint32_t one_byte = ~crc32_update(0xFFFFFFFFu, byte);
+    // copies and x^8|copies| are built together from the bits of n, doubling the run and
+    // adding one block, in 32 steps at most instead of n.
+    uint32_t block_shift = 0x80000000u;  // x^(8 * block_length) mod P, by squaring
+    for (uint32_t bits = block_length, power = x_power_mod(8); bits != 0; bits >>= 1) {
+        if (bits & 1) block_shift = multiply_mod(block_shift, power);
+        power = multiply_mod(power, power);
+    }
     uint32_t run = 0;              // checksum of the copies so far
-    uint32_t shift = 0x80000000u;  // x^(8 * copies) mod P; x^0 for none
+    uint32_t shift = 0x80000000u;  // x^(8 * their length) mod P; x^0 for none
     for (int bit = 31; bit >= 0; bit--) {
         run = multiply_mod(run, shift) ^ run;
         shift = multiply_mod(shift, shift);
         if (count >> bit & 1) {
-            run = multiply_mod(run, x8) ^ one_byte;
-            shift = multiply_mod(shift, x8);
+            run = multiply_mod(run, block_shift) ^ block_crc;
+            shift = multiply_mod(shift, block_shift);
         }
     }
     return multiply_mod(previous, shift) ^ run;

@@ -25,6 +25,10 @@ uint32_t crc32(const uint8_t* data, uint32_t length, uint32_t previous);
 // without going over them: its cost grows with the number of count's bits, not with count.
 uint32_t crc32_repeat(uint8_t byte, uint32_t count, uint32_t previous);
 
+// The same for count copies of a block of block_length bytes whose checksum is block_crc,
+// one after the other: an image and its mirrors, told without their bytes.
+uint32_t crc32_repeat_block(uint32_t block_crc, uint32_t block_length, uint32_t count, uint32_t previous);
+
 // The same checksum with table lookups only, sixteen bytes at a time.
 uint32_t crc32_portable(const uint8_t* data, uint32_t length);
 

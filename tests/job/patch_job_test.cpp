@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -474,6 +475,101 @@ TEST(PatchJob, ALongFileIsReadOnlyAsFarAsItsFirstPartWhenThatIsNoImage) {
     // 2 GiB and more is no file here: refused before a byte.
     EXPECT_FALSE(job.beginRom(uint64_t{1} << 31));
     EXPECT_EQ(job.romRoom(&room), nullptr);
+}
+
+namespace {
+
+// An archive in memory that counts what is read of its entries' data and local headers,
+// everything before the central directory: the work of unpacking.
+class CountingSource : public core::zip_source {
+public:
+    CountingSource(const zip_made& made)
+        : inner(made.bytes.data(), made.bytes.size()), dataEnd(made.central[0]) {}
+    uint64_t size() const override { return inner.size(); }
+    bool read(uint64_t offset, uint8_t* destination, uint32_t length) override {
+        if (offset < dataEnd) {
+            entryBytes += length;
+            reads++;
+        }
+        return inner.read(offset, destination, length);
+    }
+    uint64_t entryBytes = 0;
+    uint64_t reads = 0;
+
+private:
+    core::zip_memory inner;
+    uint64_t dataEnd;
+};
+
+struct SearchWork {
+    JobOutcome outcome;
+    uint64_t entryBytes, reads;
+    bytes output;
+};
+
+SearchWork searchArchive(const Images& images, const zip_made& made) {
+    PatchJob job;
+    EXPECT_TRUE(job.takePatch(copied(images.patch), static_cast<uint32_t>(images.patch.size())));
+    CountingSource source(made);
+    core::zip_archive zip;
+    EXPECT_EQ(zip.open(source), core::zip_result::ok);
+    uint32_t index = 0;
+    SearchWork work{JobOutcome::translated, 0, 0, {}};
+    if (job.chooseArchiveRom(zip, &index) && job.takeArchiveRom(zip, index) && job.apply()) {
+        work.output.assign(job.output(), job.output() + job.outputLength());
+    }
+    work.outcome = job.outcome();
+    work.entryBytes = source.entryBytes;
+    work.reads = source.reads;
+    return work;
+}
+
+}  // namespace
+
+TEST(PatchJob, ArchivesOfTheFormatsMostEntriesAreAnsweredInBoundedWork) {
+    // The most entries a .zip file records without zip64, 65,534 here, in two shapes: as
+    // many one-byte ROMs (each of which might be a trimmed copy), and as many central
+    // records all pointing at one deflated entry of 31 MiB (longer than the images, so a
+    // mirror or padded copy, perhaps). The records alone answer the first; the second is
+    // unpacked once, as far as an image, however many records point at it.
+    const uint32_t count = 65534;
+    Images images(1 << 20, (1 << 20) + 3000);
+    const uint64_t image = images.translated.size();
+
+    std::vector<zip_item> ones;
+    for (uint32_t i = 0; i < count; i++) {
+        ones.push_back(zip_file("rom" + std::to_string(i) + ".gba", bytes{static_cast<uint8_t>(i)}, 0));
+    }
+    SearchWork tiny = searchArchive(images, make_zip(ones));
+    EXPECT_EQ(tiny.outcome, JobOutcome::wrongArchiveRom);
+    EXPECT_EQ(tiny.entryBytes, 0u);
+
+    // One of them a trimmed copy of the original: only it is unpacked, once.
+    bytes trimmed = images.original;
+    trimmed.resize(trimmed.size() - 5000);
+    memset(trimmed.data() + trimmed.size() - 100, 0xFF, 100);
+    bytes padded = trimmed;
+    padded.resize(images.original.size(), 0xFF);
+    Images fromPadded(0, 0);
+    fromPadded.original = padded;
+    fromPadded.translated = images.translated;
+    fromPadded.patch = make_patch(padded, images.translated);
+    ones[count / 2] = zip_file("trimmed.gba", trimmed, 0);
+    SearchWork found = searchArchive(fromPadded, make_zip(ones));
+    EXPECT_EQ(found.outcome, JobOutcome::translated);
+    EXPECT_EQ(found.output, images.translated);
+    EXPECT_LE(found.entryBytes, trimmed.size() + 1000);
+
+    zip_made shared = make_zip_of_repeated_record(zip_zeros("rom.gba", 31u << 20), count);
+    SearchWork same = searchArchive(images, shared);
+    EXPECT_EQ(same.outcome, JobOutcome::wrongArchiveRom);
+    // The entry's compressed data, read once, is much less than an image.
+    EXPECT_LE(same.entryBytes, image);
+    EXPECT_LE(same.reads, 2 * image / 65536 + 10);
+    std::cout << "65,534 one-byte entries: " << tiny.entryBytes
+              << " bytes of entries read; with a trimmed copy " << found.entryBytes
+              << "; 65,534 records of one deflated entry: " << same.entryBytes << " bytes in " << same.reads
+              << " reads\n";
 }
 
 TEST(PatchJob, ADeclaredSizeCostsNothingUntilAChecksumAllowsIt) {

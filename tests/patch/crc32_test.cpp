@@ -138,3 +138,19 @@ TEST(Crc32, RepeatOfTheLargestFile) {
     EXPECT_EQ(patch::crc32_repeat(0xFF, largest, 0x669FA5EBu), 0xDFB675BCu);
     EXPECT_EQ(patch::crc32_repeat(0x00, largest, 0x669FA5EBu), 0xDFB675B3u);
 }
+
+TEST(Crc32, RepeatOfABlockEqualsTheRepeatedBytes) {
+    auto block = pattern_bytes(777, 13);
+    uint32_t block_crc = crc32(block.data(), 777);
+    for (uint32_t count : {0u, 1u, 2u, 3u, 7u, 8u, 9u, 40u}) {
+        std::vector<uint8_t> repeated = {'Z'};
+        for (uint32_t i = 0; i < count; i++) repeated.insert(repeated.end(), block.begin(), block.end());
+        EXPECT_EQ(patch::crc32_repeat_block(block_crc, 777, count, crc32_of("Z")),
+                  crc32_bytewise(repeated.data(), static_cast<uint32_t>(repeated.size())))
+            << count;
+    }
+    // As many copies of a one-byte block as the largest file holds: the padding's checksum.
+    std::vector<uint8_t> one(1, 0xA5);
+    EXPECT_EQ(patch::crc32_repeat_block(crc32(one.data(), 1), 1, 0x7FFFFFFF, 0),
+              patch::crc32_repeat(0xA5, 0x7FFFFFFF, 0));
+}
