@@ -184,7 +184,7 @@ bool romWritable(const char* romPath) {
 
 // Only the archive's central directory is read before its ROM entry is known by the
 // sizes and checksums the patch records; then only that entry's data. When no entry is
-// an image as it is, the ROM entries are unpacked one at a time to find the one copy.
+// an image as it is, the records tell which entry is a copy, and only that one is unpacked.
 // The job holds the patch and the ROM, then the ROM and the output.
 bool patchArchive(PatchJob& job, const char* archivePath, core::string& message, core::string* written) {
     core::string fileName, target;
