@@ -1403,6 +1403,33 @@ TEST(File, AFileWithOtherHardLinksIsReplacedUnderItsNameOnly) {
 }
 #endif
 
+#if defined(_WIN32)
+TEST(File, ASymbolicLinkIsWrittenThroughAndStaysALinkUnderWindows) {
+    scratch_directory links, games;
+    auto old_bytes = pattern_bytes(3000, 40), new_bytes = pattern_bytes(4000, 41);
+    games.write("rom.gba", old_bytes);
+    const std::string link = links.path("rom.gba");
+    if (!CreateSymbolicLinkW(core::utf16_copy(link.c_str()).data(),
+                             core::utf16_copy(games.path("rom.gba").c_str()).data(),
+                             SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE)) {
+        GTEST_SKIP() << "no symbolic links here (error " << GetLastError() << ")";
+    }
+    auto is_link = [&] {
+        DWORD attributes = GetFileAttributesW(core::utf16_copy(link.c_str()).data());
+        return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+    };
+    // Wine makes a link of its system's, which Windows programs see as the file itself.
+    if (!is_link()) GTEST_SKIP() << "symbolic links here are no reparse points";
+    EXPECT_TRUE(core::rewrite_file(link.c_str(), new_bytes.data(), 4000));
+    EXPECT_TRUE(is_link());
+    EXPECT_EQ(games.read("rom.gba"), new_bytes);
+    EXPECT_EQ(games.names(), std::vector<std::string>{"rom.gba"});
+    games.write("rom.gba.zarvona-00000009.tmp", old_bytes);
+    EXPECT_EQ(core::remove_leftover_temporaries(link.c_str()), 1u);
+    EXPECT_EQ(games.names(), std::vector<std::string>{"rom.gba"});
+}
+#endif
+
 TEST(Memory, AllocateZeroed) {
     for (uint32_t n : {1u, 4096u, 160000u}) {
         uint8_t* block = core::allocate_zeroed(n);
