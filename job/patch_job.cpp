@@ -214,7 +214,6 @@ bool PatchJob::chooseArchiveRom(const core::zip_archive& zip, uint32_t* index) {
                 continue;
             }
             if (entry.header_offset == triedAt) continue;
-            // Two copies are several ROMs, whatever else the archive holds.
             core::zip_result extracted = core::zip_result::ok;
             bool taken = takeEntry(zip, i, &extracted);
             if (!taken && extracted != core::zip_result::ok && extracted != core::zip_result::declined) {
@@ -226,13 +225,9 @@ bool PatchJob::chooseArchiveRom(const core::zip_archive& zip, uint32_t* index) {
                 triedAt = entry.header_offset;
                 continue;
             }
-            copies++;
-            if (copies == 1) {
-                copy = i;
-                // The copy is kept while later entries are looked at: they need no block
-                // unless the records make them a copy too.
-                continue;
-            }
+            // The first copy is kept while later entries are looked at; a second one makes
+            // several ROMs, whatever else the archive holds.
+            if (++copies == 1) copy = i;
         }
     }
     if (copies == 1) {
