@@ -863,4 +863,34 @@ TEST(UpsTool, HostileHeaderTakesNoMemory) {
     }
 }
 
+TEST(UpsTool, AWholePatchDeclaringTheLargestImageCostsNothingForAWrongRom) {
+    // 25 bytes, the patch's own checksum right, declaring an image of 2 GiB - 1 made from
+    // one of 32 MiB; the ROM is 32 MiB but not that image. apply says "wrong ROM" and info
+    // says neither, each without a block of the declared size or a pass over one: the
+    // peak stays near the ROM's own 32 MiB.
+    Tool tool;
+    tool.dir.write("rom.gba", pattern_bytes(32u << 20, 11));
+    tool.dir.write("hostile.ups", header_only_patch(32u << 20, 0x7FFFFFFF, 1, 2));
+    for (const char* command : {"apply", "info"}) {
+        SCOPED_TRACE(command);
+        auto r = run_process("/usr/bin/time",
+                             {"-f", "%M", "-o", tool.dir.path("peak.txt"), ZARVONA_UPS_TOOL, command,
+                              tool.dir.path("hostile.ups"), tool.dir.path("rom.gba")},
+                             tool.dir.path());
+        EXPECT_EQ(r.exit_code, 1);
+        if (strcmp(command, "apply") == 0) {
+            EXPECT_NE(r.err.find("this is not the original ZARVONA ROM"), std::string::npos) << r.err;
+        }
+        bytes report = tool.dir.read("peak.txt");
+        std::string text(report.begin(), report.end());
+        while (!text.empty() && text.back() == '\n') text.pop_back();
+        long kib = std::strtol(text.c_str() + text.find_last_of('\n') + 1, nullptr, 10);
+        ASSERT_GT(kib, 0) << text;
+        std::cout << command << ": peak memory " << kib << " KiB\n";
+        // The ROM, read once or twice, and the sanitizers' own: far from 2 GiB.
+        EXPECT_LT(kib, 160 * 1024);
+    }
+    EXPECT_EQ(tool.dir.read("rom.gba"), pattern_bytes(32u << 20, 11));
+}
+
 #endif
