@@ -274,6 +274,25 @@ bytes cut(const bytes& rom, size_t length) {
 
 // A trimmed or over-dumped copy of an image is that image: the output is the other image
 // whole, as the patch makes it. Anything else stays a wrong ROM.
+TEST(PatchJob, ATrimmedCopyIsFoundWhateverPaddingWasCut) {
+    // The cut padding's checksum is combined with the file's, whatever its length: a few
+    // bytes past a multiple of 4096, a block, or one byte short of most of the image.
+    bytes original = paddedRom(1 << 20, 300000, 0xFF, 35);
+    bytes translated = original;
+    translated[0x1234] ^= 0x77;
+    bytes patch = make_patch(original, translated);
+    for (size_t padding : {size_t{1}, size_t{63}, size_t{64}, size_t{4095}, size_t{4096}, size_t{4097},
+                           size_t{4096 + 63}, size_t{3 * 4096 + 17}, size_t{(1 << 20) - 300000}}) {
+        SCOPED_TRACE(padding);
+        PatchJob job;
+        ASSERT_TRUE(job.takePatch(copied(patch), static_cast<uint32_t>(patch.size())));
+        Outcome o = onRom(job, cut(original, original.size() - padding));
+        EXPECT_EQ(o.outcome, JobOutcome::translated);
+        EXPECT_EQ(job.fit(), RomFit::trimmed);
+        EXPECT_EQ(o.output, translated);
+    }
+}
+
 TEST(PatchJob, TrimmedAndOverDumpedCopiesAreTheirImage) {
     const size_t mib = 1 << 20;
     // 2 MiB of which 1,700,000 bytes are data, padded with 0xFF; the translation has more
