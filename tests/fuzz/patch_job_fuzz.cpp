@@ -3,7 +3,8 @@
 //   0: the rest splits into an original and a modified image, the patch between them is
 //      made, and a ROM shaped from the original (as it is, trimmed, padded, mirrored, cut
 //      or changed) is streamed into the job in chunks of random sizes. The outcome must
-//      not depend on the chunks, and the original itself must give the modified image.
+//      not depend on the chunks, and the original itself, padded or mirrored, must give
+//      the modified image.
 //   1: the rest is an archive, read through a source that fails at a chosen read, with
 //      the patch of two small images. The job must end with a reason, and with an output
 //      only for a success, the image its outcome names, whichever read fails.
@@ -89,7 +90,9 @@ void rom_in_chunks(const uint8_t* data, size_t size) {
     result whole = stream_rom(original, modified, rom, 0);
     result chunked = stream_rom(original, modified, rom, seed);
     if (whole.outcome != chunked.outcome || whole.output != chunked.output) abort();
-    if (shape % 6 == 0 && !original.empty() && original != modified) {
+    // The original as it is, padded or followed by part of itself again is the original.
+    bool recognisable = shape % 6 == 0 || shape % 6 == 2 || shape % 6 == 3;
+    if (recognisable && !original.empty() && original != modified && rom != modified) {
         if (whole.outcome != JobOutcome::translated || whole.output != modified) abort();
     }
 }
