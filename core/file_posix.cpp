@@ -70,9 +70,13 @@ FILE* stream_on(int handle, const char* mode) {
     return stream;
 }
 
+int refuse_mark(int, bool) {
+    return ENOSYS;
+}
+
 }  // namespace
 
-disk_calls disk_io = {make_unnamed, sync_descriptor, name_file};
+disk_calls disk_io = {make_unnamed, sync_descriptor, name_file, refuse_mark};
 
 FILE* open_stream(const char* path, const char* mode) {
     bool reading = mode[0] == 'r', both = strchr(mode, '+') != nullptr;

@@ -110,6 +110,10 @@ struct disk_calls {
     // the handle while the file is open, otherwise MoveFileExW, or ReplaceFileW, which
     // takes only a closed file.
     int (*name)(int descriptor, const char* from, const char* to, naming how);
+    // Sets (deleted) or clears the mark by which the system deletes the file open as
+    // descriptor once it is closed: FileDispositionInfo under Windows. POSIX systems,
+    // whose temporary files have no name instead, refuse it (ENOSYS).
+    int (*mark)(int descriptor, bool deleted);
 };
 extern disk_calls disk_io;
 

@@ -138,9 +138,14 @@ bool name_exists_error(int error) {
     return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
 }
 
+int mark_descriptor(int descriptor, bool deleted) {
+    HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(descriptor));
+    return mark_for_deletion(handle, deleted) ? 0 : static_cast<int>(GetLastError());
+}
+
 }  // namespace
 
-disk_calls disk_io = {make_unnamed, sync_descriptor, name_file};
+disk_calls disk_io = {make_unnamed, sync_descriptor, name_file, mark_descriptor};
 
 FILE* open_stream(const char* path, const char* mode) {
     FILE* stream = _wfopen(native_path(path), utf16_copy(mode));
@@ -216,13 +221,14 @@ bool create_temporary(const char* target, temporary_file& temporary) {
             if (name_exists_error(static_cast<int>(GetLastError()))) continue;
             return false;
         }
-        // Marked at once: from here on Windows deletes it should the process end.
-        bool marked = mark_for_deletion(handle, true);
+        // Marked at once: from here on Windows deletes it should the process end. Until
+        // then a kill leaves it, empty, for the next job to remove.
         temporary.stream = stream_on(handle);
         if (!temporary.stream) {
-            if (!marked) DeleteFileW(wide);
+            DeleteFileW(wide);
             return false;
         }
+        bool marked = disk_io.mark(_fileno(temporary.stream), true) == 0;
         temporary.name = name;
         temporary.self_removing = marked;
         return true;
@@ -231,23 +237,23 @@ bool create_temporary(const char* target, temporary_file& temporary) {
 }
 
 create_result place_temporary(temporary_file& temporary, const char* target, bool replace) {
-    HANDLE handle = handle_of(temporary.stream);
+    int descriptor = _fileno(temporary.stream);
     // The file must outlive its handle from here on; it is marked again, or deleted by
     // name, if it stays unplaced.
-    if (temporary.self_removing && !mark_for_deletion(handle, false)) return create_result::failed;
+    if (temporary.self_removing && disk_io.mark(descriptor, false) != 0) return create_result::failed;
     const char* name = temporary.name.data();
     if (!replace || !path_taken(target)) {
-        int error = disk_io.name(_fileno(temporary.stream), name, target, naming::new_name);
+        int error = disk_io.name(descriptor, name, target, naming::new_name);
         if (error == 0) return create_result::created;
         if (!replace || !name_exists_error(error)) {
-            if (temporary.self_removing) mark_for_deletion(handle, true);
+            if (temporary.self_removing) disk_io.mark(descriptor, true);
             return name_exists_error(error) ? create_result::name_taken : create_result::failed;
         }
     }
     if (wine_replaces_in_two_steps()) {
-        int error = disk_io.name(_fileno(temporary.stream), name, target, naming::replace);
+        int error = disk_io.name(descriptor, name, target, naming::replace);
         if (error == 0) return create_result::created;
-        if (temporary.self_removing) mark_for_deletion(handle, true);
+        if (temporary.self_removing) disk_io.mark(descriptor, true);
         return create_result::failed;
     }
     // ReplaceFileW takes the new file only once it is closed.

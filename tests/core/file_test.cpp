@@ -1204,30 +1204,35 @@ TEST(File, AWriteKilledAtAnyStepLeavesNothingOnceTheNextJobHasLookedAfterIt) {
     // system removes the temporary file with the process, nothing is left at once; in the
     // last steps, where the file has a name of its own (before the rename over the old
     // file; under Windows from the moment it loses its mark for deletion), it is left,
-    // whole, and the next job's remove_leftover_temporaries removes it, and only it.
+    // whole, and under Windows, empty, between its creation and its mark; the next job's
+    // remove_leftover_temporaries removes it, and only it.
+    enum Left { nothing, empty, whole };  // what of the temporary file stays after the kill
     struct Case {
         const char* mode;
         const char* step;
         bool named;  // the temporary file has a name while the child is stopped
-        bool left;   // and stays after the kill
+        Left left;
     } cases[] = {
 #if defined(_WIN32)
-        {"rewrite", "write", true, false},
-        {"rewrite", "sync", true, false},
-        {"new", "write", true, false},
-        {"new", "sync", true, false},
-        {"rewrite", "name", true, true},
-        {"new", "name", true, true},
+        // Between its creation and its mark for deletion.
+        {"rewrite", "mark", true, empty},
+        {"new", "mark", true, empty},
+        {"rewrite", "write", true, nothing},
+        {"rewrite", "sync", true, nothing},
+        {"new", "write", true, nothing},
+        {"new", "sync", true, nothing},
+        {"rewrite", "name", true, whole},
+        {"new", "name", true, whole},
 #else
         // Here the file has no name until the last steps.
-        {"rewrite", "write", false, false},
-        {"rewrite", "sync", false, false},
-        {"new", "write", false, false},
-        {"new", "sync", false, false},
-        {"rewrite", "name", false, false},
-        {"new", "name", false, false},
+        {"rewrite", "write", false, nothing},
+        {"rewrite", "sync", false, nothing},
+        {"new", "write", false, nothing},
+        {"new", "sync", false, nothing},
+        {"rewrite", "name", false, nothing},
+        {"new", "name", false, nothing},
 #endif
-        {"rewrite", "replace", true, true},
+        {"rewrite", "replace", true, whole},
     };
     auto original = pattern_bytes(5000, 34);
     for (const Case& c : cases) {
@@ -1265,17 +1270,17 @@ TEST(File, AWriteKilledAtAnyStepLeavesNothingOnceTheNextJobHasLookedAfterIt) {
         std::vector<std::string> expected = users;
         if (rewrite) expected.insert(expected.begin(), "rom.gba");
         std::vector<std::string> left = dir.names();
-        if (c.left) {
+        if (c.left != nothing) {
             ASSERT_FALSE(named.empty());
-            // Whole: the content the child writes.
-            std::vector<uint8_t> content(3 << 20);
+            // What the child had written of its content then: all of it, or nothing yet.
+            std::vector<uint8_t> content(c.left == whole ? 3 << 20 : 0);
             for (size_t i = 0; i < content.size(); i++) content[i] = static_cast<uint8_t>(i * 7 + (i >> 12));
             EXPECT_EQ(dir.read(named), content);
             left.erase(std::remove(left.begin(), left.end(), named), left.end());
         }
         EXPECT_EQ(left, expected);
         // The next job on the same path.
-        EXPECT_EQ(core::remove_leftover_temporaries(rom.c_str()), c.left ? 1u : 0u);
+        EXPECT_EQ(core::remove_leftover_temporaries(rom.c_str()), c.left != nothing ? 1u : 0u);
         EXPECT_EQ(dir.names(), expected);
         if (rewrite) {
             EXPECT_EQ(dir.read("rom.gba"), original);
