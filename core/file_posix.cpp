@@ -35,9 +35,9 @@ int name_file(int descriptor, const char* from, const char* to, naming how) {
         return linkat(AT_FDCWD, self.c_str(), AT_FDCWD, to, AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
     }
     if (how == naming::replace) return rename(from, to) == 0 ? 0 : errno;
-        // File systems without the move that refuses an existing name, and C libraries without
-        // renameat2 (emscripten's), get a second name made by link, which refuses one as well,
-        // and the first name removed.
+    // File systems without the move that refuses an existing name, and C libraries without
+    // renameat2 (emscripten's), get a second name made by link, which refuses one as well,
+    // and the first name removed.
 #ifdef RENAME_NOREPLACE
     if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
     if (errno != EINVAL && errno != ENOSYS) return errno;
