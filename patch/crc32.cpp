@@ -179,7 +179,10 @@ uint32_t crc32(const uint8_t* data, uint32_t length) {
     return crc32(data, length, 0);
 }
 
+uint64_t crc32_bytes = 0;
+
 uint32_t crc32(const uint8_t* data, uint32_t length, uint32_t previous) {
+    crc32_bytes += length;
 #if ZARVONA_CRC32_CLMUL
     if (length >= 64 && has_clmul()) return ~update_folding(~previous, data, length);
 #endif

@@ -11,6 +11,10 @@ namespace patch {
 // final register to get the checksum.
 uint32_t crc32_update(uint32_t crc, uint8_t byte);
 
+// How many bytes crc32 has gone over since the program started (crc32_repeat and
+// crc32_repeat_block go over none): tests read it to bound the work of a job.
+extern uint64_t crc32_bytes;
+
 // The checksum of length bytes at data; the same value as crc32_update over every
 // byte in order, computed several bytes at a time: with carry-less multiplication
 // where the processor has it, otherwise as crc32_portable does.

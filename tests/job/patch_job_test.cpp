@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "patch/crc32.h"
 #include "tests/support/patch_maker.h"
 #include "tests/support/scratch.h"
 #include "tests/support/zip_maker.h"
@@ -523,6 +524,7 @@ private:
 struct SearchWork {
     JobOutcome outcome;
     uint64_t entryBytes, reads;
+    uint64_t checksummed;  // by patch::crc32: every ROM byte the job took in, and more
     bytes output;
 };
 
@@ -533,11 +535,13 @@ SearchWork searchArchive(const Images& images, const zip_made& made) {
     core::zip_archive zip;
     EXPECT_EQ(zip.open(source), core::zip_result::ok);
     uint32_t index = 0;
-    SearchWork work{JobOutcome::translated, 0, 0, {}};
+    SearchWork work{JobOutcome::translated, 0, 0, 0, {}};
+    const uint64_t checksummedBefore = patch::crc32_bytes;
     if (job.chooseArchiveRom(zip, &index) && job.takeArchiveRom(zip, index) && job.apply()) {
         work.output.assign(job.output(), job.output() + job.outputLength());
     }
     work.outcome = job.outcome();
+    work.checksummed = patch::crc32_bytes - checksummedBefore;
     work.entryBytes = source.entryBytes;
     work.reads = source.reads;
     return work;
@@ -562,6 +566,7 @@ TEST(PatchJob, ArchivesOfTheFormatsMostEntriesAreAnsweredInBoundedWork) {
     SearchWork tiny = searchArchive(images, make_zip(ones));
     EXPECT_EQ(tiny.outcome, JobOutcome::wrongArchiveRom);
     EXPECT_EQ(tiny.entryBytes, 0u);
+    EXPECT_EQ(tiny.checksummed, 0u);
 
     // One of them a trimmed copy of the original: only it is unpacked, once.
     bytes trimmed = images.original;
@@ -578,6 +583,8 @@ TEST(PatchJob, ArchivesOfTheFormatsMostEntriesAreAnsweredInBoundedWork) {
     EXPECT_EQ(found.outcome, JobOutcome::translated);
     EXPECT_EQ(found.output, images.translated);
     EXPECT_LE(found.entryBytes, trimmed.size() + 1000);
+    // The copy, the engine's input and output, the output's direction: four images.
+    EXPECT_LE(found.checksummed, 4 * image);
 
     zip_made shared = make_zip_of_repeated_record(zip_zeros("rom.gba", 31u << 20), count);
     SearchWork same = searchArchive(images, shared);
@@ -585,10 +592,13 @@ TEST(PatchJob, ArchivesOfTheFormatsMostEntriesAreAnsweredInBoundedWork) {
     // The entry's compressed data, read once, is much less than an image.
     EXPECT_LE(same.entryBytes, image);
     EXPECT_LE(same.reads, 2 * image / 65536 + 10);
-    std::cout << "65,534 one-byte entries: " << tiny.entryBytes
-              << " bytes of entries read; with a trimmed copy " << found.entryBytes
-              << "; 65,534 records of one deflated entry: " << same.entryBytes << " bytes in " << same.reads
-              << " reads\n";
+    // What was inflated, as far as the larger image, is checksummed as each image's first part.
+    EXPECT_LE(same.checksummed, 2 * image);
+    std::cout << "65,534 one-byte entries: " << tiny.entryBytes << " bytes of entries read, "
+              << tiny.checksummed << " checksummed; with a trimmed copy " << found.entryBytes << " read, "
+              << found.checksummed
+              << " checksummed; 65,534 records of one deflated entry: " << same.entryBytes << " bytes in "
+              << same.reads << " reads, " << same.checksummed << " checksummed\n";
 }
 
 TEST(PatchJob, ADeclaredSizeCostsNothingUntilAChecksumAllowsIt) {
@@ -616,7 +626,10 @@ TEST(PatchJob, ADeclaredSizeCostsNothingUntilAChecksumAllowsIt) {
 #if defined(ZARVONA_ALLOCATIONS)
         largest_array_allocation = 0;
 #endif
+        const uint64_t checksummedBefore = patch::crc32_bytes;
         EXPECT_EQ(onRom(job, rom).outcome, JobOutcome::wrongRom);
+        // The ROM's bytes, and an image's first part once more at most: no pass over 2 GiB.
+        EXPECT_LE(patch::crc32_bytes - checksummedBefore, 3 * uint64_t{romLength});
 #if defined(ZARVONA_ALLOCATIONS)
         EXPECT_LE(largest_array_allocation, size_t{64} << 20);
 #endif
