@@ -265,28 +265,83 @@ create_result write_beside(const char* path, const uint8_t* data, uint32_t lengt
 
 uint32_t (*temporary_name_number)() = fresh_number;
 
-string temporary_name(const char* target) {
-    static const char digits[] = "0123456789abcdef";
-    char suffix[] = ".00000000.tmp";
-    const uint32_t suffix_length = sizeof suffix - 1;
-    // The target's own name, cut on a character's start when the suffix would make it
-    // longer than a name may be; the hex digits keep the shorter names apart.
-    string name(target);
+namespace {
+
+// What marks a temporary file of the safe write, before its eight hex digits and after them.
+const char temporary_marker[] = ".zarvona-";
+const char temporary_end[] = ".tmp";
+constexpr uint32_t temporary_digits = 8;
+
+// The length of the part of target that a temporary name beside it begins with: the
+// whole, or its own name cut on a character's start when the marker, the digits and the
+// end would make it longer than a name may be.
+uint32_t temporary_stem(const char* target) {
+    const uint32_t suffix_length = sizeof temporary_marker - 1 + temporary_digits + sizeof temporary_end - 1;
     uint32_t name_start = static_cast<uint32_t>(file_name_part(target) - target);
-    uint32_t end = name.length();
+    uint32_t end = static_cast<uint32_t>(strlen(target));
     if (end - name_start > longest_name_bytes - suffix_length) {
         end = name_start + longest_name_bytes - suffix_length;
-        while (end > name_start && (static_cast<uint8_t>(name[end]) & 0xC0) == 0x80) end--;
-        name[end] = 0;
+        while (end > name_start && (static_cast<uint8_t>(target[end]) & 0xC0) == 0x80) end--;
     }
+    return end;
+}
+
+// True when name (a file's own name) is one that temporary_name gives beside target.
+bool is_temporary_name_of(const char* target, const char* name) {
+    const char* own = file_name_part(target);
+    uint32_t stem = temporary_stem(target) - static_cast<uint32_t>(own - target);
+    if (strncmp(name, own, stem) != 0) return false;
+    name += stem;
+    if (strncmp(name, temporary_marker, sizeof temporary_marker - 1) != 0) return false;
+    name += sizeof temporary_marker - 1;
+    for (uint32_t i = 0; i < temporary_digits; i++, name++) {
+        if (!((*name >= '0' && *name <= '9') || (*name >= 'a' && *name <= 'f'))) return false;
+    }
+    return strcmp(name, temporary_end) == 0;
+}
+
+}  // namespace
+
+string temporary_name(const char* target) {
+    static const char digits[] = "0123456789abcdef";
+    string name(target);
+    name[temporary_stem(target)] = 0;
+    char hex[temporary_digits + 1] = {};
     uint32_t number = temporary_name_number();
-    for (int i = 8; i > 0; i--, number >>= 4) suffix[i] = digits[number & 0xF];
-    name.append(suffix);
+    for (int i = temporary_digits - 1; i >= 0; i--, number >>= 4) hex[i] = digits[number & 0xF];
+    name.append(temporary_marker).append(hex).append(temporary_end);
     return name;
 }
 
+uint32_t remove_leftover_temporaries(const char* path) {
+    string target = written_path(path);
+    if (target.length() == 0) return 0;
+    string folder(target.data());
+    uint32_t folder_length = static_cast<uint32_t>(file_name_part(target.data()) - target.data());
+    folder[folder_length] = 0;
+    struct search {
+        const char* target;
+        const char* folder;
+        uint32_t removed;
+    } found = {target.data(), folder.data(), 0};
+    list_folder(
+        folder_length ? folder.data() : ".",
+        [](const char* name, void* context) {
+            search& s = *static_cast<search*>(context);
+            if (!is_temporary_name_of(s.target, name)) return;
+            string leftover(s.folder);
+            leftover.append(name);
+            if (remove_abandoned(leftover.data())) s.removed++;
+        },
+        &found);
+    return found.removed;
+}
+
 bool rewrite_file(const char* path, const uint8_t* data, uint32_t length) {
-    return write_beside(path, data, length, true) == create_result::created;
+    // Through a symbolic link the file it leads to is replaced, and the link stays.
+    string target = written_path(path);
+    if (target.length() == 0) return false;
+    return write_beside(target.data(), data, length, true) == create_result::created;
 }
 
 create_result write_new_file(const char* path, const uint8_t* data, uint32_t length) {

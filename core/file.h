@@ -136,6 +136,10 @@ uint8_t* read_whole_file(const char* path, uint32_t* length);
 // place in one step (a missing file is made). False when any of this failed: the file at
 // path is then as it was and nothing is left of the attempt.
 //
+// A path that is a symbolic link (or a chain of them) is written through: the file it
+// leads to is replaced so, in its own folder, and the link stays as it was. A file with
+// other hard links is replaced under this name only: the other names keep the old bytes.
+//
 // Durability: the content is on the disk before it takes the name; under POSIX the
 // folder is synced after the rename, so the new name survives a power cut once this
 // returns. Under Windows the name is replaced with ReplaceFileW, which keeps the old
@@ -144,10 +148,12 @@ uint8_t* read_whole_file(const char* path, uint32_t* length);
 //
 // The temporary file, where the system allows, has no name and vanishes should the
 // process end (Linux's unnamed files; under Windows a file marked for deletion until the
-// moment it is placed). Otherwise it is named path followed by "." eight lower-case hex
-// digits and ".tmp" ("rom.gba" -> "rom.gba.3f09a1c2.tmp"), its own name cut short
-// first when that would pass 255 bytes; such a name is made only where nothing of that
-// name exists, and a name that is taken is left alone and another one tried.
+// moment it is placed). Otherwise, and for the last steps, it is named path followed by
+// ".zarvona-", eight lower-case hex digits and ".tmp" ("rom.gba" ->
+// "rom.gba.zarvona-3f09a1c2.tmp"), its own name cut short first when that would pass 255
+// bytes; such a name is made only where nothing of that name exists, and a name that is
+// taken is left alone and another one tried. What a killed process leaves under such a
+// name, remove_leftover_temporaries removes.
 bool rewrite_file(const char* path, const uint8_t* data, uint32_t length);
 
 // Makes a new file at path with exactly the given content, written as rewrite_file
@@ -157,6 +163,13 @@ bool rewrite_file(const char* path, const uint8_t* data, uint32_t length);
 // the name, also when it appeared during the write; failed otherwise. On any result but
 // created nothing is left of the attempt.
 create_result write_new_file(const char* path, const uint8_t* data, uint32_t length);
+
+// Removes what safe writes to path (rewrite_file, write_new_file) left behind when their
+// process was killed in their last steps: files in the folder of the file path leads to,
+// named as their temporary files are named, that no program holds open. Never anything
+// else: no folder, no link, no file of another name, none that a running safe write holds.
+// Returns how many files it removed.
+uint32_t remove_leftover_temporaries(const char* path);
 
 // Where the hex digits of temporary names come from: a different number at every call.
 // Tests put a function of their own here to make names collide.

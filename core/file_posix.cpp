@@ -1,4 +1,6 @@
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -68,9 +70,13 @@ FILE* stream_on(int handle, const char* mode) {
     return stream;
 }
 
+int refuse_mark(int, bool) {
+    return ENOSYS;
+}
+
 }  // namespace
 
-disk_calls disk_io = {make_unnamed, sync_descriptor, name_file};
+disk_calls disk_io = {make_unnamed, sync_descriptor, name_file, refuse_mark};
 
 FILE* open_stream(const char* path, const char* mode) {
     bool reading = mode[0] == 'r', both = strchr(mode, '+') != nullptr;
@@ -125,8 +131,11 @@ bool stream_length(FILE* stream, uint64_t* length) {
 
 bool create_temporary(const char* target, temporary_file& temporary) {
     // An unnamed file in the target's folder: nothing of it remains if the process dies.
+    // Locked, so that once it has a name no other job takes it for a leftover; the lock
+    // goes with the process.
     int handle = disk_io.make_unnamed(folder_of(target).c_str());
     if (handle >= 0) {
+        flock(handle, LOCK_EX | LOCK_NB);
         temporary.stream = stream_on(handle, "w+b");
         temporary.name = "";
         temporary.self_removing = true;
@@ -139,6 +148,7 @@ bool create_temporary(const char* target, temporary_file& temporary) {
         create_result result = create_result::failed;
         temporary.stream = create_stream(name.data(), &result);
         if (result == create_result::created) {
+            flock(fileno(temporary.stream), LOCK_EX | LOCK_NB);
             temporary.name = name;
             temporary.self_removing = false;
             return true;
@@ -213,6 +223,46 @@ string full_path(const char* path) {
     // The same limit as under Windows, so that both behave alike.
     if (utf16_copy(result.c_str()).length() > longest_path_units) return string("");
     return string(result.c_str());
+}
+
+string written_path(const char* path) {
+    std::string at = path;
+    // As many links as the system itself follows in one path.
+    for (int hops = 0; hops < 40; hops++) {
+        struct stat status;
+        if (lstat(at.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return string(at.c_str());
+        std::vector<char> leads(static_cast<size_t>(status.st_size > 0 ? status.st_size : PATH_MAX) + 1);
+        ssize_t length = readlink(at.c_str(), leads.data(), leads.size());
+        if (length <= 0 || static_cast<size_t>(length) >= leads.size()) return string("");
+        std::string next(leads.data(), static_cast<size_t>(length));
+        // A relative link leads from the folder that holds it.
+        if (next[0] != '/' && file_name_part(at.c_str()) != at.c_str())
+            next = folder_of(at.c_str()) + "/" + next;
+        at = next;
+    }
+    return string("");
+}
+
+bool list_folder(const char* folder, void (*each)(const char* name, void* context), void* context) {
+    DIR* listing = opendir(folder);
+    if (!listing) return false;
+    while (const dirent* entry = readdir(listing)) {
+        if (strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0) each(entry->d_name, context);
+    }
+    closedir(listing);
+    return true;
+}
+
+bool remove_abandoned(const char* path) {
+    int handle = ::open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (handle < 0) return false;
+    struct stat opened, named;
+    // Still the file that was opened, and held by no one: its job is over.
+    bool removed = fstat(handle, &opened) == 0 && S_ISREG(opened.st_mode) &&
+                   flock(handle, LOCK_EX | LOCK_NB) == 0 && lstat(path, &named) == 0 &&
+                   named.st_dev == opened.st_dev && named.st_ino == opened.st_ino && unlink(path) == 0;
+    ::close(handle);
+    return removed;
 }
 
 bool path_taken(const char* path) {

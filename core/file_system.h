@@ -41,8 +41,10 @@ struct temporary_file {
 
 // Makes the temporary file of the safe write in the folder of target: where the system
 // has them, one that no other program sees and that vanishes with the process; otherwise
-// a new file named temporary_name(target), never one that exists. False when none
-// could be made.
+// a new file named temporary_name(target), never one that exists. Either way the file is
+// held (POSIX: locked; Windows: open, which keeps out an opener that shares nothing) so
+// that remove_abandoned leaves it alone while this process lives. False when none could
+// be made.
 bool create_temporary(const char* target, temporary_file& temporary);
 
 // Gives the complete temporary file target's name. With replace, whatever file has that
@@ -54,10 +56,24 @@ bool create_temporary(const char* target, temporary_file& temporary);
 // may be closed on the way (null then).
 create_result place_temporary(temporary_file& temporary, const char* target, bool replace);
 
-// The name of a new temporary file beside target: target followed by "." eight hex digits
-// from temporary_name_number and ".tmp", its own name cut short first on a character's
-// start when the whole would pass 255 bytes. A different name at every call.
+// The name of a new temporary file beside target: target followed by ".zarvona-", eight
+// hex digits from temporary_name_number and ".tmp", its own name cut short first on a
+// character's start when the whole would pass 255 bytes. A different name at every call.
 string temporary_name(const char* target);
+
+// The path of the file that writing path through its name changes: path itself, or,
+// when it is a symbolic link, where it leads, followed link by link to a name that is no
+// link (which need not exist). The empty text for links that lead in a circle or too far.
+string written_path(const char* path);
+
+// Calls each with every name in folder (UTF-8, "." and ".." left out) and context. False
+// when the folder cannot be read.
+bool list_folder(const char* folder, void (*each)(const char* name, void* context), void* context);
+
+// Removes the file at path when it is a file on a disk (not a folder or a link) that no
+// program holds open; the safe write holds its temporary file so (create_temporary) until
+// it is placed or dropped. True when the file was removed.
+bool remove_abandoned(const char* path);
 
 // How many temporary names are tried before giving up: all of them taken means
 // something else is wrong.
@@ -94,6 +110,10 @@ struct disk_calls {
     // the handle while the file is open, otherwise MoveFileExW, or ReplaceFileW, which
     // takes only a closed file.
     int (*name)(int descriptor, const char* from, const char* to, naming how);
+    // Sets (deleted) or clears the mark by which the system deletes the file open as
+    // descriptor once it is closed: FileDispositionInfo under Windows. POSIX systems,
+    // whose temporary files have no name instead, refuse it (ENOSYS).
+    int (*mark)(int descriptor, bool deleted);
 };
 extern disk_calls disk_io;
 

@@ -138,9 +138,14 @@ bool name_exists_error(int error) {
     return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
 }
 
+int mark_descriptor(int descriptor, bool deleted) {
+    HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(descriptor));
+    return mark_for_deletion(handle, deleted) ? 0 : static_cast<int>(GetLastError());
+}
+
 }  // namespace
 
-disk_calls disk_io = {make_unnamed, sync_descriptor, name_file};
+disk_calls disk_io = {make_unnamed, sync_descriptor, name_file, mark_descriptor};
 
 FILE* open_stream(const char* path, const char* mode) {
     FILE* stream = _wfopen(native_path(path), utf16_copy(mode));
@@ -216,13 +221,14 @@ bool create_temporary(const char* target, temporary_file& temporary) {
             if (name_exists_error(static_cast<int>(GetLastError()))) continue;
             return false;
         }
-        // Marked at once: from here on Windows deletes it should the process end.
-        bool marked = mark_for_deletion(handle, true);
+        // Marked at once: from here on Windows deletes it should the process end. Until
+        // then a kill leaves it, empty, for the next job to remove.
         temporary.stream = stream_on(handle);
         if (!temporary.stream) {
-            if (!marked) DeleteFileW(wide);
+            DeleteFileW(wide);
             return false;
         }
+        bool marked = disk_io.mark(_fileno(temporary.stream), true) == 0;
         temporary.name = name;
         temporary.self_removing = marked;
         return true;
@@ -231,23 +237,23 @@ bool create_temporary(const char* target, temporary_file& temporary) {
 }
 
 create_result place_temporary(temporary_file& temporary, const char* target, bool replace) {
-    HANDLE handle = handle_of(temporary.stream);
+    int descriptor = _fileno(temporary.stream);
     // The file must outlive its handle from here on; it is marked again, or deleted by
     // name, if it stays unplaced.
-    if (temporary.self_removing && !mark_for_deletion(handle, false)) return create_result::failed;
+    if (temporary.self_removing && disk_io.mark(descriptor, false) != 0) return create_result::failed;
     const char* name = temporary.name.data();
     if (!replace || !path_taken(target)) {
-        int error = disk_io.name(_fileno(temporary.stream), name, target, naming::new_name);
+        int error = disk_io.name(descriptor, name, target, naming::new_name);
         if (error == 0) return create_result::created;
         if (!replace || !name_exists_error(error)) {
-            if (temporary.self_removing) mark_for_deletion(handle, true);
+            if (temporary.self_removing) disk_io.mark(descriptor, true);
             return name_exists_error(error) ? create_result::name_taken : create_result::failed;
         }
     }
     if (wine_replaces_in_two_steps()) {
-        int error = disk_io.name(_fileno(temporary.stream), name, target, naming::replace);
+        int error = disk_io.name(descriptor, name, target, naming::replace);
         if (error == 0) return create_result::created;
-        if (temporary.self_removing) mark_for_deletion(handle, true);
+        if (temporary.self_removing) disk_io.mark(descriptor, true);
         return create_result::failed;
     }
     // ReplaceFileW takes the new file only once it is closed.
@@ -268,6 +274,60 @@ string full_path(const char* path) {
     DWORD length = 0;
     std::unique_ptr<wchar_t[]> full = absolute_wide(utf16_copy(path), &length);
     return string(full ? utf8_copy(full.get()).data() : "");
+}
+
+string written_path(const char* path) {
+    native_path name(path);
+    DWORD attributes = GetFileAttributesW(name);
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        return string(path);
+    }
+    // Opened through its links, the file tells its own path. A link that leads nowhere
+    // cannot be written through.
+    HANDLE handle = CreateFileW(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return string("");
+    DWORD units = GetFinalPathNameByHandleW(handle, nullptr, 0, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    std::unique_ptr<wchar_t[]> final_name(units ? new (std::nothrow) wchar_t[units + 1]() : nullptr);
+    bool got = final_name && GetFinalPathNameByHandleW(handle, final_name.get(), units + 1,
+                                                       FILE_NAME_NORMALIZED | VOLUME_NAME_DOS) <= units;
+    CloseHandle(handle);
+    if (!got) return string("");
+    return string(utf8_copy(final_name.get()).data());
+}
+
+bool list_folder(const char* folder, void (*each)(const char* name, void* context), void* context) {
+    string pattern(folder);
+    if (pattern.length() > 0 && pattern[pattern.length() - 1] != '\\' &&
+        pattern[pattern.length() - 1] != '/') {
+        pattern.append("\\");
+    }
+    pattern.append("*");
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileExW(native_path(pattern.data()), FindExInfoBasic, &found,
+                                     FindExSearchNameMatch, nullptr, 0);
+    if (search == INVALID_HANDLE_VALUE) return false;
+    do {
+        if (wcscmp(found.cFileName, L".") != 0 && wcscmp(found.cFileName, L"..") != 0) {
+            each(utf8_copy(found.cFileName).data(), context);
+        }
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return true;
+}
+
+bool remove_abandoned(const char* path) {
+    // Sharing nothing: while any program has the file open, it does not open.
+    HANDLE handle = CreateFileW(native_path(path), DELETE | FILE_READ_ATTRIBUTES, 0, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    BY_HANDLE_FILE_INFORMATION information;
+    bool removed =
+        GetFileInformationByHandle(handle, &information) &&
+        !(information.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) &&
+        mark_for_deletion(handle, true);
+    CloseHandle(handle);
+    return removed;
 }
 
 bool path_taken(const char* path) {

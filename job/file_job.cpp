@@ -184,7 +184,7 @@ bool romWritable(const char* romPath) {
 
 // Only the archive's central directory is read before its ROM entry is known by the
 // sizes and checksums the patch records; then only that entry's data. When no entry is
-// an image as it is, the ROM entries are unpacked one at a time to find the one copy.
+// an image as it is, the records tell which entry is a copy, and only that one is unpacked.
 // The job holds the patch and the ROM, then the ROM and the output.
 bool patchArchive(PatchJob& job, const char* archivePath, core::string& message, core::string* written) {
     core::string fileName, target;
@@ -205,6 +205,8 @@ bool patchArchive(PatchJob& job, const char* archivePath, core::string& message,
         target.assign(archivePath);
         target[folderLength(target.data())] = 0;
         target.append(fileName);
+        // What an earlier job on this archive, killed while it wrote, left beside it goes.
+        core::remove_leftover_temporaries(target.data());
         if (core::path_taken(target.data())) {
             message.assign(fileExistsMessage).replace(filePlaceholder, fileName.data());
             return false;
@@ -241,6 +243,9 @@ bool patchFiles(const char* patchPath, const char* romPath, const char* backupPa
     }
     if (!job.takePatch(patch, patchLength)) return refusal(job, message);
     if (isArchiveName(romPath)) return patchArchive(job, romPath, message, written);
+    // What an earlier job on this ROM, killed while it wrote, left beside it goes first.
+    core::remove_leftover_temporaries(romPath);
+    if (backupPath[0]) core::remove_leftover_temporaries(backupPath);
 
     // Nothing is written before the job is known to succeed: a refused job leaves the ROM
     // and an older backup (perhaps the only clean copy) exactly as they were.

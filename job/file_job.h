@@ -14,6 +14,10 @@
 // complete, verified image, or not at all (core::rewrite_file); a refused job leaves
 // both exactly as they were.
 //
+// A job killed while it wrote may leave a temporary file beside the ROM, the backup or
+// the archive (core::rewrite_file); the next job on the same path removes it first
+// (core::remove_leftover_temporaries), and nothing else.
+//
 // An archive is never written: the ROM is the one entry in it whose name and recorded
 // size and CRC-32 make it the patch's original or patched image (or, when none does, the
 // one ROM entry that is a trimmed or over-dumped copy of one), and its patched image

@@ -55,6 +55,44 @@ bool allBytes(const uint8_t* data, uint32_t length, uint8_t byte) {
 // The padding that trimming tools cut from a ROM's end, and that dumpers append.
 const uint8_t paddings[] = {0xFF, 0x00};
 
+// What an archive's records say of an entry as a copy of an image, before its bytes.
+enum class RecordedFit {
+    none,       // by its size and CRC-32 it is no trimmed, padded or mirrored copy of either
+    copy,       // its CRC-32 is that of such a copy: its bytes are to confirm it
+    bytesTell,  // longer than an image but no whole number of repeats: a mirror whose last
+                // repeat is partial, which only its bytes can tell
+};
+
+// Judges an entry of neither image by its recorded size and CRC-32 alone: the image's
+// recorded CRC-32 run on over the padding, or repeated, must give the entry's, and the
+// entry's run on over the cut padding the image's. Logarithmic in the sizes. An entry
+// whose size lies in its zip64 field, or that AES encryption leaves without a CRC-32, is
+// left to its bytes: unpacking it says what this reader makes of it.
+RecordedFit judgeRecorded(const core::zip_entry& entry, const patch::ups_summary& summary) {
+    const uint32_t zip64Marker = 0xFFFFFFFF;
+    const uint16_t methodAes = 99;
+    if (entry.size == zip64Marker || entry.method == methodAes) return RecordedFit::bytesTell;
+    const uint32_t length = entry.size, crc = entry.crc32;
+    const uint32_t sizes[] = {summary.size_a, summary.size_b},
+                   crcs[] = {summary.checksum_a, summary.checksum_b};
+    RecordedFit fit = RecordedFit::none;
+    for (int image = 0; image < 2 && length > 0; image++) {
+        uint32_t size = sizes[image];
+        if (size == 0 || size == length) continue;
+        for (uint8_t pad : paddings) {
+            bool trimmed = size > length && patch::crc32_repeat(pad, size - length, crc) == crcs[image];
+            bool padded = size < length && patch::crc32_repeat(pad, length - size, crcs[image]) == crc;
+            if (trimmed || padded) return RecordedFit::copy;
+        }
+        if (size < length && length % size == 0 &&
+            patch::crc32_repeat_block(crcs[image], size, length / size, 0) == crc) {
+            return RecordedFit::copy;
+        }
+        if (size < length && length % size != 0) fit = RecordedFit::bytesTell;
+    }
+    return fit;
+}
+
 }  // namespace
 
 PatchJob::PatchJob()
@@ -157,32 +195,44 @@ bool PatchJob::chooseArchiveRom(const core::zip_archive& zip, uint32_t* index) {
     case ArchiveRom::several: return finish(JobOutcome::severalRoms);
     case ArchiveRom::wrong: break;
     }
-    // No entry is an image as it is: a trimmed or over-dumped copy may be. Each ROM entry
-    // is unpacked and recognised in turn; the one that is a copy is kept.
-    uint32_t copies = 0, copy = noEntry, last = noEntry;
+    // No entry is an image as it is: a trimmed or over-dumped copy may be. What the
+    // archive records of each ROM entry says whether it is one; only such an entry is
+    // unpacked, to confirm it by its bytes, and only those that the records cannot tell
+    // (partial mirrors) besides, each at most as far as an image until its first part is
+    // one. Records that point at data already unpacked are not unpacked again.
+    uint32_t copies = 0, copy = noEntry;
+    uint32_t triedAt = noEntry;  // where the last entry unpacked in vain begins
     core::zip_result failure = core::zip_result::ok;
     finish(JobOutcome::wrongArchiveRom);
-    for (uint32_t i = 0; i < zip.count(); i++) {
-        if (!isRomEntryName(zip.entry(i).name)) continue;
-        core::zip_result extracted = core::zip_result::ok;
-        bool taken = takeEntry(zip, i, &extracted);
-        if (!taken && extracted != core::zip_result::ok && extracted != core::zip_result::declined) {
-            failure = extracted;
+    const RecordedFit passes[] = {RecordedFit::copy, RecordedFit::bytesTell};
+    for (RecordedFit wanted : passes) {
+        for (uint32_t i = 0; i < zip.count() && copies < 2; i++) {
+            const core::zip_entry& entry = zip.entry(i);
+            if (!isRomEntryName(entry.name) || judgeRecorded(entry, summary) != wanted) continue;
+            if (copy != noEntry && entry.header_offset == zip.entry(copy).header_offset) {
+                copies++;
+                continue;
+            }
+            if (entry.header_offset == triedAt) continue;
+            core::zip_result extracted = core::zip_result::ok;
+            bool taken = takeEntry(zip, i, &extracted);
+            if (!taken && extracted != core::zip_result::ok && extracted != core::zip_result::declined) {
+                failure = extracted;
+            }
+            bool recognised = taken && recogniseCopy();
+            if (result == JobOutcome::outOfMemory) return refuse(JobOutcome::outOfMemory);
+            if (!recognised) {
+                triedAt = entry.header_offset;
+                continue;
+            }
+            // The first copy is kept while later entries are looked at; a second one makes
+            // several ROMs, whatever else the archive holds.
+            if (++copies == 1) copy = i;
         }
-        last = noEntry;
-        if (taken && recogniseCopy()) {
-            copies++;
-            copy = i;
-            last = i;
-        }
-        if (result == JobOutcome::outOfMemory) return refuse(JobOutcome::outOfMemory);
-        // Only the last one recognised is kept: the next one needs the memory.
-        if (last == noEntry) releaseRom();
-        if (copies > 1) break;
     }
     if (copies == 1) {
-        // A later entry was looked at after it: the copy is unpacked again.
-        if (last != copy && !(takeEntry(zip, copy, nullptr) && recogniseCopy())) return false;
+        // Another entry was unpacked after the copy: the copy is unpacked again.
+        if (romEntry != copy && !(takeEntry(zip, copy, nullptr) && recogniseCopy())) return false;
         *index = copy;
         return true;
     }

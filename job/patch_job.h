@@ -77,8 +77,10 @@ public:
     // Chooses the archive's ROM entry by what the patch records: the one entry that the
     // central directory shows to be an image (findArchiveRom), before anything is
     // unpacked; when none is, the one ROM entry that is a trimmed or over-dumped copy of
-    // an image, unpacked one at a time (a trimmed one at most to the recorded size, a
-    // longer one only past its first part when that is the image). *index receives it.
+    // an image, as its recorded size and CRC-32 show, unpacked once to confirm it by its
+    // bytes; entries the records cannot tell (a mirror whose last repeat is partial) are
+    // unpacked too, each only as far as an image until its first part is one, and data
+    // that several records point at only once. *index receives it.
     // False with noRom, severalRoms or wrongArchiveRom; with the archive's failure when
     // an entry that might be the ROM could not be unpacked; or damagedPatch.
     bool chooseArchiveRom(const core::zip_archive& zip, uint32_t* index);

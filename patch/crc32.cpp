@@ -1,7 +1,5 @@
 #include "patch/crc32.h"
 
-#include <cstring>
-
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #define ZARVONA_CRC32_CLMUL 1
@@ -59,6 +57,50 @@ uint32_t update_blocks(uint32_t crc, const uint8_t* data, uint32_t length) {
     return crc;
 }
 
+// Polynomials over GF(2) modulo the CRC's in register order: bit j stands for x^(31 - j).
+uint32_t multiply_mod(uint32_t a, uint32_t b) {
+    uint32_t product = 0;
+    for (uint32_t bit = 0x80000000u; bit != 0; bit >>= 1) {
+        if (a & bit) product ^= b;
+        b = b & 1 ? (b >> 1) ^ 0xEDB88320u : b >> 1;  // b times x
+    }
+    return product;
+}
+
+// x^e mod P in register order.
+constexpr uint32_t x_power_mod(uint32_t e) {
+    uint32_t value = 0x80000000u;  // x^0
+    for (uint32_t i = 0; i < e; i++) value = value & 1 ? (value >> 1) ^ 0xEDB88320u : value >> 1;
+    return value;
+}
+
+// Multiplication by x^(8 2^k) mod P, for every k, as four lookups of a byte each: what
+// appending 2^k bytes does to a checksum that came before them. Built once, at first use.
+class shift_tables {
+public:
+    static const shift_tables& get() {
+        static const shift_tables built;
+        return built;
+    }
+    uint32_t shift(int k, uint32_t value) const {
+        const auto& t = table[k];
+        return t[0][value & 0xFF] ^ t[1][(value >> 8) & 0xFF] ^ t[2][(value >> 16) & 0xFF] ^
+               t[3][value >> 24];
+    }
+
+private:
+    shift_tables() {
+        uint32_t power = x_power_mod(8);
+        for (int k = 0; k < 32; k++, power = multiply_mod(power, power)) {
+            for (int part = 0; part < 4; part++) {
+                for (uint32_t byte = 0; byte < 256; byte++)
+                    table[k][part][byte] = multiply_mod(byte << (8 * part), power);
+            }
+        }
+    }
+    uint32_t table[32][4][256];
+};
+
 #if ZARVONA_CRC32_CLMUL
 
 // Folding with carry-less multiplication. In the reflected order of this CRC, bit j of
@@ -72,15 +114,8 @@ uint32_t update_blocks(uint32_t crc, const uint8_t* data, uint32_t length) {
 // 64-bit values comes out one degree short in a 128-bit register, so a factor x^e is
 // stored as x^(e-1) mod P, in register order, in the high half of a 64-bit word.
 
-// x^e mod P in register order.
-constexpr uint32_t x_power(uint32_t e) {
-    uint32_t value = 0x80000000u;  // x^0
-    for (uint32_t i = 0; i < e; i++) value = value & 1 ? (value >> 1) ^ 0xEDB88320u : value >> 1;
-    return value;
-}
-
 constexpr uint64_t fold_factor(uint32_t bits) {
-    return uint64_t(x_power(bits - 1)) << 32;
+    return uint64_t(x_power_mod(bits - 1)) << 32;
 }
 
 __attribute__((target("sse2,pclmul"))) __m128i load(const uint8_t* p) {
@@ -144,7 +179,10 @@ uint32_t crc32(const uint8_t* data, uint32_t length) {
     return crc32(data, length, 0);
 }
 
+uint64_t crc32_bytes = 0;
+
 uint32_t crc32(const uint8_t* data, uint32_t length, uint32_t previous) {
+    crc32_bytes += length;
 #if ZARVONA_CRC32_CLMUL
     if (length >= 64 && has_clmul()) return ~update_folding(~previous, data, length);
 #endif
@@ -152,10 +190,40 @@ uint32_t crc32(const uint8_t* data, uint32_t length, uint32_t previous) {
 }
 
 uint32_t crc32_repeat(uint8_t byte, uint32_t count, uint32_t previous) {
-    uint8_t run[4096];
-    memset(run, byte, sizeof run);
-    for (; count > sizeof run; count -= sizeof run) previous = crc32(run, sizeof run, previous);
-    return crc32(run, count, previous);
+    // The checksum is linear over GF(2) once its preset and final complement cancel: the
+    // checksum of A followed by B is crc(A) x^8|B| + crc(B) mod P. The bytes being equal,
+    // count of them are runs of 2^k for the bits k of count, taken in any order: each run
+    // shifts what came before by x^(8 2^k), four table lookups, and adds its checksum.
+    const shift_tables& shifts = shift_tables::get();
+    uint32_t run = ~crc32_update(0xFFFFFFFFu, byte);  // the checksum of 2^k copies, from k = 0
+    for (int k = 0; k < 32 && (count >> k) != 0; k++) {
+        if (count >> k & 1) previous = shifts.shift(k, previous) ^ run;
+        run = shifts.shift(k, run) ^ run;
+    }
+    return previous;
+}
+
+uint32_t crc32_repeat_block(uint32_t block_crc, uint32_t block_length, uint32_t count, uint32_t previous) {
+    // The checksum is linear over GF(2) once its preset and final complement cancel: the
+    // checksum of A followed by B is crc(A) x^8|B| + crc(B) mod P. So the checksum of n
+    // copies and x^8|copies| are built together from the bits of n, doubling the run and
+    // adding one block, in 32 steps at most instead of n.
+    uint32_t block_shift = 0x80000000u;  // x^(8 * block_length) mod P, by squaring
+    for (uint32_t bits = block_length, power = x_power_mod(8); bits != 0; bits >>= 1) {
+        if (bits & 1) block_shift = multiply_mod(block_shift, power);
+        power = multiply_mod(power, power);
+    }
+    uint32_t run = 0;              // checksum of the copies so far
+    uint32_t shift = 0x80000000u;  // x^(8 * their length) mod P; x^0 for none
+    for (int bit = 31; bit >= 0; bit--) {
+        run = multiply_mod(run, shift) ^ run;
+        shift = multiply_mod(shift, shift);
+        if (count >> bit & 1) {
+            run = multiply_mod(run, block_shift) ^ block_crc;
+            shift = multiply_mod(shift, block_shift);
+        }
+    }
+    return multiply_mod(previous, shift) ^ run;
 }
 
 uint32_t crc32_portable(const uint8_t* data, uint32_t length) {

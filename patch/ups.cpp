@@ -114,6 +114,17 @@ ups_result ups::apply(const uint8_t* patch, uint32_t patch_length, const uint8_t
     // of a few bytes must not make the machine hand out gigabytes.
     if (length > core::largest_file_size) return ups_result::patch_invalid;
 
+    // Nor is a block taken, or a pass made over one, for an input that is not the image
+    // the patch records for its length: a patch's sizes cost nothing until a checksum
+    // allows them.
+    const uint8_t* recorded_checksums = patch + (patch_length - checksums_length);
+    uint32_t checksum_a = read_le32(recorded_checksums), checksum_b = read_le32(recorded_checksums + 4);
+    uint32_t input_checksum = crc32(input, input_length);
+    bool input_recorded = size_a != size_b
+                              ? input_checksum == (input_length == size_a ? checksum_a : checksum_b)
+                              : input_checksum == checksum_a || input_checksum == checksum_b;
+    if (!input_recorded) return ups_result::input_checksum_mismatch;
+
     uint8_t* out = core::allocate_zeroed(length);
     if (!out) return ups_result::out_of_memory;
     *output = out;
@@ -124,23 +135,12 @@ ups_result ups::apply(const uint8_t* patch, uint32_t patch_length, const uint8_t
     read_hunks(out, length, input, input_length);
     ups_summary recorded;
     read_checksums(patch, patch_length, &recorded);
-    uint32_t checksum_a = recorded.checksum_a;
-    uint32_t checksum_b = recorded.checksum_b;
-
-    uint32_t input_checksum = crc32(input, input_length);
     uint32_t output_checksum = crc32(out, length);
 
     if (size_a != size_b) {
-        if (input_length == size_a && input_checksum != checksum_a)
-            return ups_result::input_checksum_mismatch;
-        if (input_length == size_b && input_checksum != checksum_b)
-            return ups_result::input_checksum_mismatch;
         if (length == size_a && output_checksum != checksum_a) return ups_result::output_checksum_mismatch;
         if (length == size_b && output_checksum != checksum_b) return ups_result::output_checksum_mismatch;
     } else {
-        if (input_checksum != checksum_a && input_checksum != checksum_b) {
-            return ups_result::input_checksum_mismatch;
-        }
         if (output_checksum != checksum_a && output_checksum != checksum_b) {
             return ups_result::output_checksum_mismatch;
         }

@@ -39,11 +39,13 @@ public:
     ups();
 
     // Applies the patch block to the input block; both stay the caller's and are
-    // only read, never beyond their lengths. Once the input's length matches a
-    // recorded size, *output and *output_length receive a block from
+    // only read, never beyond their lengths. Once the input's length and CRC-32
+    // match a recorded image, *output and *output_length receive a block from
     // core::allocate_zeroed that the caller owns and releases with delete[],
-    // whatever the result; for patch_invalid, input_size_mismatch and out_of_memory
-    // they keep the values the caller gave. A patch whose hunks run into its last
+    // whatever the result; for patch_invalid, input_size_mismatch,
+    // input_checksum_mismatch and out_of_memory they keep the values the caller gave:
+    // no block of the output's recorded size is taken, nor any pass made over one,
+    // before the input's checksum has matched. A patch whose hunks run into its last
     // twelve bytes (the checksums) or past its end is damaged: its result is never
     // success, and at best patch_checksum_mismatch.
     ups_result apply(const uint8_t* patch, uint32_t patch_length, const uint8_t* input, uint32_t input_length,

@@ -317,12 +317,12 @@ TEST(Patcher, EveryOutcome) {
 
 TEST(Patcher, PatchedImageTooLargeForMemory) {
 #if defined(__SANITIZE_ADDRESS__)
-    // A patch that turns a ROM of 16512 bytes into an image of 2 GiB - 1 bytes, which a
-    // file can hold but this allocator refuses.
+    // A patch that turns a ROM of 16512 bytes, its recorded original, into an image of
+    // 2 GiB - 1 bytes, which a file can hold but this allocator refuses.
     Job job;
     bytes rom = pattern_bytes(16512, 3);
     job.dir.write("rom.gba", rom);
-    job.dir.write("zarvona.ups", header_only_patch(16512, 0x7FFFFFFF));
+    job.dir.write("zarvona.ups", header_only_patch(16512, 0x7FFFFFFF, zip_crc(rom)));
     std::string message;
     EXPECT_FALSE(job.run(false, &message));
     EXPECT_EQ(message, "Not enough memory to patch the ROM.");
@@ -539,13 +539,14 @@ TEST(Patcher, PatchedImageThatCannotBeWrittenLeavesTheRom) {
     Job job;
     uint32_t (*saved)() = core::temporary_name_number;
     core::temporary_name_number = [] { return 0x7u; };
-    fs::create_directory(job.dir.native("rom.gba.00000007.tmp"));
+    fs::create_directory(job.dir.native("rom.gba.zarvona-00000007.tmp"));
     std::string message;
     EXPECT_FALSE(job.run(false, &message));
     core::temporary_name_number = saved;
     EXPECT_EQ(message, romWriteMessage);
     EXPECT_EQ(job.dir.read("rom.gba"), job.images.original);
-    EXPECT_EQ(job.dir.names(), (std::vector<std::string>{"rom.gba", "rom.gba.00000007.tmp", "zarvona.ups"}));
+    EXPECT_EQ(job.dir.names(),
+              (std::vector<std::string>{"rom.gba", "rom.gba.zarvona-00000007.tmp", "zarvona.ups"}));
 }
 
 TEST(Patcher, FullDiskWhileWritingThePatchedImage) {

@@ -526,21 +526,21 @@ TEST(File, RewriteFileUsesAFreshTemporaryName) {
     auto bytes = pattern_bytes(5000, 12);
     // The name the temporary file would get is taken, twice: a third one is tried.
     const std::vector<uint8_t> users = {'m', 'i', 'n', 'e'};
-    dir.write("rom.gba.00abc123.tmp", users);
+    dir.write("rom.gba.zarvona-00abc123.tmp", users);
     scripted_numbers numbers({0x00ABC123, 0x00ABC123, 0xFFFF0007});
     dir.write("rom.gba", pattern_bytes(4000, 13));
     EXPECT_TRUE(core::rewrite_file(path.c_str(), bytes.data(), 5000));
     EXPECT_EQ(scripted_numbers::calls(), 3u);
     EXPECT_EQ(dir.read("rom.gba"), bytes);
-    EXPECT_EQ(dir.read("rom.gba.00abc123.tmp"), users);
-    EXPECT_EQ(dir.names(), (std::vector<std::string>{"rom.gba", "rom.gba.00abc123.tmp"}));
+    EXPECT_EQ(dir.read("rom.gba.zarvona-00abc123.tmp"), users);
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"rom.gba", "rom.gba.zarvona-00abc123.tmp"}));
 }
 
 TEST(File, RewriteFileNeverTouchesAnotherFile) {
     // Files of the user's with the names that a temporary file might have had: a file
     // of each name the program once used, and one with the very name it tries first.
     const std::vector<std::string> users = {"rom.gba.00000001.tmp", "rom.gba.original.partial",
-                                            "rom.gba.partial"};
+                                            "rom.gba.partial", "rom.gba.zarvona-00000001.tmp"};
     auto original = pattern_bytes(6000, 14);
     auto bytes = pattern_bytes(7000, 15);
     for (bool succeeds : {true, false}) {
@@ -573,13 +573,13 @@ TEST(File, RewriteFileThatFailsLeavesTheFileAsItWas) {
     // No temporary file can be made: every name tried is taken by a folder.
     {
         dir.write("rom.gba", original);
-        std::filesystem::create_directory(dir.native("rom.gba.0000abcd.tmp"));
+        std::filesystem::create_directory(dir.native("rom.gba.zarvona-0000abcd.tmp"));
         scripted_numbers numbers({0xABCD});
         EXPECT_FALSE(core::rewrite_file(dir.path("rom.gba").c_str(), bytes.data(), 7000));
         EXPECT_GT(scripted_numbers::calls(), 1u);
         EXPECT_EQ(dir.read("rom.gba"), original);
-        EXPECT_TRUE(std::filesystem::is_directory(dir.native("rom.gba.0000abcd.tmp")));
-        std::filesystem::remove(dir.native("rom.gba.0000abcd.tmp"));
+        EXPECT_TRUE(std::filesystem::is_directory(dir.native("rom.gba.zarvona-0000abcd.tmp")));
+        std::filesystem::remove(dir.native("rom.gba.zarvona-0000abcd.tmp"));
     }
 
     // The new file cannot take the old one's place: a directory is in the way.
@@ -1199,20 +1199,40 @@ TEST(File, WithoutRenameat2ANewFileIsNamedByALinkAndNothingElseIsLeft) {
 }
 #endif
 
-TEST(File, AWriteKilledWhileItsTemporaryFileExistsLeavesNothingBehind) {
+TEST(File, AWriteKilledAtAnyStepLeavesNothingOnceTheNextJobHasLookedAfterIt) {
+    // The child stops for good at a step of the safe write and is killed there. Where the
+    // system removes the temporary file with the process, nothing is left at once; in the
+    // last steps, where the file has a name of its own (before the rename over the old
+    // file; under Windows from the moment it loses its mark for deletion), it is left,
+    // whole, and under Windows, empty, between its creation and its mark; the next job's
+    // remove_leftover_temporaries removes it, and only it.
+    enum Left { nothing, empty, whole };  // what of the temporary file stays after the kill
     struct Case {
         const char* mode;
         const char* step;
+        bool named;  // the temporary file has a name while the child is stopped
+        Left left;
     } cases[] = {
-        {"rewrite", "write"},
-        {"rewrite", "sync"},
-        {"new", "write"},
-        {"new", "sync"},
-#if !defined(_WIN32)
-        // Here the file has no name until the last step.
-        {"rewrite", "name"},
-        {"new", "name"},
+#if defined(_WIN32)
+        // Between its creation and its mark for deletion.
+        {"rewrite", "mark", true, empty},
+        {"new", "mark", true, empty},
+        {"rewrite", "write", true, nothing},
+        {"rewrite", "sync", true, nothing},
+        {"new", "write", true, nothing},
+        {"new", "sync", true, nothing},
+        {"rewrite", "name", true, whole},
+        {"new", "name", true, whole},
+#else
+        // Here the file has no name until the last steps.
+        {"rewrite", "write", false, nothing},
+        {"rewrite", "sync", false, nothing},
+        {"new", "write", false, nothing},
+        {"new", "sync", false, nothing},
+        {"rewrite", "name", false, nothing},
+        {"new", "name", false, nothing},
 #endif
+        {"rewrite", "replace", true, whole},
     };
     auto original = pattern_bytes(5000, 34);
     for (const Case& c : cases) {
@@ -1220,8 +1240,11 @@ TEST(File, AWriteKilledWhileItsTemporaryFileExistsLeavesNothingBehind) {
         scratch_directory dir, output;
         bool rewrite = strcmp(c.mode, "rewrite") == 0;
         if (rewrite) dir.write("rom.gba", original);
-        const std::string out = output.path("out.txt");
-        started_process child(ZARVONA_SAFE_WRITE_CHILD, {c.mode, dir.path("rom.gba"), c.step}, out);
+        // A user's files beside it, of names like the temporary file's.
+        dir.write("rom.gba.00000001.tmp", pattern_bytes(10, 1));
+        dir.write("rom.gba.original.zarvona-00000002.tmp", pattern_bytes(10, 2));
+        const std::string rom = dir.path("rom.gba"), out = output.path("out.txt");
+        started_process child(ZARVONA_SAFE_WRITE_CHILD, {c.mode, rom, c.step}, out);
         ASSERT_TRUE(child.started());
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (!holds_text(out, "paused") && !holds_text(out, "done") &&
@@ -1229,19 +1252,188 @@ TEST(File, AWriteKilledWhileItsTemporaryFileExistsLeavesNothingBehind) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         ASSERT_TRUE(holds_text(out, "paused"));
-        // The temporary file exists while the child is stopped: named under Windows, as a
-        // file without a name here.
-        bool named = false;
-        for (const std::string& name : dir.names()) named = named || name.find(".tmp") != std::string::npos;
-        EXPECT_TRUE(named || holds_unnamed_file(child.id(), dir.path()));
+        // The temporary file exists while the child is stopped: named, or as a file without
+        // a name. A running write's file is never taken for a leftover.
+        std::string named;
+        for (const std::string& name : dir.names())
+            if (name.find(".zarvona-") != std::string::npos && name.rfind("rom.gba.original", 0) != 0)
+                named = name;
+        EXPECT_EQ(!named.empty(), c.named);
+        EXPECT_TRUE(c.named || holds_unnamed_file(child.id(), dir.path()));
+        EXPECT_EQ(core::remove_leftover_temporaries(rom.c_str()), 0u);
+        if (!named.empty()) {
+            EXPECT_TRUE(dir.exists(named));
+        }
         EXPECT_TRUE(child.kill());
-        // The system removes the temporary file with the process, so it is gone at once.
-        EXPECT_EQ(dir.names(), rewrite ? std::vector<std::string>{"rom.gba"} : std::vector<std::string>{});
+
+        std::vector<std::string> users = {"rom.gba.00000001.tmp", "rom.gba.original.zarvona-00000002.tmp"};
+        std::vector<std::string> expected = users;
+        if (rewrite) expected.insert(expected.begin(), "rom.gba");
+        std::vector<std::string> left = dir.names();
+        if (c.left != nothing) {
+            ASSERT_FALSE(named.empty());
+            // What the child had written of its content then: all of it, or nothing yet.
+            std::vector<uint8_t> content(c.left == whole ? 3 << 20 : 0);
+            for (size_t i = 0; i < content.size(); i++) content[i] = static_cast<uint8_t>(i * 7 + (i >> 12));
+            EXPECT_EQ(dir.read(named), content);
+            left.erase(std::remove(left.begin(), left.end(), named), left.end());
+        }
+        EXPECT_EQ(left, expected);
+        // The next job on the same path.
+        EXPECT_EQ(core::remove_leftover_temporaries(rom.c_str()), c.left != nothing ? 1u : 0u);
+        EXPECT_EQ(dir.names(), expected);
         if (rewrite) {
             EXPECT_EQ(dir.read("rom.gba"), original);
         }
+        EXPECT_EQ(dir.read(users[0]), pattern_bytes(10, 1));
+        EXPECT_EQ(dir.read(users[1]), pattern_bytes(10, 2));
     }
 }
+
+TEST(File, OnlyLeftoversOfTheSafeWriteToThatPathAreRemoved) {
+    scratch_directory dir;
+    dir.write("rom.gba", pattern_bytes(100, 1));
+    // Left by killed writes to rom.gba: any eight lower-case hex digits.
+    const std::vector<std::string> leftovers = {"rom.gba.zarvona-00000000.tmp",
+                                                "rom.gba.zarvona-3f09a1c2.tmp"};
+    // Anything else: other names, other targets, names one character off, and things of
+    // the very name that are no file.
+    const std::vector<std::string> others = {
+        "rom.gba.00000000.tmp",
+        "rom.gba.zarvona-ABCDEF12.tmp",
+        "rom.gba.zarvona-3f09a1c.tmp",
+        "rom.gba.zarvona-3f09a1c2.tmp2",
+        "rom.gba.zarvona-3f09a1c2.tm",
+        "xrom.gba.zarvona-3f09a1c2.tmp",
+        "rom.gb.zarvona-3f09a1c2.tmp",
+        "rom.gba.original.zarvona-3f09a1c2.tmp",
+        "zarvona.ups",
+    };
+    for (const std::string& name : leftovers) dir.write(name, pattern_bytes(50, 2));
+    for (const std::string& name : others) dir.write(name, pattern_bytes(60, 3));
+    std::filesystem::create_directory(dir.native("rom.gba.zarvona-0000abcd.tmp"));
+#if !defined(_WIN32)
+    std::filesystem::create_symlink(dir.path("zarvona.ups"), dir.native("rom.gba.zarvona-0000abce.tmp"));
+#endif
+    EXPECT_EQ(core::remove_leftover_temporaries(dir.path("rom.gba").c_str()), leftovers.size());
+    std::vector<std::string> expected = others;
+    expected.push_back("rom.gba");
+    expected.push_back("rom.gba.zarvona-0000abcd.tmp");
+#if !defined(_WIN32)
+    expected.push_back("rom.gba.zarvona-0000abce.tmp");
+#endif
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(dir.names(), expected);
+    for (const std::string& name : others) EXPECT_EQ(dir.read(name), pattern_bytes(60, 3)) << name;
+    EXPECT_EQ(dir.read("zarvona.ups"), pattern_bytes(60, 3));
+
+    // A name cut short as the temporary names of the longest names are.
+    std::string longest(255 - 4, 'r');
+    longest += ".gba";
+    dir.write(longest, pattern_bytes(10, 4));
+    scripted_numbers numbers({0x1234abcd});
+    std::string cut = core::temporary_name(dir.path(longest).c_str()).data();
+    std::string cut_name = cut.substr(cut.size() - 255);
+    EXPECT_EQ(cut_name.compare(cut_name.size() - strlen(".zarvona-1234abcd.tmp"), std::string::npos,
+                               ".zarvona-1234abcd.tmp"),
+              0);
+    dir.write(cut_name, pattern_bytes(10, 5));
+    EXPECT_EQ(core::remove_leftover_temporaries(dir.path(longest).c_str()), 1u);
+    EXPECT_FALSE(dir.exists(cut_name));
+    EXPECT_TRUE(dir.exists(longest));
+}
+
+#if !defined(_WIN32)
+TEST(File, ASymbolicLinkIsWrittenThroughAndStaysALink) {
+    // A link in one folder to a file in another, through a relative link and an absolute
+    // one, and a chain of two: the file at the end gets the content, every link stays.
+    auto old_bytes = pattern_bytes(3000, 40), new_bytes = pattern_bytes(4000, 41);
+    scratch_directory links, games;
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+    } cases[] = {
+        {"absolute",
+         [&] { std::filesystem::create_symlink(games.path("rom.gba"), links.native("rom.gba")); }},
+        {"relative",
+         [&] {
+             std::filesystem::create_symlink(
+                 std::filesystem::relative(games.native("rom.gba"), links.native("")),
+                 links.native("rom.gba"));
+         }},
+        {"chain",
+         [&] {
+             std::filesystem::create_symlink(games.path("rom.gba"), links.native("middle.gba"));
+             std::filesystem::create_symlink("middle.gba", links.native("rom.gba"));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const std::string& name : links.names()) std::filesystem::remove(links.native(name));
+        games.write("rom.gba", old_bytes);
+        c.make();
+        ASSERT_TRUE(std::filesystem::is_symlink(links.native("rom.gba")));
+        EXPECT_TRUE(core::rewrite_file(links.path("rom.gba").c_str(), new_bytes.data(), 4000));
+        EXPECT_TRUE(std::filesystem::is_symlink(links.native("rom.gba")));
+        EXPECT_EQ(games.read("rom.gba"), new_bytes);
+        EXPECT_EQ(games.names(), std::vector<std::string>{"rom.gba"});
+        // Leftovers are looked for where the temporary files are made: beside the file.
+        games.write("rom.gba.zarvona-00000009.tmp", old_bytes);
+        EXPECT_EQ(core::remove_leftover_temporaries(links.path("rom.gba").c_str()), 1u);
+        EXPECT_EQ(games.names(), std::vector<std::string>{"rom.gba"});
+    }
+    // A link that leads to a file not there yet: the file is made where it leads.
+    for (const std::string& name : links.names()) std::filesystem::remove(links.native(name));
+    std::filesystem::create_symlink(games.path("backup.gba"), links.native("backup.gba"));
+    EXPECT_TRUE(core::rewrite_file(links.path("backup.gba").c_str(), new_bytes.data(), 4000));
+    EXPECT_TRUE(std::filesystem::is_symlink(links.native("backup.gba")));
+    EXPECT_EQ(games.read("backup.gba"), new_bytes);
+    // Links in a circle lead nowhere: nothing is written.
+    std::filesystem::create_symlink("b.gba", links.native("a.gba"));
+    std::filesystem::create_symlink("a.gba", links.native("b.gba"));
+    EXPECT_FALSE(core::rewrite_file(links.path("a.gba").c_str(), new_bytes.data(), 4000));
+    EXPECT_TRUE(std::filesystem::is_symlink(links.native("a.gba")));
+}
+
+TEST(File, AFileWithOtherHardLinksIsReplacedUnderItsNameOnly) {
+    // The other name keeps the old bytes: the new content is a new file under this name.
+    scratch_directory dir;
+    auto old_bytes = pattern_bytes(3000, 42), new_bytes = pattern_bytes(4000, 43);
+    dir.write("rom.gba", old_bytes);
+    std::filesystem::create_hard_link(dir.native("rom.gba"), dir.native("copy.gba"));
+    EXPECT_TRUE(core::rewrite_file(dir.path("rom.gba").c_str(), new_bytes.data(), 4000));
+    EXPECT_EQ(dir.read("rom.gba"), new_bytes);
+    EXPECT_EQ(dir.read("copy.gba"), old_bytes);
+    EXPECT_EQ(std::filesystem::hard_link_count(dir.native("rom.gba")), 1u);
+}
+#endif
+
+#if defined(_WIN32)
+TEST(File, ASymbolicLinkIsWrittenThroughAndStaysALinkUnderWindows) {
+    scratch_directory links, games;
+    auto old_bytes = pattern_bytes(3000, 40), new_bytes = pattern_bytes(4000, 41);
+    games.write("rom.gba", old_bytes);
+    const std::string link = links.path("rom.gba");
+    if (!CreateSymbolicLinkW(core::utf16_copy(link.c_str()).data(),
+                             core::utf16_copy(games.path("rom.gba").c_str()).data(),
+                             SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE)) {
+        GTEST_SKIP() << "no symbolic links here (error " << GetLastError() << ")";
+    }
+    auto is_link = [&] {
+        DWORD attributes = GetFileAttributesW(core::utf16_copy(link.c_str()).data());
+        return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+    };
+    // Wine makes a link of its system's, which Windows programs see as the file itself.
+    if (!is_link()) GTEST_SKIP() << "symbolic links here are no reparse points";
+    EXPECT_TRUE(core::rewrite_file(link.c_str(), new_bytes.data(), 4000));
+    EXPECT_TRUE(is_link());
+    EXPECT_EQ(games.read("rom.gba"), new_bytes);
+    EXPECT_EQ(games.names(), std::vector<std::string>{"rom.gba"});
+    games.write("rom.gba.zarvona-00000009.tmp", old_bytes);
+    EXPECT_EQ(core::remove_leftover_temporaries(link.c_str()), 1u);
+    EXPECT_EQ(games.names(), std::vector<std::string>{"rom.gba"});
+}
+#endif
 
 TEST(Memory, AllocateZeroed) {
     for (uint32_t n : {1u, 4096u, 160000u}) {

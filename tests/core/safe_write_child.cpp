@@ -1,7 +1,7 @@
 // A program that writes a file with the file layer's safe write and stops for good at a
 // chosen step, so that a test can kill it there and see what the killed write left.
 //
-//   safe_write_child rewrite|new PATH write|sync|name
+//   safe_write_child rewrite|new PATH mark|write|sync|name|replace
 //
 // Prints "paused" once it has stopped; a step never reached lets the write finish, and
 // the program prints "done" and exits with 0 (1 when the write failed).
@@ -28,6 +28,7 @@ const char* pause_at = "";
 size_t (*real_write)(const void*, size_t, size_t, FILE*);
 int (*real_sync)(int);
 int (*real_name)(int, const char*, const char*, core::naming);
+int (*real_mark)(int, bool);
 
 // The first block is written before the stop, so the file holds something.
 size_t write_then_stay(const void* source, size_t size, size_t count, FILE* stream) {
@@ -44,8 +45,17 @@ int stay_before_sync(int descriptor) {
     return real_sync(descriptor);
 }
 
+// Under Windows: before the new temporary file is marked for deletion.
+int stay_before_mark(int descriptor, bool deleted) {
+    if (strcmp(pause_at, "mark") == 0 && deleted) stay();
+    return real_mark(descriptor, deleted);
+}
+
+// "name" stops before the first naming call; "replace" before the one that puts the file
+// in the old one's place, when a named temporary file is all that is left to rename.
 int stay_before_name(int descriptor, const char* from, const char* to, core::naming how) {
     if (strcmp(pause_at, "name") == 0) stay();
+    if (strcmp(pause_at, "replace") == 0 && how == core::naming::replace) stay();
     return real_name(descriptor, from, to, how);
 }
 
@@ -53,16 +63,18 @@ int stay_before_name(int descriptor, const char* from, const char* to, core::nam
 
 int main(int argc, char** argv) {
     if (argc != 4) {
-        fprintf(stderr, "usage: safe_write_child rewrite|new PATH write|sync|name\n");
+        fprintf(stderr, "usage: safe_write_child rewrite|new PATH mark|write|sync|name|replace\n");
         return 2;
     }
     pause_at = argv[3];
     real_write = core::block_io.write;
     real_sync = core::disk_io.sync;
     real_name = core::disk_io.name;
+    real_mark = core::disk_io.mark;
     core::block_io.write = write_then_stay;
     core::disk_io.sync = stay_before_sync;
     core::disk_io.name = stay_before_name;
+    core::disk_io.mark = stay_before_mark;
 
     std::vector<uint8_t> content(3 << 20);
     for (size_t i = 0; i < content.size(); i++) content[i] = static_cast<uint8_t>(i * 7 + (i >> 12));

@@ -51,7 +51,8 @@ void apply_once(const uint8_t* patch, uint32_t patch_length, const std::vector<u
     patch::ups_result result = engine.apply(patch, patch_length, input.data(),
                                             static_cast<uint32_t>(input.size()), &output, &output_length);
     if (huge_output && result != patch::ups_result::patch_invalid) abort();
-    if (result == patch::ups_result::patch_invalid || result == patch::ups_result::input_size_mismatch) {
+    if (result == patch::ups_result::patch_invalid || result == patch::ups_result::input_size_mismatch ||
+        result == patch::ups_result::input_checksum_mismatch) {
         if (output || output_length) abort();  // nothing may be handed over
     }
     delete[] output;

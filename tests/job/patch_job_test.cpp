@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iostream>
 #include <string>
 #include <vector>
 
+#include "patch/crc32.h"
 #include "tests/support/patch_maker.h"
 #include "tests/support/scratch.h"
 #include "tests/support/zip_maker.h"
@@ -238,12 +240,13 @@ TEST(PatchJob, APatchDeclaringAnImageNoFileCanHoldIsDamaged) {
 
 TEST(PatchJob, NoMemoryForTheOutputIsAnOutcome) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__EMSCRIPTEN__)
-    // A whole patch that turns a ROM of 16512 bytes into an image of 2 GiB - 1 bytes,
-    // which a file can hold but this allocator refuses.
+    // A whole patch that turns a ROM of 16512 bytes, its recorded original, into an
+    // image of 2 GiB - 1 bytes, which a file can hold but this allocator refuses.
     PatchJob job;
-    bytes patch = header_only_patch(16512, 0x7FFFFFFF);
+    const bytes rom = pattern_bytes(16512, 3);
+    bytes patch = header_only_patch(16512, 0x7FFFFFFF, zip_crc(rom));
     ASSERT_TRUE(job.takePatch(copied(patch), static_cast<uint32_t>(patch.size())));
-    EXPECT_EQ(onRom(job, pattern_bytes(16512, 3)).outcome, JobOutcome::outOfMemory);
+    EXPECT_EQ(onRom(job, rom).outcome, JobOutcome::outOfMemory);
 #else
     GTEST_SKIP() << "only the sanitizer and WebAssembly builds have allocators that refuse large blocks";
 #endif
@@ -272,6 +275,25 @@ bytes cut(const bytes& rom, size_t length) {
 
 // A trimmed or over-dumped copy of an image is that image: the output is the other image
 // whole, as the patch makes it. Anything else stays a wrong ROM.
+TEST(PatchJob, ATrimmedCopyIsFoundWhateverPaddingWasCut) {
+    // The cut padding's checksum is combined with the file's, whatever its length: a few
+    // bytes past a multiple of 4096, a block, or one byte short of most of the image.
+    bytes original = paddedRom(1 << 20, 300000, 0xFF, 35);
+    bytes translated = original;
+    translated[0x1234] ^= 0x77;
+    bytes patch = make_patch(original, translated);
+    for (size_t padding : {size_t{1}, size_t{63}, size_t{64}, size_t{4095}, size_t{4096}, size_t{4097},
+                           size_t{4096 + 63}, size_t{3 * 4096 + 17}, size_t{(1 << 20) - 300000}}) {
+        SCOPED_TRACE(padding);
+        PatchJob job;
+        ASSERT_TRUE(job.takePatch(copied(patch), static_cast<uint32_t>(patch.size())));
+        Outcome o = onRom(job, cut(original, original.size() - padding));
+        EXPECT_EQ(o.outcome, JobOutcome::translated);
+        EXPECT_EQ(job.fit(), RomFit::trimmed);
+        EXPECT_EQ(o.output, translated);
+    }
+}
+
 TEST(PatchJob, TrimmedAndOverDumpedCopiesAreTheirImage) {
     const size_t mib = 1 << 20;
     // 2 MiB of which 1,700,000 bytes are data, padded with 0xFF; the translation has more
@@ -473,6 +495,145 @@ TEST(PatchJob, ALongFileIsReadOnlyAsFarAsItsFirstPartWhenThatIsNoImage) {
     // 2 GiB and more is no file here: refused before a byte.
     EXPECT_FALSE(job.beginRom(uint64_t{1} << 31));
     EXPECT_EQ(job.romRoom(&room), nullptr);
+}
+
+namespace {
+
+// An archive in memory that counts what is read of its entries' data and local headers,
+// everything before the central directory: the work of unpacking.
+class CountingSource : public core::zip_source {
+public:
+    CountingSource(const zip_made& made)
+        : inner(made.bytes.data(), made.bytes.size()), dataEnd(made.central[0]) {}
+    uint64_t size() const override { return inner.size(); }
+    bool read(uint64_t offset, uint8_t* destination, uint32_t length) override {
+        if (offset < dataEnd) {
+            entryBytes += length;
+            reads++;
+        }
+        return inner.read(offset, destination, length);
+    }
+    uint64_t entryBytes = 0;
+    uint64_t reads = 0;
+
+private:
+    core::zip_memory inner;
+    uint64_t dataEnd;
+};
+
+struct SearchWork {
+    JobOutcome outcome;
+    uint64_t entryBytes, reads;
+    uint64_t checksummed;  // by patch::crc32: every ROM byte the job took in, and more
+    bytes output;
+};
+
+SearchWork searchArchive(const Images& images, const zip_made& made) {
+    PatchJob job;
+    EXPECT_TRUE(job.takePatch(copied(images.patch), static_cast<uint32_t>(images.patch.size())));
+    CountingSource source(made);
+    core::zip_archive zip;
+    EXPECT_EQ(zip.open(source), core::zip_result::ok);
+    uint32_t index = 0;
+    SearchWork work{JobOutcome::translated, 0, 0, 0, {}};
+    const uint64_t checksummedBefore = patch::crc32_bytes;
+    if (job.chooseArchiveRom(zip, &index) && job.takeArchiveRom(zip, index) && job.apply()) {
+        work.output.assign(job.output(), job.output() + job.outputLength());
+    }
+    work.outcome = job.outcome();
+    work.checksummed = patch::crc32_bytes - checksummedBefore;
+    work.entryBytes = source.entryBytes;
+    work.reads = source.reads;
+    return work;
+}
+
+}  // namespace
+
+TEST(PatchJob, ArchivesOfTheFormatsMostEntriesAreAnsweredInBoundedWork) {
+    // The most entries a .zip file records without zip64, 65,534 here, in two shapes: as
+    // many one-byte ROMs (each of which might be a trimmed copy), and as many central
+    // records all pointing at one deflated entry of 31 MiB (longer than the images, so a
+    // mirror or padded copy, perhaps). The records alone answer the first; the second is
+    // unpacked once, as far as an image, however many records point at it.
+    const uint32_t count = 65534;
+    Images images(1 << 20, (1 << 20) + 3000);
+    const uint64_t image = images.translated.size();
+
+    std::vector<zip_item> ones;
+    for (uint32_t i = 0; i < count; i++) {
+        ones.push_back(zip_file("rom" + std::to_string(i) + ".gba", bytes{static_cast<uint8_t>(i)}, 0));
+    }
+    SearchWork tiny = searchArchive(images, make_zip(ones));
+    EXPECT_EQ(tiny.outcome, JobOutcome::wrongArchiveRom);
+    EXPECT_EQ(tiny.entryBytes, 0u);
+    EXPECT_EQ(tiny.checksummed, 0u);
+
+    // One of them a trimmed copy of the original: only it is unpacked, once.
+    bytes trimmed = images.original;
+    trimmed.resize(trimmed.size() - 5000);
+    memset(trimmed.data() + trimmed.size() - 100, 0xFF, 100);
+    bytes padded = trimmed;
+    padded.resize(images.original.size(), 0xFF);
+    Images fromPadded(0, 0);
+    fromPadded.original = padded;
+    fromPadded.translated = images.translated;
+    fromPadded.patch = make_patch(padded, images.translated);
+    ones[count / 2] = zip_file("trimmed.gba", trimmed, 0);
+    SearchWork found = searchArchive(fromPadded, make_zip(ones));
+    EXPECT_EQ(found.outcome, JobOutcome::translated);
+    EXPECT_EQ(found.output, images.translated);
+    EXPECT_LE(found.entryBytes, trimmed.size() + 1000);
+    // The copy, the engine's input and output, the output's direction: four images.
+    EXPECT_LE(found.checksummed, 4 * image);
+
+    zip_made shared = make_zip_of_repeated_record(zip_zeros("rom.gba", 31u << 20), count);
+    SearchWork same = searchArchive(images, shared);
+    EXPECT_EQ(same.outcome, JobOutcome::wrongArchiveRom);
+    // The entry's compressed data, read once, is much less than an image.
+    EXPECT_LE(same.entryBytes, image);
+    EXPECT_LE(same.reads, 2 * image / 65536 + 10);
+    // What was inflated, as far as the larger image, is checksummed as each image's first part.
+    EXPECT_LE(same.checksummed, 2 * image);
+    std::cout << "65,534 one-byte entries: " << tiny.entryBytes << " bytes of entries read, "
+              << tiny.checksummed << " checksummed; with a trimmed copy " << found.entryBytes << " read, "
+              << found.checksummed
+              << " checksummed; 65,534 records of one deflated entry: " << same.entryBytes << " bytes in "
+              << same.reads << " reads, " << same.checksummed << " checksummed\n";
+}
+
+TEST(PatchJob, ADeclaredSizeCostsNothingUntilAChecksumAllowsIt) {
+    // A whole patch of 25 bytes or so declaring an image of 2 GiB - 1, and a ROM of 32 MiB
+    // that is no image of it: of the other recorded size (the engine tries it as that
+    // image), shorter than both (a trimmed copy, perhaps), longer than one (an
+    // over-dumped copy, perhaps). Each is refused without a block of the declared size,
+    // and without a pass over one.
+    const uint32_t romLength = 32u << 20, largest = 0x7FFFFFFF;
+    const bytes rom = pattern_bytes(romLength, 21);
+    const struct {
+        const char* name;
+        uint32_t sizeA, sizeB;
+    } cases[] = {
+        {"of the original's size", romLength, largest},
+        {"of the translation's size", largest, romLength},
+        {"shorter than both", largest - 1, largest},
+        {"longer than the original", romLength / 2, largest},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bytes patch = header_only_patch(c.sizeA, c.sizeB);
+        PatchJob job;
+        ASSERT_TRUE(job.takePatch(copied(patch), static_cast<uint32_t>(patch.size())));
+#if defined(ZARVONA_ALLOCATIONS)
+        largest_array_allocation = 0;
+#endif
+        const uint64_t checksummedBefore = patch::crc32_bytes;
+        EXPECT_EQ(onRom(job, rom).outcome, JobOutcome::wrongRom);
+        // The ROM's bytes, and an image's first part once more at most: no pass over 2 GiB.
+        EXPECT_LE(patch::crc32_bytes - checksummedBefore, 3 * uint64_t{romLength});
+#if defined(ZARVONA_ALLOCATIONS)
+        EXPECT_LE(largest_array_allocation, size_t{64} << 20);
+#endif
+    }
 }
 
 TEST(PatchJob, SmallFilesAreRefusedWithoutABlockOfTheImagesSize) {

@@ -8,6 +8,9 @@
 
 #include "patch/crc32.h"
 #include "tests/support/scratch.h"
+#if defined(ZARVONA_ALLOCATIONS)
+#include "tests/support/array_allocations.h"
+#endif
 
 using patch::ups;
 using patch::ups_result;
@@ -223,6 +226,47 @@ TEST(Ups, OutputsNoFileCanHoldAreRefusedBeforeAnyMemoryIsTaken) {
     }
 }
 
+TEST(Ups, AHugeDeclaredOutputCostsNothingUntilTheInputsChecksumMatches) {
+    // 25 bytes declaring an output of 2 GiB - 1 for an input of 32 MiB, with the patch's
+    // own checksum right: a wrong input of that length is refused with no block of the
+    // output's size taken, in either direction and for equal sizes too.
+    const uint32_t input_length = 32u << 20;
+    bytes input = pattern_bytes(input_length, 3);
+    const bytes size_32_mib = {0x00, 0x7F, 0x7E, 0x8E};         // 2^25
+    const bytes size_largest = {0x7F, 0x7E, 0x7E, 0x7E, 0x86};  // 2^31 - 1
+    struct {
+        const char* name;
+        bytes body;
+    } cases[] = {
+        {"forward", {}},
+        {"reverse", {}},
+        {"equal sizes", {}},
+    };
+    cases[0].body = size_32_mib;
+    cases[0].body.insert(cases[0].body.end(), size_largest.begin(), size_largest.end());
+    cases[1].body = size_largest;
+    cases[1].body.insert(cases[1].body.end(), size_32_mib.begin(), size_32_mib.end());
+    cases[2].body = size_32_mib;
+    cases[2].body.insert(cases[2].body.end(), size_32_mib.begin(), size_32_mib.end());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bytes patch = make_patch(c.body, crc_of(input) ^ 1, crc_of(input) ^ 2);
+#if defined(ZARVONA_ALLOCATIONS)
+        largest_array_allocation = 0;
+#endif
+        uint8_t* output = sentinel_block;
+        uint32_t output_length = sentinel_length;
+        EXPECT_EQ(ups().apply(patch.data(), static_cast<uint32_t>(patch.size()), input.data(), input_length,
+                              &output, &output_length),
+                  ups_result::input_checksum_mismatch);
+        EXPECT_EQ(output, sentinel_block);
+        EXPECT_EQ(output_length, sentinel_length);
+#if defined(ZARVONA_ALLOCATIONS)
+        EXPECT_LE(largest_array_allocation, size_t{64} << 20);
+#endif
+    }
+}
+
 TEST(Ups, PositionWrapsAndLongNumbersStayDefined) {
     // A twenty-byte number: its weight wraps to zero modulo 2^64 and its low 32 bits are
     // 128 + 128^2 + 128^3 + 128^4, far past this image, so the hunk byte is dropped.
@@ -254,12 +298,11 @@ TEST(Ups, InputOfNeitherSizeKeepsTheCallersOutput) {
 }
 
 TEST(Ups, ChecksumsAreTestedInOrder) {
-    // A wrong input of the right length: the input checksum fails first, and the
-    // output block is the caller's all the same.
+    // A wrong input of the right length: the input checksum fails first, before any
+    // block is taken for the output.
     auto wrong_input = apply_patch(patch_ab(), text("ABCE"));
     EXPECT_EQ(wrong_input.result, ups_result::input_checksum_mismatch);
-    EXPECT_TRUE(wrong_input.handed_over);
-    EXPECT_EQ(wrong_input.output.size(), 5u);
+    EXPECT_FALSE(wrong_input.handed_over);
     EXPECT_EQ(apply_patch(patch_ab(), text("ABXDF")).result, ups_result::input_checksum_mismatch);
 
     // Intact hunks, damaged patch checksum.

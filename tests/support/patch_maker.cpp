@@ -34,13 +34,16 @@ std::vector<uint8_t> ups_number(uint64_t value) {
 
 }  // namespace
 
-std::vector<uint8_t> header_only_patch(uint64_t sizeA, uint64_t sizeB) {
+std::vector<uint8_t> header_only_patch(uint64_t sizeA, uint64_t sizeB, uint32_t checksumA,
+                                       uint32_t checksumB) {
     std::vector<uint8_t> patch = {'U', 'P', 'S', '1'};
     for (uint64_t size : {sizeA, sizeB}) {
         std::vector<uint8_t> number = ups_number(size);
         patch.insert(patch.end(), number.begin(), number.end());
     }
-    patch.resize(patch.size() + 8, 0);
+    for (uint32_t checksum : {checksumA, checksumB}) {
+        for (int i = 0; i < 4; i++) patch.push_back(static_cast<uint8_t>(checksum >> (8 * i)));
+    }
     uint32_t own = zip_crc(patch);
     for (int i = 0; i < 4; i++) patch.push_back(static_cast<uint8_t>(own >> (8 * i)));
     return patch;

@@ -142,3 +142,23 @@ zip_made make_zip(const std::vector<zip_item>& entries, const std::string& comme
     append(b, comment);
     return zip;
 }
+
+zip_made make_zip_of_repeated_record(const zip_item& entry, uint32_t count) {
+    zip_made one = make_zip({entry});
+    zip_made zip;
+    size_t directory = one.central[0], record = one.end - directory;
+    zip.bytes.assign(one.bytes.begin(), one.bytes.begin() + static_cast<std::ptrdiff_t>(one.end));
+    zip.local = one.local;
+    for (uint32_t i = 1; i < count; i++) {
+        zip.bytes.insert(zip.bytes.end(), one.bytes.begin() + static_cast<std::ptrdiff_t>(directory),
+                         one.bytes.begin() + static_cast<std::ptrdiff_t>(one.end));
+    }
+    for (uint32_t i = 0; i < count; i++) zip.central.push_back(directory + i * record);
+    zip.end = zip.bytes.size();
+    zip.bytes.insert(zip.bytes.end(), one.bytes.begin() + static_cast<std::ptrdiff_t>(one.end),
+                     one.bytes.end());
+    put16(zip.bytes, zip.end + 8, count);
+    put16(zip.bytes, zip.end + 10, count);
+    put32(zip.bytes, zip.end + 12, static_cast<uint32_t>(zip.end - directory));
+    return zip;
+}

@@ -43,6 +43,10 @@ struct zip_made {
 
 zip_made make_zip(const std::vector<zip_item>& entries, const std::string& comment = "");
 
+// The archive of one entry with its central record repeated until there are count of
+// them, all pointing at the one entry's data, as a hostile archive may be made.
+zip_made make_zip_of_repeated_record(const zip_item& entry, uint32_t count);
+
 uint32_t zip_crc(const std::vector<uint8_t>& bytes);
 
 // Little-endian numbers, written over bytes or appended to them.

@@ -686,38 +686,15 @@ TEST(UpsTool, RomPathsThatNameAFolderOrADeviceChangeNothing) {
     }
 }
 
-namespace {
-
-// True while the running program holds a temporary file of its own in folder: one that
-// is named there (under Windows), or one without a name (Linux's unnamed files), which
-// its open descriptors show.
-bool holdsTemporaryFile(const started_process& program, const scratch_directory& folder) {
-    for (const std::string& name : folder.names()) {
-        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".tmp") == 0) return true;
-    }
-#if defined(_WIN32)
-    (void)program;
-    return false;
-#else
-    std::error_code error;
-    for (auto& entry :
-         std::filesystem::directory_iterator("/proc/" + std::to_string(program.id()) + "/fd", error)) {
-        std::string target = std::filesystem::read_symlink(entry.path(), error).string();
-        if (target.rfind(folder.path(), 0) == 0 && target.find("(deleted)") != std::string::npos) return true;
-    }
-    return false;
-#endif
-}
-
-}  // namespace
-
-TEST(UpsTool, KilledAtAnyMomentLeavesTheRomAndTheBackupWholeAndNothingElse) {
+TEST(UpsTool, KilledAtAnyMomentLeavesTheRomAndTheBackupWholeAndNothingOnceTheNextRunHasRun) {
     // As a power cut or the task manager would: at random moments of a patch job with the
     // backup on, half of the runs over an older backup. 32 MiB natively; under Wine, where
-    // a run takes several times as long, 8 MiB and fewer runs.
+    // a run takes several times as long, 8 MiB. A kill in the last steps of a write may
+    // leave a temporary file of the job's (core_file_test stops a write at each step and
+    // kills it there); the next run on the same ROM removes it, and nothing else.
 #if defined(_WIN32)
     const size_t romSize = 8u << 20;
-    constexpr int runs = 40;
+    constexpr int runs = 50;
 #else
     const size_t romSize = 32u << 20;
     constexpr int runs = 100;
@@ -759,8 +736,7 @@ TEST(UpsTool, KilledAtAnyMomentLeavesTheRomAndTheBackupWholeAndNothingElse) {
     std::mt19937 random(used);
     // A little past the end too, so that some runs end before the kill.
     std::uniform_int_distribution<int64_t> moment(0, duration.count() * 23 / 20);
-    int killed = 0, killedWithTemporary = 0, romPatched = 0, backupNew = 0, backupOld = 0, left = 0,
-        leftEmpty = 0;
+    int killed = 0, romPatched = 0, backupNew = 0, backupOld = 0, left = 0;
     for (int run = 0; run < runs; run++) {
         bool withOlder = run % 2 == 1;
         std::chrono::microseconds delay(moment(random));
@@ -772,11 +748,7 @@ TEST(UpsTool, KilledAtAnyMomentLeavesTheRomAndTheBackupWholeAndNothingElse) {
             ASSERT_TRUE(job.started());
             // The delay is the moment of the kill, which the test draws at random.
             std::this_thread::sleep_for(delay);
-            bool temporary = holdsTemporaryFile(job, tool.dir);
-            if (job.kill()) {
-                killed++;
-                if (temporary) killedWithTemporary++;
-            }
+            if (job.kill()) killed++;
         }
         bytes rom = tool.dir.read("rom.gba");
         ASSERT_TRUE(rom == original || rom == patched) << "the ROM is damaged";
@@ -795,47 +767,67 @@ TEST(UpsTool, KilledAtAnyMomentLeavesTheRomAndTheBackupWholeAndNothingElse) {
         }
         std::vector<std::string> names = tool.dir.names(), expected = {"fix.ups", "rom.gba"};
         if (tool.dir.exists("rom.gba.original")) expected.push_back("rom.gba.original");
-        // A temporary file is left only by a kill in the instant between the moment a
-        // finished one gets a name of its own (under Windows: loses its mark for
-        // deletion) and its rename: then it is whole, the backup's or the ROM's new
-        // image; or, under Windows, in the instant between its creation and its mark for
-        // deletion, two calls to the system: then it is empty. Those are counted;
-        // anything else is left by a fault.
-        names.erase(std::remove_if(names.begin(), names.end(),
-                                   [&](const std::string& name) {
-                                       bool backup = name.size() == strlen("rom.gba.original.12345678.tmp") &&
-                                                     name.rfind("rom.gba.original.", 0) == 0;
-                                       bool image = name.size() == strlen("rom.gba.12345678.tmp") &&
-                                                    name.rfind("rom.gba.", 0) == 0;
-                                       if (!backup && !image) return false;
-                                       if (name.compare(name.size() - 4, 4, ".tmp") != 0) return false;
-                                       bytes content = tool.dir.read(name);
-#if defined(_WIN32)
-                                       if (content.empty()) {
-                                           leftEmpty++;
-                                           return true;
-                                       }
-#endif
-                                       if (content != (backup ? original : patched)) return false;
-                                       left++;
-                                       return true;
-                                   }),
-                    names.end());
-        std::string sizes;
-        for (const std::string& name : names)
-            sizes += " " + name + ": " + std::to_string(tool.dir.read(name).size());
-        EXPECT_EQ(names, expected) << "left behind by the kill;" << sizes;
+        // Only the job's own temporary files, whole, may be left: the backup's new image
+        // or the ROM's.
+        for (const std::string& name : names) {
+            bool backup = name.size() == strlen("rom.gba.original.zarvona-12345678.tmp") &&
+                          name.rfind("rom.gba.original.zarvona-", 0) == 0;
+            bool image = name.size() == strlen("rom.gba.zarvona-12345678.tmp") &&
+                         name.rfind("rom.gba.zarvona-", 0) == 0;
+            if (!backup && !image) continue;
+            EXPECT_EQ(tool.dir.read(name), backup ? original : patched) << name;
+            left++;
+        }
+
+        // The next run on the same ROM removes them and does its work.
+        {
+            started_process next(ZARVONA_UPS_TOOL, apply, output.path("out.txt"));
+            ASSERT_TRUE(next.started());
+            ASSERT_EQ(next.wait(), 0);
+        }
+        EXPECT_EQ(tool.dir.names(), (std::vector<std::string>{"fix.ups", "rom.gba", "rom.gba.original"}));
+        EXPECT_EQ(tool.dir.read("rom.gba"), rom == patched ? original : patched);
     }
     std::cout << "a whole run " << duration.count() / 1000 << " ms; runs " << runs
-              << ", killed while running " << killed << " (" << killedWithTemporary
-              << " while a temporary file existed), ROM patched " << romPatched << ", new backup "
-              << backupNew << ", older backup kept " << backupOld << ", files left by kills " << left
-              << " whole and " << leftEmpty << " empty (seed " << used << ")\n";
+              << ", killed while running " << killed << ", ROM patched " << romPatched << ", new backup "
+              << backupNew << ", older backup kept " << backupOld << ", temporary files left by kills "
+              << left << ", all removed by the next run (seed " << used << ")\n";
     EXPECT_GT(killed, 0);
-    EXPECT_GT(killedWithTemporary, 0);
 }
 
 #if !defined(_WIN32)
+
+TEST(UpsTool, ASymbolicallyLinkedRomAndBackupAreWrittenThrough) {
+    // A player's ROM folder linked into a games library: the ROM and its backup are links
+    // to files elsewhere. The files they lead to get the patched image and the backup;
+    // the links stay links. Hard links are replaced under the ROM's name only.
+    Tool tool;
+    scratch_directory library;
+    bytes original = pattern_bytes(300000, 50), patched = original;
+    for (size_t i = 0; i < patched.size(); i += 997) patched[i] ^= 0x5A;
+    tool.dir.write("fix.ups", make_patch(original, patched));
+    library.write("rom.gba", original);
+    library.write("backup.gba", pattern_bytes(1000, 51));
+    std::filesystem::create_symlink(library.path("rom.gba"), tool.dir.native("rom.gba"));
+    std::filesystem::create_symlink(library.path("backup.gba"), tool.dir.native("rom.gba.original"));
+    auto r = tool.run({"apply", tool.dir.path("fix.ups"), tool.dir.path("rom.gba"), "--backup"});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_TRUE(std::filesystem::is_symlink(tool.dir.native("rom.gba")));
+    EXPECT_TRUE(std::filesystem::is_symlink(tool.dir.native("rom.gba.original")));
+    EXPECT_EQ(library.read("rom.gba"), patched);
+    EXPECT_EQ(library.read("backup.gba"), original);
+    EXPECT_EQ(library.names(), (std::vector<std::string>{"backup.gba", "rom.gba"}));
+
+    // A hard link: the ROM's name gets the patched image, the other name keeps the old one.
+    std::filesystem::remove(tool.dir.native("rom.gba"));
+    std::filesystem::remove(tool.dir.native("rom.gba.original"));
+    tool.dir.write("rom.gba", original);
+    std::filesystem::create_hard_link(tool.dir.native("rom.gba"), library.native("hard.gba"));
+    r = tool.run({"apply", tool.dir.path("fix.ups"), tool.dir.path("rom.gba")});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(tool.dir.read("rom.gba"), patched);
+    EXPECT_EQ(library.read("hard.gba"), original);
+}
 
 TEST(UpsTool, HostileHeaderTakesNoMemory) {
     // 24 bytes that declare an image of 4 GiB - 1, then of 2 GiB, for a ROM of 16512
@@ -869,6 +861,36 @@ TEST(UpsTool, HostileHeaderTakesNoMemory) {
         EXPECT_EQ(tool.dir.read("rom.gba"), pattern_bytes(16512, 10));
         EXPECT_FALSE(tool.dir.exists("rom.gba.original"));
     }
+}
+
+TEST(UpsTool, AWholePatchDeclaringTheLargestImageCostsNothingForAWrongRom) {
+    // 25 bytes, the patch's own checksum right, declaring an image of 2 GiB - 1 made from
+    // one of 32 MiB; the ROM is 32 MiB but not that image. apply says "wrong ROM" and info
+    // says neither, each without a block of the declared size or a pass over one: the
+    // peak stays near the ROM's own 32 MiB.
+    Tool tool;
+    tool.dir.write("rom.gba", pattern_bytes(32u << 20, 11));
+    tool.dir.write("hostile.ups", header_only_patch(32u << 20, 0x7FFFFFFF, 1, 2));
+    for (const char* command : {"apply", "info"}) {
+        SCOPED_TRACE(command);
+        auto r = run_process("/usr/bin/time",
+                             {"-f", "%M", "-o", tool.dir.path("peak.txt"), ZARVONA_UPS_TOOL, command,
+                              tool.dir.path("hostile.ups"), tool.dir.path("rom.gba")},
+                             tool.dir.path());
+        EXPECT_EQ(r.exit_code, 1);
+        if (strcmp(command, "apply") == 0) {
+            EXPECT_NE(r.err.find("this is not the original ZARVONA ROM"), std::string::npos) << r.err;
+        }
+        bytes report = tool.dir.read("peak.txt");
+        std::string text(report.begin(), report.end());
+        while (!text.empty() && text.back() == '\n') text.pop_back();
+        long kib = std::strtol(text.c_str() + text.find_last_of('\n') + 1, nullptr, 10);
+        ASSERT_GT(kib, 0) << text;
+        std::cout << command << ": peak memory " << kib << " KiB\n";
+        // The ROM, read once or twice, and the sanitizers' own: far from 2 GiB.
+        EXPECT_LT(kib, 160 * 1024);
+    }
+    EXPECT_EQ(tool.dir.read("rom.gba"), pattern_bytes(32u << 20, 11));
 }
 
 #endif

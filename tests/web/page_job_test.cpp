@@ -265,6 +265,24 @@ TEST_F(PageJobTest, PatchesTheRomInsideAnArchive) {
     EXPECT_EQ(back.output, p.original);
 }
 
+TEST_F(PageJobTest, ArchivesOfTheFormatsMostEntriesAreAnsweredAtOnce) {
+    // 65,534 one-byte ROMs, and 65,534 records of one deflated entry of 31 MiB: the job
+    // judges them by their records (job_patch_job_test counts what it reads of them), so
+    // the page answers both without unpacking one entry after another for minutes.
+    std::vector<zip_item> ones;
+    for (uint32_t i = 0; i < 65534; i++) {
+        ones.push_back(zip_file("rom" + std::to_string(i) + ".gba", bytes{static_cast<uint8_t>(i)}, 0));
+    }
+    const std::string refused = with(wrongArchiveRomMessage, "{size}", "3MB");
+    result tiny = runJob(job, "many.zip", make_zip(ones).bytes);
+    EXPECT_EQ(tiny.outcome, JobOutcome::wrongArchiveRom);
+    EXPECT_EQ(tiny.message, refused);
+    result shared =
+        runJob(job, "shared.zip", make_zip_of_repeated_record(zip_zeros("rom.gba", 31u << 20), 65534).bytes);
+    EXPECT_EQ(shared.outcome, JobOutcome::wrongArchiveRom);
+    EXPECT_EQ(shared.message, refused);
+}
+
 TEST_F(PageJobTest, RefusesArchivesItCannotTakeTheRomFrom) {
     bytes archive = make_zip({zip_file("rom.gba", p.original)}).bytes;
     bytes cut(archive.begin(), archive.end() - 30);
