@@ -11,41 +11,40 @@ bool jobHasOutput(JobOutcome outcome) {
     return outcome == JobOutcome::translated || outcome == JobOutcome::original;
 }
 
-JobOutcome archiveOutcome(core::zip_result result) {
-    if (result == core::zip_result::out_of_memory) return JobOutcome::outOfMemory;
-    if (result == core::zip_result::unreadable) return JobOutcome::unreadable;
-    return core::zip_unsupported(result) ? JobOutcome::unsupportedArchive : JobOutcome::damagedArchive;
+JobOutcome archiveOutcome(core::archive_result result) {
+    if (result == core::archive_result::out_of_memory) return JobOutcome::outOfMemory;
+    if (result == core::archive_result::unreadable) return JobOutcome::unreadable;
+    return core::archive_unsupported(result) ? JobOutcome::unsupportedArchive : JobOutcome::damagedArchive;
+}
+
+uint8_t* RomIntake::room(uint32_t* count) {
+    if (!begun()) return nullptr;
+    return job->romRoom(count);
+}
+
+void RomIntake::filled(uint32_t count) {
+    job->romFilled(count);
+}
+
+bool RomIntake::begun() {
+    if (!started) {
+        started = true;
+        accepted = job->beginRom(length);
+    }
+    return accepted;
+}
+
+bool takeRom(PatchJob& job, core::archive_source& source) {
+    RomIntake intake(job, source.size());
+    if (!intake.begun()) return false;
+    if (!core::pour(source, intake)) return job.refuse(JobOutcome::unreadable);
+    // Without the whole file the job has refused it on the way, and says why.
+    return job.romBytes() != nullptr;
 }
 
 namespace {
 
 constexpr uint32_t noEntry = UINT32_MAX;
-
-// Hands an archive entry's bytes to the job as the ROM's, beginning the ROM only when
-// the archive has checked the entry and its first bytes come.
-class RomSink : public core::zip_sink {
-public:
-    RomSink(PatchJob& job, uint32_t length) : job(job), length(length) {}
-    uint8_t* room(uint32_t* count) override {
-        if (!begun()) return nullptr;
-        return job.romRoom(count);
-    }
-    void filled(uint32_t count) override { job.romFilled(count); }
-    // False when the job refused the ROM.
-    bool begun() {
-        if (!started) {
-            started = true;
-            accepted = job.beginRom(length);
-        }
-        return accepted;
-    }
-
-private:
-    PatchJob& job;
-    uint32_t length;
-    bool started = false;
-    bool accepted = false;
-};
 
 // True when every one of the length bytes at data is byte.
 bool allBytes(const uint8_t* data, uint32_t length, uint8_t byte) {
@@ -149,7 +148,7 @@ bool PatchJob::wantsRest() {
     return true;
 }
 
-bool PatchJob::chooseArchiveRom(const core::zip_archive& zip, uint32_t* index) {
+bool PatchJob::chooseArchiveRom(const core::archive& zip, uint32_t* index) {
     if (!whole) return finish(JobOutcome::damagedPatch);
     switch (findArchiveRom(zip, summary, index)) {
     case ArchiveRom::found: return true;
@@ -160,13 +159,13 @@ bool PatchJob::chooseArchiveRom(const core::zip_archive& zip, uint32_t* index) {
     // No entry is an image as it is: a trimmed or over-dumped copy may be. Each ROM entry
     // is unpacked and recognised in turn; the one that is a copy is kept.
     uint32_t copies = 0, copy = noEntry, last = noEntry;
-    core::zip_result failure = core::zip_result::ok;
+    core::archive_result failure = core::archive_result::ok;
     finish(JobOutcome::wrongArchiveRom);
     for (uint32_t i = 0; i < zip.count(); i++) {
         if (!isRomEntryName(zip.entry(i).name)) continue;
-        core::zip_result extracted = core::zip_result::ok;
+        core::archive_result extracted = core::archive_result::ok;
         bool taken = takeEntry(zip, i, &extracted);
-        if (!taken && extracted != core::zip_result::ok && extracted != core::zip_result::declined) {
+        if (!taken && extracted != core::archive_result::ok && extracted != core::archive_result::declined) {
             failure = extracted;
         }
         last = noEntry;
@@ -189,28 +188,28 @@ bool PatchJob::chooseArchiveRom(const core::zip_archive& zip, uint32_t* index) {
     releaseRom();
     if (copies > 1) return finish(JobOutcome::severalRoms);
     // An entry that might have been the ROM could not be unpacked: that is what to say.
-    if (failure != core::zip_result::ok) return finish(archiveOutcome(failure));
+    if (failure != core::archive_result::ok) return finish(archiveOutcome(failure));
     return finish(JobOutcome::wrongArchiveRom);
 }
 
-bool PatchJob::takeArchiveRom(const core::zip_archive& zip, uint32_t index) {
+bool PatchJob::takeArchiveRom(const core::archive& zip, uint32_t index) {
     // The copy that chooseArchiveRom recognised is held already.
     if (rom && romEntry == index && romReceived == romLength) return true;
-    core::zip_result extracted = core::zip_result::ok;
+    core::archive_result extracted = core::archive_result::ok;
     if (takeEntry(zip, index, &extracted)) return true;
     // The job declined the bytes and has said why.
-    if (extracted == core::zip_result::declined || extracted == core::zip_result::ok) return false;
+    if (extracted == core::archive_result::declined || extracted == core::archive_result::ok) return false;
     return refuse(archiveOutcome(extracted));
 }
 
 // Unpacks the entry as the ROM. False, with the ROM released, when it was not taken
 // whole; *extracted (when not null) receives what the archive said.
-bool PatchJob::takeEntry(const core::zip_archive& zip, uint32_t index, core::zip_result* extracted) {
-    RomSink sink(*this, zip.entry(index).size);
-    core::zip_result got = zip.extract(index, sink);
+bool PatchJob::takeEntry(const core::archive& zip, uint32_t index, core::archive_result* extracted) {
+    RomIntake sink(*this, zip.entry(index).size);
+    core::archive_result got = zip.extract(index, sink);
     if (extracted) *extracted = got;
     // An entry of no bytes asks the sink for no room.
-    bool taken = got == core::zip_result::ok && sink.begun() && romReceived == romLength;
+    bool taken = got == core::archive_result::ok && sink.begun() && romReceived == romLength;
     if (!taken) {
         releaseRom();
         return false;

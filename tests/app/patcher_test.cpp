@@ -837,6 +837,49 @@ TEST(Patcher, AnArchiveOfThePatchedRomGivesTheOriginal) {
     job.expectLeft({romName});
 }
 
+// A trimmed or over-dumped copy inside an archive: the message says what was done with
+// the copy, then where the new file is, in the window's words of each.
+TEST(Patcher, ACopyOfTheRomInsideAnArchiveIsToldWhatWasDoneWithIt) {
+    bytes original = pattern_bytes(60000, 31);
+    original.resize(100000, 0xFF);
+    bytes patched = original;
+    for (size_t i = 50; i < patched.size(); i += 991) patched[i] ^= 0x3C;
+    const bytes patch = make_patch(original, patched);
+    auto joined = [](bytes first, const bytes& second) {
+        first.insert(first.end(), second.begin(), second.end());
+        return first;
+    };
+    const std::string where =
+        "The patched ROM was saved beside the .zip file as\nrom.gba\nThe .zip file was not changed.\n";
+    struct Case {
+        const char* what;
+        bytes rom;
+        std::string line;  // what was done with the copy
+    } cases[] = {
+        {"trimmed", bytes(original.begin(), original.begin() + 60000),
+         "Your trimmed ROM is now full size again (98KB).\n"},
+        {"padded", joined(original, bytes(28000, 0xFF)),
+         "The padding at the end of your ROM was left out.\n"},
+        {"mirrored", joined(original, original), "The extra copy in your ROM was left out.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        scratch_directory dir;
+        dir.write("zarvona.ups", patch);
+        dir.write("rom.zip", make_zip({zip_file("rom.gba", c.rom)}).bytes);
+        std::string program = dir.path("patcher.exe"), archive = dir.path("rom.zip");
+        const char* argv[] = {program.c_str(), archive.c_str()};
+        Patcher patcher;
+        patcher.resolvePaths(2, argv);
+        patcher.chooseBackup(true);
+        core::string message;
+        EXPECT_TRUE(patcher.applyPatch(message));
+        EXPECT_EQ(std::string(message.data()),
+                  "Boing! Patching successful!\n" + c.line + where + "Please press OK to exit.");
+        EXPECT_EQ(readFile(dir.path("rom.gba")), patched);
+    }
+}
+
 TEST(Patcher, ArchivesThatHoldNoUsableRomChangeNothing) {
     using maker = std::function<zip_made(const Images&)>;
     auto damaged = [](const maker& make, const std::function<void(zip_made&)>& change) {

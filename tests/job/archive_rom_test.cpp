@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/zip_archive.h"
 #include "tests/support/zip_maker.h"
 
 namespace {
@@ -151,9 +152,9 @@ TEST(ArchiveRom, TheRomIsTheEntryThatIsOneOfThePatchsImages) {
         if (c.forged) put32(zip.bytes, zip.central[0] + 16, recorded.checksum_a);
         if (c.zip64) put32(zip.bytes, zip.central[0] + 24, 0xFFFFFFFF);
         if (c.aes) put32(zip.bytes, zip.central[0] + 16, 0);
-        core::zip_memory source(zip.bytes.data(), zip.bytes.size());
-        core::zip_archive archive;
-        ASSERT_EQ(archive.open(source), core::zip_result::ok);
+        core::archive_memory source(zip.bytes.data(), zip.bytes.size());
+        core::zip_reader archive;
+        ASSERT_EQ(archive.open(source), core::archive_result::ok);
         uint32_t index = untouched;
         EXPECT_EQ(findArchiveRom(archive, recorded, &index), c.expected);
         EXPECT_EQ(index, c.expected == ArchiveRom::found ? c.index : untouched);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/zip_archive.h"
 #include "tests/support/patch_maker.h"
 #include "tests/support/scratch.h"
 #include "tests/support/zip_maker.h"
@@ -66,11 +67,11 @@ Outcome onRom(PatchJob& job, const bytes& rom) {
 // The job on an archive held in memory, as the page has one.
 Outcome onArchive(PatchJob& job, const bytes& archive) {
     Outcome o{JobOutcome::translated, {}, false};
-    core::zip_memory source(archive.data(), archive.size());
-    core::zip_archive zip;
-    core::zip_result opened = zip.open(source);
+    core::archive_memory source(archive.data(), archive.size());
+    core::zip_reader zip;
+    core::archive_result opened = zip.open(source);
     uint32_t index = 0;
-    if (opened != core::zip_result::ok) {
+    if (opened != core::archive_result::ok) {
         job.refuse(archiveOutcome(opened));
     } else if (job.chooseArchiveRom(zip, &index) && job.takeArchiveRom(zip, index)) {
         o.read = true;
@@ -427,9 +428,9 @@ TEST(PatchJob, CopiesInsideAnArchive) {
         bytes archive = make_zip(c.entries).bytes;
         PatchJob job;
         ASSERT_TRUE(job.takePatch(copied(patch), static_cast<uint32_t>(patch.size())));
-        core::zip_memory source(archive.data(), archive.size());
-        core::zip_archive zip;
-        ASSERT_EQ(zip.open(source), core::zip_result::ok);
+        core::archive_memory source(archive.data(), archive.size());
+        core::zip_reader zip;
+        ASSERT_EQ(zip.open(source), core::archive_result::ok);
         uint32_t index = 0;
         bool chosen = job.chooseArchiveRom(zip, &index);
         EXPECT_EQ(chosen, c.chosen != nullptr);

@@ -1,18 +1,20 @@
 // zarvona-ups: applies and makes UPS patches from the command line, for the team that
-// ships the patch and for scripts. "apply" runs the patcher's own job, with its checks,
-// messages and care for the ROM, also on a ROM inside a .zip archive; "create" makes a
-// patch that works in both directions;
-// "info" tells what a patch records and whether a ROM is one of its two images.
+// ships the patch and for scripts. "apply" runs the patcher's own job, with its checks
+// and care for the ROM, also on a ROM inside an archive, and words it as a console
+// program; "create" makes a patch that works in both directions; "info" tells what a
+// patch records and whether a ROM is one of its two images; "messages" lists every text
+// of the catalogue (job/messages.h), which the release's README explains.
 
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
+#include "core/archive.h"
 #include "core/arguments.h"
 #include "core/file.h"
 #include "core/string.h"
-#include "job/archive_rom.h"
 #include "job/file_job.h"
+#include "job/messages.h"
 #include "job/patch_job.h"
 #include "job/rom_size.h"
 #include "job/version.h"
@@ -37,6 +39,7 @@ const char usage[] =
     "      the archive under that file's name, never over a file that exists; the\n"
     "      archive is not changed (and --backup makes no copy). Prints the path of\n"
     "      the new file last. Exits with 0 only when it was written.\n"
+    "      What was done goes to standard output; why nothing was, to standard error.\n"
     "  zarvona-ups create ORIGINAL MODIFIED PATCH\n"
     "      Writes PATCH, which turns ORIGINAL into MODIFIED and MODIFIED back into\n"
     "      ORIGINAL.\n"
@@ -46,21 +49,28 @@ const char usage[] =
     "      ROM is the original image, the patched image or neither, and why. Exits\n"
     "      with 0 only when PATCH is whole and ROM, if given, is one of its images.\n"
     "      With --json, the same facts as one JSON object, for scripts.\n"
+    "  zarvona-ups messages --json\n"
+    "      Prints every text that the patcher, zarvona-ups and the web page show,\n"
+    "      with its key and its voice (window, console or page), and the kinds of\n"
+    "      archive they read, as one JSON object.\n"
     "  zarvona-ups --version\n"
     "  zarvona-ups --help\n"
-    "Exit codes: 0 done, 1 failed, 2 wrong usage.\n";
+    "Exit codes:\n"
+    "  0  done: apply wrote the patched ROM, create the patch; info found the patch\n"
+    "     whole and ROM one of its images\n"
+    "  1  refused or failed: nothing was written (a wrong ROM, a damaged patch or\n"
+    "     archive, a file that could not be read or written); the reason is on\n"
+    "     standard error\n"
+    "  2  wrong usage: an unknown command or option, or a missing or extra argument\n";
 
 int usageError(const char* problem) {
     fprintf(stderr, "zarvona-ups: %s\n%s", problem, usage);
     return 2;
 }
 
-int failure(const char* text, const char* path = nullptr) {
-    if (path) {
-        fprintf(stderr, "%s: %s\n", text, path);
-    } else {
-        fprintf(stderr, "%s\n", text);
-    }
+// Says the catalogue's console text of key on standard error, {file} being path.
+int failure(const char* key, const char* path = "") {
+    fprintf(stderr, "%s\n", say(key, Voice::console, {{"{file}", path}}).data());
     return 1;
 }
 
@@ -100,18 +110,15 @@ int apply(int argc, const char* const* argv) {
 
     core::string patchPath = core::full_path(paths[0]);
     core::string romPath = core::full_path(paths[1]);
-    if (!core::file_exists(patchPath.data())) return failure("Patch file not found", paths[0]);
-    if (romPath.length() == 0 || !core::file_exists(romPath.data()) || romPath == patchPath) {
-        return failure("Not a ROM file that can be patched", paths[1]);
-    }
-    // An archive is the backup itself.
-    core::string backupPath;
-    if (backup && !isArchiveName(romPath.data())) backupPath.assign(romPath).append(".original");
+    if (!core::file_exists(patchPath.data())) return failure("console.patchNotFound", paths[0]);
+    if (!romPathPatchable(romPath.data(), patchPath.data())) return failure("console.notPatchable", paths[1]);
+    core::string backupPath = backup ? backupPathOf(romPath.data()) : core::string("");
 
-    core::string message, written;
-    bool patched = patchFiles(patchPath.data(), romPath.data(), backupPath.data(), message, &written);
-    fprintf(patched ? stdout : stderr, "%s\n", message.data());
-    if (patched && isArchiveName(romPath.data())) printf("%s\n", written.data());
+    JobReport report;
+    bool patched = patchFiles(patchPath.data(), romPath.data(), backupPath.data(), report);
+    fprintf(patched ? stdout : stderr, "%s\n", wordReport(report, Voice::console).data());
+    // For scripts, the new file beside an archive is the last line.
+    if (patched && report.archive) printf("%s\n", report.written.data());
     return patched ? 0 : 1;
 }
 
@@ -122,14 +129,17 @@ int create(int argc, const char* const* argv) {
     }
     uint32_t originalLength = 0, modifiedLength = 0, patchLength = 0;
     std::unique_ptr<uint8_t[]> original(core::read_whole_file(argv[0], &originalLength));
-    if (!original) return failure("Unable to read", argv[0]);
+    if (!original) return failure("console.unreadable", argv[0]);
     std::unique_ptr<uint8_t[]> modified(core::read_whole_file(argv[1], &modifiedLength));
-    if (!modified) return failure("Unable to read", argv[1]);
+    if (!modified) return failure("console.unreadable", argv[1]);
     std::unique_ptr<uint8_t[]> patch(
         patch::ups_create(original.get(), originalLength, modified.get(), modifiedLength, &patchLength));
-    if (!patch) return failure("Not enough memory to make the patch.");
-    if (!core::rewrite_file(argv[2], patch.get(), patchLength)) return failure("Unable to write", argv[2]);
-    printf("Patch written: %s (%u bytes).\n", argv[2], static_cast<unsigned>(patchLength));
+    if (!patch) return failure("console.createMemory");
+    if (!core::rewrite_file(argv[2], patch.get(), patchLength)) return failure("console.unwritable", argv[2]);
+    char bytes[16];
+    snprintf(bytes, sizeof bytes, "%u", static_cast<unsigned>(patchLength));
+    printf("%s\n",
+           say("console.patchWritten", Voice::console, {{"{file}", argv[2]}, {"{bytes}", bytes}}).data());
     return 0;
 }
 
@@ -188,15 +198,10 @@ int info(int argc, const char* const* argv) {
     const bool json = arguments.option;
     uint32_t patchLength = 0;
     std::unique_ptr<uint8_t[]> patch(core::read_whole_file(paths[0], &patchLength));
-    if (!patch) return failure("Unable to read", paths[0]);
+    if (!patch) return failure("console.unreadable", paths[0]);
     patch::ups_summary recorded;
     patch::ups_result described = patch::ups().describe(patch.get(), patchLength, &recorded);
-    if (described == patch::ups_result::patch_invalid) {
-        return failure(
-            "Not a UPS patch (shorter than 18 bytes, no \"UPS1\" signature, or sizes that run into its "
-            "checksums)",
-            paths[0]);
-    }
+    if (described == patch::ups_result::patch_invalid) return failure("console.notUps", paths[0]);
     bool whole = described == patch::ups_result::success;
     if (!json) {
         printf("Patch:         %s (%u bytes, %u %s)\n", paths[0], patchLength, recorded.hunks,
@@ -219,7 +224,7 @@ int info(int argc, const char* const* argv) {
     bool makesOther = false;
     if (count == 2) {
         rom.reset(core::read_whole_file(paths[1], &romLength));
-        if (!rom) return failure("Unable to read", paths[1]);
+        if (!rom) return failure("console.unreadable", paths[1]);
         romChecksum = patch::crc32(rom.get(), romLength);
         image = judgeRom(recorded, romLength, romChecksum);
     }
@@ -230,19 +235,15 @@ int info(int argc, const char* const* argv) {
         PatchJob job;
         uint8_t* patchCopy = new uint8_t[patchLength ? patchLength : 1];
         memcpy(patchCopy, patch.get(), patchLength);
-        if (job.takePatch(patchCopy, patchLength) && job.beginRom(romLength)) {
-            uint32_t at = 0, room = 0;
-            for (uint8_t* place; (place = job.romRoom(&room)) != nullptr; at += room) {
-                memcpy(place, rom.get() + at, room);
-                job.romFilled(room);
-            }
+        core::archive_memory source(rom.get(), romLength);
+        if (job.takePatch(patchCopy, patchLength) && takeRom(job, source)) {
             if (job.apply()) {
                 fit = job.fit();
                 image = job.outcome() == JobOutcome::translated ? Image::original : Image::patched;
                 makesOther = true;
             }
         }
-        if (job.outcome() == JobOutcome::outOfMemory) return failure("Not enough memory to apply the patch.");
+        if (job.outcome() == JobOutcome::outOfMemory) return failure("console.applyMemory");
     }
     // The recorded values fit; the patch must also make the other image from it.
     if (count == 2 && whole && image != Image::neither && fit == RomFit::exact) {
@@ -251,8 +252,7 @@ int info(int argc, const char* const* argv) {
         patch::ups_result applied =
             patch::ups().apply(patch.get(), patchLength, rom.get(), romLength, &outputBlock, &outputLength);
         delete[] outputBlock;
-        if (applied == patch::ups_result::out_of_memory)
-            return failure("Not enough memory to apply the patch.");
+        if (applied == patch::ups_result::out_of_memory) return failure("console.applyMemory");
         makesOther = applied == patch::ups_result::success;
     }
     int status = whole && (count == 1 || makesOther) ? 0 : 1;
@@ -293,6 +293,49 @@ int info(int argc, const char* const* argv) {
     return status;
 }
 
+// A UTF-8 text as a JSON string, quotes included.
+void printJsonText(const char* text) {
+    putchar('"');
+    for (const char* at = text; *at; at++) {
+        unsigned char c = static_cast<unsigned char>(*at);
+        if (c == '"' || c == '\\') {
+            printf("\\%c", c);
+        } else if (c == '\n') {
+            fputs("\\n", stdout);
+        } else if (c < 0x20) {
+            printf("\\u%04x", c);
+        } else {
+            putchar(c);
+        }
+    }
+    putchar('"');
+}
+
+int messages(int argc, const char* const* argv) {
+    if (argc != 1 || strcmp(argv[0], "--json") != 0) return usageError("messages takes --json");
+    uint32_t kindCount = 0, count = 0;
+    const core::archive_kind* kinds = core::archive_kinds(&kindCount);
+    const CatalogueText* texts = catalogue(&count);
+    printf("{\n  \"archive_kinds\": [");
+    for (uint32_t i = 0; i < kindCount; i++) {
+        printf("%s{\"ending\": ", i ? ", " : "");
+        printJsonText(kinds[i].ending);
+        printf(", \"media_type\": ");
+        printJsonText(kinds[i].media_type);
+        printf("}");
+    }
+    printf("],\n  \"messages\": [\n");
+    for (uint32_t i = 0; i < count; i++) {
+        printf("    {\"key\": ");
+        printJsonText(texts[i].key);
+        printf(", \"voice\": \"%s\", \"text\": ", voiceName(texts[i].voice));
+        printJsonText(texts[i].text);
+        printf("}%s\n", i + 1 < count ? "," : "");
+    }
+    printf("  ]\n}\n");
+    return 0;
+}
+
 // Arguments are UTF-8 texts.
 int runTool(int argc, const char* const* argv) {
     if (argc < 2) return usageError("no command given");
@@ -310,6 +353,7 @@ int runTool(int argc, const char* const* argv) {
     if (strcmp(command, "apply") == 0) return apply(argc - 2, argv + 2);
     if (strcmp(command, "info") == 0) return info(argc - 2, argv + 2);
     if (strcmp(command, "create") == 0) return create(argc - 2, argv + 2);
+    if (strcmp(command, "messages") == 0) return messages(argc - 2, argv + 2);
     return usageError("unknown command");
 }
 
