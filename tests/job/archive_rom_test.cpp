@@ -21,6 +21,32 @@ std::vector<uint8_t> image(size_t length, uint8_t seed) {
 
 }  // namespace
 
+// What the player may give: a ROM, or an archive of a kind the program reads; the file
+// dialog and the page's input offer the same.
+TEST(ArchiveRom, FilesAPlayerMayGive) {
+    const struct {
+        const char* name;
+        bool archive, given;
+    } cases[] = {
+        {"ZARVONA (Japan).gba", false, true},
+        {"C:\\roms\\Z.GBA", false, true},
+        {"Z.zip", true, true},
+        {"/home/p/Z.ZiP", true, true},
+        {"Z.gba.txt", false, false},
+        {"Z.zip.part", false, false},
+        {"Z.7z", false, false},
+        {"gba", false, false},
+        {"", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(isArchiveName(c.name), c.archive);
+        EXPECT_EQ(isRomFileName(c.name), c.given);
+    }
+    EXPECT_STREQ(romFilePatterns().data(), "*.gba;*.zip");
+    EXPECT_STREQ(romFileAccept().data(), ".gba,.zip,application/zip");
+}
+
 TEST(ArchiveRom, RomNamesEndInGbaAndAreNotTheMacsExtraData) {
     struct {
         const char* name;
