@@ -152,32 +152,39 @@ Image judgeRom(const patch::ups_summary& recorded, uint32_t size, uint32_t check
     return Image::neither;
 }
 
+// A number as info gives it: decimal, or a CRC-32 in eight hex digits.
+struct Number {
+    explicit Number(uint32_t value, bool hex = false) {
+        snprintf(text, sizeof text, hex ? "%08X" : "%u", static_cast<unsigned>(value));
+    }
+    const char* operator*() const { return text; }
+    char text[12];
+};
+
+// Prints the catalogue's console text of key as one line, with its placeholders filled.
+void line(const char* key, std::initializer_list<Fill> fills = {}) {
+    printf("%s\n", say(key, Voice::console, fills).data());
+}
+
 // Says what the ROM is, and why when it is neither image.
 void describeRom(const patch::ups_summary& recorded, uint32_t size, uint32_t checksum, Image image) {
-    if (image == Image::original) {
-        printf("The ROM is the original image: the patch turns it into the patched image.\n");
-        return;
-    }
-    if (image == Image::patched) {
-        printf("The ROM is the patched image: the patch turns it back into the original image.\n");
+    if (image != Image::neither) {
+        line(image == Image::original ? "console.info.isOriginal" : "console.info.isPatched");
         return;
     }
     bool sizeA = size == recorded.size_a, sizeB = size == recorded.size_b;
-    printf("The ROM is neither image: ");
-    if (sizeA && sizeB) {
-        printf("it has the size of both, but its CRC-32 %08X is neither %08X nor %08X.\n", checksum,
-               recorded.checksum_a, recorded.checksum_b);
-    } else if (sizeA) {
-        printf("it has the original's size, but its CRC-32 is %08X, not %08X.\n", checksum,
-               recorded.checksum_a);
-    } else if (sizeB) {
-        printf("it has the patched image's size, but its CRC-32 is %08X, not %08X.\n", checksum,
-               recorded.checksum_b);
-    } else {
-        printf(
-            "its size, %u bytes, is neither the original's (%u bytes) nor the patched image's (%u bytes).\n",
-            size, recorded.size_a, recorded.size_b);
-    }
+    Number crc(checksum, true), crcA(recorded.checksum_a, true), crcB(recorded.checksum_b, true);
+    Number bytes(size), bytesA(recorded.size_a), bytesB(recorded.size_b);
+    const char* key = sizeA && sizeB ? "console.info.neitherCrc"
+                      : sizeA        ? "console.info.neitherOriginalCrc"
+                      : sizeB        ? "console.info.neitherPatchedCrc"
+                                     : "console.info.neitherSize";
+    line(key, {{"{crc}", *crc},
+               {"{crc_a}", *crcA},
+               {"{crc_b}", *crcB},
+               {"{bytes}", *bytes},
+               {"{bytes_a}", *bytesA},
+               {"{bytes_b}", *bytesB}});
 }
 
 // One image as --json gives it: its size in bytes, as players read it and as the
@@ -204,18 +211,19 @@ int info(int argc, const char* const* argv) {
     if (described == patch::ups_result::patch_invalid) return failure("console.notUps", paths[0]);
     bool whole = described == patch::ups_result::success;
     if (!json) {
-        printf("Patch:         %s (%u bytes, %u %s)\n", paths[0], patchLength, recorded.hunks,
-               recorded.hunks == 1 ? "hunk" : "hunks");
-        if (recorded.computed_checksum == recorded.stored_checksum) {
-            printf("Patch CRC-32:  %08X, which matches its bytes\n", recorded.stored_checksum);
-        } else {
-            printf("Patch CRC-32:  %08X, but its bytes give %08X\n", recorded.stored_checksum,
-                   recorded.computed_checksum);
-        }
-        printf("Original (A):  %u bytes, CRC-32 %08X\n", recorded.size_a, recorded.checksum_a);
-        printf("Patched (B):   %u bytes, CRC-32 %08X\n", recorded.size_b, recorded.checksum_b);
-        if (recorded.hunks_overrun) printf("The last hunk runs into the checksums at the end.\n");
-        if (!whole) printf("The patch is damaged.\n");
+        Number bytes(patchLength), hunks(recorded.hunks);
+        line(recorded.hunks == 1 ? "console.info.patchOneHunk" : "console.info.patch",
+             {{"{file}", paths[0]}, {"{bytes}", *bytes}, {"{hunks}", *hunks}});
+        Number stored(recorded.stored_checksum, true), computed(recorded.computed_checksum, true);
+        line(recorded.computed_checksum == recorded.stored_checksum ? "console.info.patchCrc"
+                                                                    : "console.info.patchCrcWrong",
+             {{"{crc}", *stored}, {"{computed}", *computed}});
+        Number sizeA(recorded.size_a), crcA(recorded.checksum_a, true);
+        Number sizeB(recorded.size_b), crcB(recorded.checksum_b, true);
+        line("console.info.original", {{"{bytes}", *sizeA}, {"{crc}", *crcA}});
+        line("console.info.patched", {{"{bytes}", *sizeB}, {"{crc}", *crcB}});
+        if (recorded.hunks_overrun) line("console.info.overrun");
+        if (!whole) line("console.info.damaged");
     }
 
     std::unique_ptr<uint8_t[]> rom;
@@ -275,20 +283,19 @@ int info(int argc, const char* const* argv) {
         return status;
     }
     if (count < 2) return status;
-    printf("ROM:           %s (%u bytes, CRC-32 %08X)\n", paths[1], romLength, romChecksum);
+    Number romBytes(romLength), romCrc(romChecksum, true);
+    line("console.info.rom", {{"{file}", paths[1]}, {"{bytes}", *romBytes}, {"{crc}", *romCrc}});
     if (fit == RomFit::exact) {
         describeRom(recorded, romLength, romChecksum, image);
     } else {
-        const char* copy = fit == RomFit::trimmed  ? "a trimmed copy (its padding cut from the end)"
-                           : fit == RomFit::padded ? "an over-dumped copy (padding after it)"
-                                                   : "an over-dumped copy (the image repeated)";
-        printf("The ROM is %s of the %s image: the patch turns it into the whole %s image.\n", copy,
-               image == Image::original ? "original" : "patched",
-               image == Image::original ? "patched" : "original");
+        const char* copy = fit == RomFit::trimmed  ? "console.info.trimmed"
+                           : fit == RomFit::padded ? "console.info.padded"
+                                                   : "console.info.mirrored";
+        line(image == Image::original ? "console.info.copyOfOriginal" : "console.info.copyOfPatched",
+             {{"{copy}", say(copy, Voice::console).data()}});
     }
     if (whole && image != Image::neither && !makesOther) {
-        printf("But applied to it, the patch does not make the %s image it records: the patch is faulty.\n",
-               image == Image::original ? "patched" : "original");
+        line(image == Image::original ? "console.info.faultyForOriginal" : "console.info.faultyForPatched");
     }
     return status;
 }
