@@ -32,9 +32,9 @@ public:
     void chooseBackup(bool backup);
 
     // Applies the patch file to the ROM file (patchFiles, job/file_job.h, which tells
-    // what is written when): report receives what happened, message the same in the
-    // window's words. True only when the ROM file, or the new file beside an archive,
-    // now holds the patched image.
+    // what is written when): report holds what happened, message receives it in the
+    // window's words (job/messages.h). True only when the ROM file, or the new file
+    // beside an archive, now holds the patched image.
     bool applyPatch(core::string& message);
 
     bool quit;

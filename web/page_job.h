@@ -8,7 +8,7 @@
 #include "job/patch_job.h"
 
 // The web page's side of the patch job (job/patch_job.h): the patch that the page
-// carries, one file the player chose (a ROM, or a .zip archive holding it) handed in
+// carries, one file the player chose (a ROM, or an archive holding it) handed in
 // through blocks of the module's memory, the output handed back for the download, the
 // job's report and the page's words for it (job/messages.h). Nothing is written anywhere. The job holds the
 // patch, the chosen file and the output at most once each: the file's bytes go as soon
