@@ -33,15 +33,13 @@ using bytes = std::vector<uint8_t>;
 
 namespace {
 
-const char successMessage[] = "Boing! Patching successful!\nPlease press OK to exit.";
-const char romWriteMessage[] = "Unable to write to ROM file.";
-const char backupMessage[] = "Unable to write backup file.\nPatching aborted.";
-const char corruptedMessage[] = "Error: UPS patch is corrupted.\nPlease re-download.";
+const char* const successMessage = fixed_text::success;
+const char* const romWriteMessage = fixed_text::romWrite;
+const char* const backupMessage = fixed_text::backupWrite;
+const char* const corruptedMessage = fixed_text::corrupted;
 // For the original of the tests' usual 100,000 bytes.
 const std::string wrongArchiveRom = sized(wrongArchiveRomMessage, "98KB");
-const char wrongRomMessage[] =
-    "Error: this is not the original ZARVONA ROM file.\nPlease make sure you have the original, unmodified\n"
-    "Japanese ZARVONA ROM, and run this program again.\nThe ZARVONA ROM is 98KB in size.";
+const std::string wrongRomMessage = sized(fixed_text::wrongRom, "98KB");
 
 #if defined(_WIN32)
 const char separator = '\\';
@@ -278,7 +276,7 @@ TEST(Patcher, EveryOutcome) {
         const char* name;
         bytes patch;
         bytes rom;
-        const char* message;
+        std::string message;
     } cases[] = {
         {"patch checksum damaged", badTail, images.original, corruptedMessage},
         // A patch whose own checksum fails is damaged, whatever it would make of the ROM.
@@ -898,7 +896,7 @@ TEST(Patcher, ArchivesThatHoldNoUsableRomChangeNothing) {
     struct Case {
         const char* what;
         maker make;
-        const char* message;
+        std::string message;
     } cases[] = {
         {"no .gba file",
          [](const Images&) { return make_zip({zip_file("readme.txt", pattern_bytes(100, 3))}); },

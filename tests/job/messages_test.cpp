@@ -9,6 +9,8 @@
 #include <string>
 #include <utility>
 
+#include "tests/support/fixed_texts.h"
+
 namespace {
 
 // A report of outcome, for a patch whose original is 100,000 bytes ("98KB").
@@ -30,25 +32,19 @@ std::string worded(const JobReport& report, Voice voice) {
 
 // The texts whose every byte is fixed, as the program has always shown them.
 TEST(Messages, TheFixedTextsOfTheWindow) {
-    const std::pair<JobReport, const char*> fixed[] = {
-        {reportOf(JobOutcome::translated), "Boing! Patching successful!\nPlease press OK to exit."},
-        {reportOf(JobOutcome::original), "Boing! Patching successful!\nPlease press OK to exit."},
-        {reportOf(JobOutcome::unwritable, JobStep::writeOutput), "Unable to write to ROM file."},
-        {reportOf(JobOutcome::damagedPatch, JobStep::readPatch),
-         "Error: UPS patch is corrupted.\nPlease re-download."},
-        {reportOf(JobOutcome::wrongRom, JobStep::patch),
-         "Error: this is not the original ZARVONA ROM file.\nPlease make sure you have the original, "
-         "unmodified\n"
-         "Japanese ZARVONA ROM, and run this program again.\nThe ZARVONA ROM is 98KB in size."},
-        {reportOf(JobOutcome::unwritable, JobStep::writeBackup),
-         "Unable to write backup file.\nPatching aborted."},
+    const std::pair<JobReport, std::string> fixed[] = {
+        {reportOf(JobOutcome::translated), fixed_text::success},
+        {reportOf(JobOutcome::original), fixed_text::success},
+        {reportOf(JobOutcome::unwritable, JobStep::writeOutput), fixed_text::romWrite},
+        {reportOf(JobOutcome::damagedPatch, JobStep::readPatch), fixed_text::corrupted},
+        {reportOf(JobOutcome::wrongRom, JobStep::patch), sized(fixed_text::wrongRom, "98KB")},
+        {reportOf(JobOutcome::unwritable, JobStep::writeBackup), fixed_text::backupWrite},
     };
     for (const auto& [report, text] : fixed) {
         SCOPED_TRACE(text);
         EXPECT_EQ(worded(report, Voice::window), text);
     }
-    EXPECT_STREQ(wordPatchMissing(Voice::window).data(),
-                 "Error: ZARVONA patch file (zarvona.ups) not found!\nPlease re-download.");
+    EXPECT_STREQ(wordPatchMissing(Voice::window).data(), fixed_text::patchMissing);
 }
 
 TEST(Messages, TheConsoleHasNoButtonToPress) {

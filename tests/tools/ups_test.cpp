@@ -39,11 +39,9 @@ const char successMessage[] = "Boing! Patching successful!\n";
 const char archiveSuccess[] =
     "Boing! Patching successful!\nThe patched ROM was saved beside the .zip file as\n{file}\n"
     "The .zip file was not changed.";
-// For an original of 20,000 bytes.
-const char wrongRomMessage[] =
-    "Error: this is not the original ZARVONA ROM file.\nPlease make sure you have the original, unmodified\n"
-    "Japanese ZARVONA ROM, and run this program again.\nThe ZARVONA ROM is 20KB in size.\n";
-const char corruptedMessage[] = "Error: UPS patch is corrupted.\nPlease re-download.\n";
+// For an original of 20,000 bytes. The console's refusals are the window's words.
+const std::string wrongRomMessage = sized(fixed_text::wrongRom, "20KB") + "\n";
+const std::string corruptedMessage = std::string(fixed_text::corrupted) + "\n";
 
 // Line ends as the program meant them: the Windows console runtime writes "\r\n".
 std::string lines(std::string text) {
