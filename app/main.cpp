@@ -3,16 +3,15 @@
 // window's close handler sets the quit flag.
 #include <windows.h>
 
-#include "core/arguments.h"
 #include "app/main_window.h"
 #include "app/message_window.h"
 #include "app/patcher.h"
+#include "core/arguments.h"
 #include "core/file.h"
+#include "job/messages.h"
 #include "toolkit/toolkit.h"
 
 namespace {
-
-const char patchMissingMessage[] = "Error: ZARVONA patch file (zarvona.ups) not found!\nPlease re-download.";
 
 // Constructed in this order, before main; the windows refer to the record.
 Patcher patcher;
@@ -30,7 +29,7 @@ int main(int argc, char** argv) {
     messageWindow.create();
 
     if (!core::file_exists(patcher.patchPath.data())) {
-        messageWindow.showResult(false, patchMissingMessage);
+        messageWindow.showResult(false, wordPatchMissing(Voice::window).data());
     } else {
         mainWindow.setVisible(true);
         mainWindow.checkRomPath();

@@ -2,17 +2,21 @@
 
 #include <cstring>
 
-#include "artwork/artwork.h"
 #include "app/message_window.h"
 #include "app/patcher.h"
+#include "artwork/artwork.h"
 #include "core/file.h"
 #include "core/string.h"
+#include "job/archive_rom.h"
 #include "toolkit/toolkit.h"
 
 namespace {
 
-// A ROM may still be inside its .zip archive.
-const char romFilter[] = "Gameboy Advance ROMs\t*.gba;*.zip\nAll Files\t*.*";
+// A ROM may still be inside its archive.
+core::string romFilter() {
+    core::string filter("Gameboy Advance ROMs\t");
+    return filter.append(romFilePatterns()).append("\nAll Files\t*.*");
+}
 
 }  // namespace
 
@@ -90,7 +94,8 @@ uintptr_t MainWindow::handleBrowse(vexa::Event) {
     chosen.reserve(vexa::fileDialogResultSize);
     // Owned by this window, which the dialog disables while it is open: no second dialog,
     // no Apply meanwhile.
-    if (!vexa::toolkit().fileOpen(this, chosen.writable(), chosen.capacity(), "", romFilter)) return 1;
+    if (!vexa::toolkit().fileOpen(this, chosen.writable(), chosen.capacity(), "", romFilter().data()))
+        return 1;
     chooseRom(chosen.data());
     return 1;
 }
@@ -99,7 +104,7 @@ uintptr_t MainWindow::handleDrop(vexa::Event event) {
     // A drop of several files, a whole folder's say, brings the ROM among others.
     for (uint32_t i = 0; i < event.param; i++) {
         const char* path = dropped(i);
-        if (path && (core::ends_with_nocase(path, ".gba") || core::ends_with_nocase(path, ".zip"))) {
+        if (path && isRomFileName(path)) {
             chooseRom(path);
             return 1;
         }

@@ -30,11 +30,12 @@ public:
 
     // The close box: hides the window and asks the main loop to end, without a message.
     uintptr_t handleClose(vexa::Event event);
-    // Browse: lets the user pick the ROM file (or its .zip archive) in the system's
-    // file dialog; a ROM that may be patched leaves the focus on its path.
+    // Browse: lets the user pick the ROM file (or its archive) in the system's file
+    // dialog; a ROM that may be patched leaves the focus on its path.
     uintptr_t handleBrowse(vexa::Event event);
-    // Files dropped anywhere on the window: the first one whose name ends in .gba or
-    // .zip is taken as Browse takes a chosen file; a drop without one changes nothing.
+    // Files dropped anywhere on the window: the first one whose name is a ROM's or an
+    // archive's (isRomFileName) is taken as Browse takes a chosen file; a drop without
+    // one changes nothing.
     uintptr_t handleDrop(vexa::Event event);
     // Apply: checks the ROM path again, runs the patch job with this window busy, its
     // buttons disabled, and shows the job's outcome in the message window, which takes

@@ -1,14 +1,13 @@
 #include "app/message_window.h"
 
-#include <windows.h>
-
 #include <cstring>
 
-#include "artwork/artwork.h"
 #include "app/patcher.h"
 #include "app/text_fit.h"
+#include "artwork/artwork.h"
 #include "core/string.h"
-#include "core/utf.h"
+#include "toolkit/system_colour.h"
+#include "toolkit/text_measure.h"
 
 namespace {
 
@@ -16,30 +15,23 @@ namespace {
 // transparent pixels carry, besides the blends of their edges.
 constexpr uint32_t artworkFace = 0xF0F0F0;
 
-// A device context with the field's font, and the width the field gives a line.
+// The field, and the width it gives a line.
 struct FieldMeasure {
-    HDC dc;
-    LONG width;
+    vexa::Editbox& field;
+    uint32_t width;
 };
 
 bool fitsField(const char* text, void* context) {
-    const FieldMeasure& measure = *static_cast<FieldMeasure*>(context);
-    core::utf16_copy wide(text);
-    SIZE size = {};
+    FieldMeasure& measure = *static_cast<FieldMeasure*>(context);
     // Narrower than the line, leaving the caret its pixel: the field cannot scroll.
-    return GetTextExtentPoint32W(measure.dc, wide, static_cast<int>(wide.length()), &size) &&
-           size.cx < measure.width;
+    return vexa::textWidth(measure.field, text) < measure.width;
 }
 
 // The message with each line that is wider than the field shortened in the middle:
 // the field does not wrap, and would hide the rest of such a line (a long file name
 // from an archive) past its right edge.
-core::string fittedToField(HWND field, const char* message) {
-    RECT area = {};
-    SendMessageW(field, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&area));
-    FieldMeasure measure = {GetDC(field), area.right - area.left};
-    HGDIOBJ font = reinterpret_cast<HGDIOBJ>(SendMessageW(field, WM_GETFONT, 0, 0));
-    HGDIOBJ previous = SelectObject(measure.dc, font);
+core::string fittedToField(vexa::Editbox& field, const char* message) {
+    FieldMeasure measure = {field, vexa::lineWidth(field)};
     core::vector<core::string> lines;
     core::split(lines, "\n", message);
     core::string fitted;
@@ -47,8 +39,6 @@ core::string fittedToField(HWND field, const char* message) {
         if (i > 0) fitted.append("\n");
         fitted.append(fit_line(lines[i].data(), fitsField, &measure));
     }
-    SelectObject(measure.dc, previous);
-    ReleaseDC(field, measure.dc);
     return fitted;
 }
 
@@ -77,7 +67,7 @@ void MessageWindow::showResult(bool success, const char* message, vexa::Window* 
     const char* outcome = success ? "Success" : "Error";
     showIcon(success ? patcher.iconSuccess : patcher.iconFailure);
     iconCanvas.setAccessibleName(outcome);
-    textField.setText(fittedToField(reinterpret_cast<HWND>(textField.handle()), message).data());
+    textField.setText(fittedToField(textField, message).data());
     textField.setAccessibleName(outcome);
     setVisible(true);
     // Hidden only once this window shows, so that one of the two is always there.
@@ -105,9 +95,7 @@ void MessageWindow::showIcon(const uint8_t* icon) {
             memcpy(pixels, icon, bytes);
             // The canvas shows every pixel opaque: the icon's plain background takes the
             // window's own face colour, whatever the player's colours (high contrast too).
-            COLORREF face = GetSysColor(COLOR_BTNFACE);
-            uint32_t faceColour =
-                uint32_t{GetRValue(face)} << 16 | uint32_t{GetGValue(face)} << 8 | GetBValue(face);
+            uint32_t faceColour = vexa::systemColour(vexa::SystemColour::buttonFace);
             for (uint32_t i = 0; i < iconSize * iconSize; i++) {
                 if (pixels[i] >> 24 == 0 && (pixels[i] & 0xFFFFFF) == artworkFace) pixels[i] = faceColour;
             }

@@ -6,11 +6,11 @@
 #include "core/string.h"
 #include "job/archive_rom.h"
 #include "job/file_job.h"
+#include "job/messages.h"
 
 namespace {
 
 const char patchName[] = "zarvona.ups";
-const char backupSuffix[] = ".original";
 
 }  // namespace
 
@@ -39,7 +39,7 @@ void Patcher::resolvePaths(int argc, const char* const* argv) {
 }
 
 bool Patcher::romPathValid() const {
-    return romPath.length() > 0 && core::file_exists(romPath.data()) && romPath != patchPath;
+    return romPathPatchable(romPath.data(), patchPath.data());
 }
 
 bool Patcher::romIsArchive() const {
@@ -47,12 +47,12 @@ bool Patcher::romIsArchive() const {
 }
 
 void Patcher::chooseBackup(bool backup) {
-    backupPath = "";
-    if (!backup || romIsArchive()) return;
-    backupPath = romPath;
-    backupPath.append(backupSuffix);
+    backupPath = backup ? backupPathOf(romPath.data()) : core::string("");
 }
 
 bool Patcher::applyPatch(core::string& message) {
-    return patchFiles(patchPath.data(), romPath.data(), backupPath.data(), message, &writtenPath);
+    bool patched = patchFiles(patchPath.data(), romPath.data(), backupPath.data(), report);
+    writtenPath = report.written;
+    message = wordReport(report, Voice::window);
+    return patched;
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "core/string.h"
+#include "job/job_report.h"
 
 // The application-wide record: the quit flag, the three paths, the decoded artwork and
 // the patch job on the files they name. Paths are zero-terminated UTF-8; an empty text
@@ -23,7 +24,7 @@ public:
     // True when romPath is not empty, opens for reading and is not the patch file.
     bool romPathValid() const;
 
-    // True when romPath names a .zip archive (its name ends in ".zip", in any case).
+    // True when romPath names an archive (its name ends as one of core::archive_kinds).
     bool romIsArchive() const;
 
     // With backup, backupPath becomes romPath followed by ".original"; otherwise, and
@@ -31,8 +32,9 @@ public:
     void chooseBackup(bool backup);
 
     // Applies the patch file to the ROM file (patchFiles, job/file_job.h, which tells
-    // what is written when): message receives the outcome for the user. True only when
-    // the ROM file, or the new file beside an archive, now holds the patched image.
+    // what is written when): report holds what happened, message receives it in the
+    // window's words (job/messages.h). True only when the ROM file, or the new file
+    // beside an archive, now holds the patched image.
     bool applyPatch(core::string& message);
 
     bool quit;
@@ -42,6 +44,8 @@ public:
     // The file the last job wrote (the ROM file, or the new file beside an archive);
     // empty when it wrote none.
     core::string writtenPath;
+    // What the last job did.
+    JobReport report;
     // The pictures in the pixel-buffer layout (blue, green, red, alpha; rows top down),
     // owned here: 32 x 32 icons for success and failure, the 400 x 100 banner. Null only
     // when the memory for one could not be had.

@@ -28,6 +28,7 @@
 
 #include "core/string.h"
 #include "job/file_job.h"
+#include "job/messages.h"
 #include "patch/crc32.h"
 #include "patch/ups.h"
 #include "patch/ups_writer.h"
@@ -105,9 +106,9 @@ void baseline(const std::string& romPath, const std::string& patchPath) {
 }
 
 void job(const std::string& romPath, const std::string& patchPath) {
-    core::string message, written;
-    if (!patchFiles(patchPath.c_str(), romPath.c_str(), "", message, &written)) {
-        fprintf(stderr, "job failed: %s\n", message.data());
+    JobReport report;
+    if (!patchFiles(patchPath.c_str(), romPath.c_str(), "", report)) {
+        fprintf(stderr, "job failed: %s\n", wordReport(report, Voice::console).data());
         exit(1);
     }
 }

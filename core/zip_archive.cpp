@@ -146,12 +146,6 @@ bool zip_unsupported(zip_result result) {
     }
 }
 
-bool zip_memory::read(uint64_t offset, uint8_t* destination, uint32_t count) {
-    if (offset > length || count > length - offset) return false;
-    memcpy(destination, data + offset, count);
-    return true;
-}
-
 zip_archive::zip_archive()
     : source(nullptr),
       base(0),
@@ -509,6 +503,46 @@ zip_result zip_archive::inflate_into(uint64_t at, uint32_t compressed_size, uint
     inflateEnd(&stream);
     delete[] chunk;
     return result;
+}
+
+archive_result archive_result_of(zip_result result) {
+    switch (result) {
+    case zip_result::ok: return archive_result::ok;
+    case zip_result::damaged: return archive_result::damaged;
+    case zip_result::encrypted: return archive_result::encrypted;
+    case zip_result::zip64:
+    case zip_result::method:
+    case zip_result::spanned: return archive_result::unsupported;
+    case zip_result::too_large: return archive_result::too_large;
+    case zip_result::out_of_memory: return archive_result::out_of_memory;
+    case zip_result::no_entry: return archive_result::no_entry;
+    case zip_result::unreadable: return archive_result::unreadable;
+    case zip_result::declined: return archive_result::declined;
+    }
+    return archive_result::damaged;
+}
+
+archive_result zip_reader::open(archive_source& source) {
+    return archive_result_of(zip.open(source));
+}
+
+archive_entry zip_reader::entry(uint32_t index) const {
+    // A size kept in the zip64 field, or an AES entry's CRC-32 that the directory leaves
+    // out, is not known here; the entry is taken at what it does record.
+    const uint32_t zip64_marker = 0xFFFFFFFF;
+    const zip_entry& found = zip.entry(index);
+    archive_entry told;
+    told.name = found.name;
+    told.size = found.size;
+    told.crc32 = found.crc32;
+    told.size_known = found.size != zip64_marker;
+    told.crc_known = found.method != method_aes;
+    told.data_at = found.header_offset;
+    return told;
+}
+
+archive_result zip_reader::extract(uint32_t index, archive_sink& sink) const {
+    return archive_result_of(zip.extract(index, sink));
 }
 
 }  // namespace core

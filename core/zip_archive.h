@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "core/file.h"
+#include "core/archive.h"
 
 namespace core {
 
@@ -35,54 +35,11 @@ struct zip_entry {
     uint32_t header_offset;    // where its local header starts, counted from the archive's first record
 };
 
-// Where an archive's bytes come from: read at any offset, so that an archive never has
-// to be in memory whole.
-class zip_source {
-public:
-    virtual ~zip_source() = default;
-    // The archive's length in bytes.
-    virtual uint64_t size() const = 0;
-    // Reads exactly length bytes at offset into destination; false when they could not
-    // all be read.
-    virtual bool read(uint64_t offset, uint8_t* destination, uint32_t length) = 0;
-};
-
-// An archive held in memory; the bytes stay the caller's and must outlive this object.
-class zip_memory : public zip_source {
-public:
-    zip_memory(const uint8_t* data, uint64_t length) : data(data), length(length) {}
-    uint64_t size() const override { return length; }
-    bool read(uint64_t offset, uint8_t* destination, uint32_t count) override;
-
-private:
-    const uint8_t* data;  // not owned
-    uint64_t length;
-};
-
-// An archive in a file on a disk, read a part at a time; the reader stays the caller's,
-// open, and must outlive this object.
-class zip_file : public zip_source {
-public:
-    explicit zip_file(file_reader& file) : file(file) {}
-    uint64_t size() const override { return file.size(); }
-    bool read(uint64_t offset, uint8_t* destination, uint32_t count) override {
-        return file.read(offset, destination, count);
-    }
-
-private:
-    file_reader& file;
-};
-
-// Where extract puts an entry's bytes, in order, as they are read or inflated.
-class zip_sink {
-public:
-    virtual ~zip_sink() = default;
-    // Where the next bytes go, with room for *length of them (at least 1); null when the
-    // sink wants no more, which ends the extraction as declined.
-    virtual uint8_t* room(uint32_t* length) = 0;
-    // The first length bytes of the last room given hold the entry's next bytes.
-    virtual void filled(uint32_t length) = 0;
-};
+// The .zip reader reads through the sources and into the sinks of every archive kind.
+using zip_source = archive_source;
+using zip_memory = archive_memory;
+using zip_file = archive_file;
+using zip_sink = archive_sink;
 
 // A .zip archive read through a zip_source: open reads the end record and the central
 // directory only, extract the local header and the data of the one entry it is asked
@@ -142,5 +99,22 @@ private:
     char* names;               // owned: every entry's name, one after the other
     uint32_t entries;
 };
+
+// The .zip reader behind the interface of every archive kind, its failures in their
+// common words: zip64 records and sizes, other methods and spanned archives are
+// unsupported. An entry's data lies where its local header starts.
+class zip_reader : public archive {
+public:
+    archive_result open(archive_source& source) override;
+    uint32_t count() const override { return zip.count(); }
+    archive_entry entry(uint32_t index) const override;
+    archive_result extract(uint32_t index, archive_sink& sink) const override;
+
+private:
+    zip_archive zip;
+};
+
+// The .zip result in the words of every archive kind.
+archive_result archive_result_of(zip_result result);
 
 }  // namespace core

@@ -5,36 +5,61 @@
 #include "core/file_name.h"
 #include "core/string.h"
 
+namespace {
+
+const char romEnding[] = ".gba";
+
+}  // namespace
+
 bool isArchiveName(const char* name) {
-    return core::ends_with_nocase(name, ".zip");
+    return core::archive_kind_named(name) != nullptr;
+}
+
+bool isRomFileName(const char* name) {
+    return core::ends_with_nocase(name, romEnding) || isArchiveName(name);
+}
+
+core::string romFilePatterns() {
+    core::string patterns("*");
+    patterns.append(romEnding);
+    uint32_t count = 0;
+    const core::archive_kind* kinds = core::archive_kinds(&count);
+    for (uint32_t i = 0; i < count; i++) patterns.append(";*").append(kinds[i].ending);
+    return patterns;
+}
+
+core::string romFileAccept() {
+    core::string accept(romEnding);
+    uint32_t count = 0;
+    const core::archive_kind* kinds = core::archive_kinds(&count);
+    for (uint32_t i = 0; i < count; i++) accept.append(",").append(kinds[i].ending);
+    for (uint32_t i = 0; i < count; i++) accept.append(",").append(kinds[i].media_type);
+    return accept;
 }
 
 bool isRomEntryName(const char* name) {
     static const char macFolder[] = "__MACOSX/";
     if (strncmp(name, macFolder, sizeof macFolder - 1) == 0 || strstr(name, "/__MACOSX/")) return false;
     if (strncmp(core::file_name_part(name), "._", 2) == 0) return false;
-    return core::ends_with_nocase(name, ".gba");
+    return core::ends_with_nocase(name, romEnding);
 }
 
 namespace {
 
 // True when the directory records the entry as an image of this size and CRC-32. An entry
-// whose size lies in its zip64 field, or that AES encryption leaves without a CRC-32, is
+// whose size or CRC-32 the reader does not know (a zip64 size, an AES entry's CRC-32) is
 // taken at what it does record: it may well be the ROM, one that this program cannot
 // unpack, and the player is better told that than that it is the wrong ROM.
-bool recordedAs(const core::zip_entry& entry, uint32_t size, uint32_t crc) {
-    const uint32_t zip64Marker = 0xFFFFFFFF;
-    const uint16_t methodAes = 99;
-    return (entry.size == size || entry.size == zip64Marker) &&
-           (entry.crc32 == crc || entry.method == methodAes);
+bool recordedAs(const core::archive_entry& entry, uint32_t size, uint32_t crc) {
+    return (!entry.size_known || entry.size == size) && (!entry.crc_known || entry.crc32 == crc);
 }
 
 }  // namespace
 
-ArchiveRom findArchiveRom(const core::zip_archive& zip, const patch::ups_summary& patch, uint32_t* index) {
+ArchiveRom findArchiveRom(const core::archive& zip, const patch::ups_summary& patch, uint32_t* index) {
     uint32_t roms = 0, matches = 0, match = 0;
     for (uint32_t i = 0; i < zip.count(); i++) {
-        const core::zip_entry& entry = zip.entry(i);
+        core::archive_entry entry = zip.entry(i);
         if (!isRomEntryName(entry.name)) continue;
         roms++;
         bool original = recordedAs(entry, patch.size_a, patch.checksum_a);

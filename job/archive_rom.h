@@ -2,10 +2,11 @@
 
 #include <cstdint>
 
-#include "core/zip_archive.h"
+#include "core/archive.h"
+#include "core/string.h"
 #include "patch/ups.h"
 
-// Which entry of a .zip archive is the ROM that a patch is for, told by what the
+// Which entry of an archive is the ROM that a patch is for, told by what the
 // archive's central directory records, before anything is unpacked.
 enum class ArchiveRom : uint32_t {
     found,    // exactly one ROM entry is the patch's original or patched image
@@ -14,8 +15,20 @@ enum class ArchiveRom : uint32_t {
     several,  // more than one ROM entry is one of the images
 };
 
-// True when a file's UTF-8 name or path is a .zip archive's: it ends in ".zip", in any case.
+// True when a file's UTF-8 name or path is an archive's: it ends as one of the kinds of
+// core::archive_kinds does, in any case.
 bool isArchiveName(const char* name);
+
+// True when a file's UTF-8 name or path may be a ROM the player gives: a ROM's (".gba")
+// or an archive's, in any case. What a drop takes.
+bool isRomFileName(const char* name);
+
+// The patterns of the files a ROM may come in, for a file dialog's filter: "*.gba;*.zip".
+core::string romFilePatterns();
+
+// The same for a browser's file input (its accept attribute): endings and media types,
+// ".gba,.zip,application/zip".
+core::string romFileAccept();
 
 // True when an archive entry's UTF-8 name is a Game Boy Advance ROM's: it ends in ".gba",
 // in any case, and is not the extra data that macOS's archiver adds beside each file (a
@@ -24,6 +37,6 @@ bool isRomEntryName(const char* name);
 
 // Finds the ROM entry whose recorded size and CRC-32 are those of the patch's original
 // (size_a, checksum_a) or patched image (size_b, checksum_b); a value the archive keeps
-// elsewhere (a zip64 size) or not at all (AES leaves the CRC-32 out) is not held against
-// an entry. For found, *index receives its index; otherwise *index is left as it was.
-ArchiveRom findArchiveRom(const core::zip_archive& zip, const patch::ups_summary& patch, uint32_t* index);
+// where its reader does not look (a zip64 size) or not at all (AES leaves the CRC-32 out)
+// is not held against an entry. For found, *index receives its index; otherwise *index is left as it was.
+ArchiveRom findArchiveRom(const core::archive& zip, const patch::ups_summary& patch, uint32_t* index);

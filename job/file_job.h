@@ -1,12 +1,12 @@
 #pragma once
 
-#include "core/string.h"
+#include "job/job_report.h"
 
 // The patch job on files on a disk, as the patcher program and zarvona-ups run it: the
-// patch file at patchPath applied to the ROM file at romPath (UTF-8 paths). message
-// receives the outcome in the patcher's words (UTF-8, lines separated by "\n") and
-// *written the path of the file the job wrote, empty when it wrote none. True only when
-// that file holds the patched image.
+// patch file at patchPath applied to the ROM file at romPath (UTF-8 paths). report
+// receives what happened (job/job_report.h; job/messages.h words it), report.written
+// the path of the file the job wrote, empty when it wrote none. True only when that file
+// holds the patched image.
 //
 // Nothing is written before the patched image is made, every checksum has matched and
 // the ROM file is known to be writable: only then is the backup (at backupPath, when it
@@ -18,10 +18,18 @@
 // the archive (core::rewrite_file); the next job on the same path removes it first
 // (core::remove_leftover_temporaries), and nothing else.
 //
-// An archive is never written: the ROM is the one entry in it whose name and recorded
-// size and CRC-32 make it the patch's original or patched image (or, when none does, the
-// one ROM entry that is a trimmed or over-dumped copy of one), and its patched image
-// becomes a new file beside the archive under the entry's own file name. Nothing of that
-// name is ever replaced, and on false nothing is left of the job. backupPath is not used.
-bool patchFiles(const char* patchPath, const char* romPath, const char* backupPath, core::string& message,
-                core::string* written);
+// An archive (of a kind core::archive_kinds lists) is never written: the ROM is the one
+// entry in it whose name and recorded size and CRC-32 make it the patch's original or
+// patched image (or, when none does, the one ROM entry that is a trimmed or over-dumped
+// copy of one), and its patched image becomes a new file beside the archive under the
+// entry's own file name. Nothing of that name is ever replaced, and on false nothing is
+// left of the job. backupPath is not used.
+bool patchFiles(const char* patchPath, const char* romPath, const char* backupPath, JobReport& report);
+
+// The path of the backup of the ROM at romPath (UTF-8): romPath followed by ".original";
+// empty for an archive, which is the backup itself.
+core::string backupPathOf(const char* romPath);
+
+// True when the file at romPath (UTF-8) may be given to the job with the patch at
+// patchPath: the path is not empty, the file opens for reading and it is not the patch.
+bool romPathPatchable(const char* romPath, const char* patchPath);

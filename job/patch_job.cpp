@@ -11,41 +11,40 @@ bool jobHasOutput(JobOutcome outcome) {
     return outcome == JobOutcome::translated || outcome == JobOutcome::original;
 }
 
-JobOutcome archiveOutcome(core::zip_result result) {
-    if (result == core::zip_result::out_of_memory) return JobOutcome::outOfMemory;
-    if (result == core::zip_result::unreadable) return JobOutcome::unreadable;
-    return core::zip_unsupported(result) ? JobOutcome::unsupportedArchive : JobOutcome::damagedArchive;
+JobOutcome archiveOutcome(core::archive_result result) {
+    if (result == core::archive_result::out_of_memory) return JobOutcome::outOfMemory;
+    if (result == core::archive_result::unreadable) return JobOutcome::unreadable;
+    return core::archive_unsupported(result) ? JobOutcome::unsupportedArchive : JobOutcome::damagedArchive;
+}
+
+uint8_t* RomIntake::room(uint32_t* count) {
+    if (!begun()) return nullptr;
+    return job->romRoom(count);
+}
+
+void RomIntake::filled(uint32_t count) {
+    job->romFilled(count);
+}
+
+bool RomIntake::begun() {
+    if (!started) {
+        started = true;
+        accepted = job->beginRom(length);
+    }
+    return accepted;
+}
+
+bool takeRom(PatchJob& job, core::archive_source& source) {
+    RomIntake intake(job, source.size());
+    if (!intake.begun()) return false;
+    if (!core::pour(source, intake)) return job.refuse(JobOutcome::unreadable);
+    // Without the whole file the job has refused it on the way, and says why.
+    return job.romBytes() != nullptr;
 }
 
 namespace {
 
 constexpr uint32_t noEntry = UINT32_MAX;
-
-// Hands an archive entry's bytes to the job as the ROM's, beginning the ROM only when
-// the archive has checked the entry and its first bytes come.
-class RomSink : public core::zip_sink {
-public:
-    RomSink(PatchJob& job, uint32_t length) : job(job), length(length) {}
-    uint8_t* room(uint32_t* count) override {
-        if (!begun()) return nullptr;
-        return job.romRoom(count);
-    }
-    void filled(uint32_t count) override { job.romFilled(count); }
-    // False when the job refused the ROM.
-    bool begun() {
-        if (!started) {
-            started = true;
-            accepted = job.beginRom(length);
-        }
-        return accepted;
-    }
-
-private:
-    PatchJob& job;
-    uint32_t length;
-    bool started = false;
-    bool accepted = false;
-};
 
 // True when every one of the length bytes at data is byte.
 bool allBytes(const uint8_t* data, uint32_t length, uint8_t byte) {
@@ -66,12 +65,10 @@ enum class RecordedFit {
 // Judges an entry of neither image by its recorded size and CRC-32 alone: the image's
 // recorded CRC-32 run on over the padding, or repeated, must give the entry's, and the
 // entry's run on over the cut padding the image's. Logarithmic in the sizes. An entry
-// whose size lies in its zip64 field, or that AES encryption leaves without a CRC-32, is
-// left to its bytes: unpacking it says what this reader makes of it.
-RecordedFit judgeRecorded(const core::zip_entry& entry, const patch::ups_summary& summary) {
-    const uint32_t zip64Marker = 0xFFFFFFFF;
-    const uint16_t methodAes = 99;
-    if (entry.size == zip64Marker || entry.method == methodAes) return RecordedFit::bytesTell;
+// whose size or CRC-32 the records leave where the reader does not look (a zip64 field,
+// AES encryption) is left to its bytes: unpacking it says what the reader makes of it.
+RecordedFit judgeRecorded(const core::archive_entry& entry, const patch::ups_summary& summary) {
+    if (!entry.size_known || !entry.crc_known) return RecordedFit::bytesTell;
     const uint32_t length = entry.size, crc = entry.crc32;
     const uint32_t sizes[] = {summary.size_a, summary.size_b},
                    crcs[] = {summary.checksum_a, summary.checksum_b};
@@ -187,7 +184,7 @@ bool PatchJob::wantsRest() {
     return true;
 }
 
-bool PatchJob::chooseArchiveRom(const core::zip_archive& zip, uint32_t* index) {
+bool PatchJob::chooseArchiveRom(const core::archive& zip, uint32_t* index) {
     if (!whole) return finish(JobOutcome::damagedPatch);
     switch (findArchiveRom(zip, summary, index)) {
     case ArchiveRom::found: return true;
@@ -202,27 +199,27 @@ bool PatchJob::chooseArchiveRom(const core::zip_archive& zip, uint32_t* index) {
     // one. Records that point at data already unpacked are not unpacked again.
     uint32_t copies = 0, copy = noEntry;
     uint32_t triedAt = noEntry;  // where the last entry unpacked in vain begins
-    core::zip_result failure = core::zip_result::ok;
+    core::archive_result failure = core::archive_result::ok;
     finish(JobOutcome::wrongArchiveRom);
     const RecordedFit passes[] = {RecordedFit::copy, RecordedFit::bytesTell};
     for (RecordedFit wanted : passes) {
         for (uint32_t i = 0; i < zip.count() && copies < 2; i++) {
-            const core::zip_entry& entry = zip.entry(i);
+            const core::archive_entry& entry = zip.entry(i);
             if (!isRomEntryName(entry.name) || judgeRecorded(entry, summary) != wanted) continue;
-            if (copy != noEntry && entry.header_offset == zip.entry(copy).header_offset) {
+            if (copy != noEntry && entry.data_at == zip.entry(copy).data_at) {
                 copies++;
                 continue;
             }
-            if (entry.header_offset == triedAt) continue;
-            core::zip_result extracted = core::zip_result::ok;
+            if (entry.data_at == triedAt) continue;
+            core::archive_result extracted = core::archive_result::ok;
             bool taken = takeEntry(zip, i, &extracted);
-            if (!taken && extracted != core::zip_result::ok && extracted != core::zip_result::declined) {
+            if (!taken && extracted != core::archive_result::ok && extracted != core::archive_result::declined) {
                 failure = extracted;
             }
             bool recognised = taken && recogniseCopy();
             if (result == JobOutcome::outOfMemory) return refuse(JobOutcome::outOfMemory);
             if (!recognised) {
-                triedAt = entry.header_offset;
+                triedAt = entry.data_at;
                 continue;
             }
             // The first copy is kept while later entries are looked at; a second one makes
@@ -239,28 +236,28 @@ bool PatchJob::chooseArchiveRom(const core::zip_archive& zip, uint32_t* index) {
     releaseRom();
     if (copies > 1) return finish(JobOutcome::severalRoms);
     // An entry that might have been the ROM could not be unpacked: that is what to say.
-    if (failure != core::zip_result::ok) return finish(archiveOutcome(failure));
+    if (failure != core::archive_result::ok) return finish(archiveOutcome(failure));
     return finish(JobOutcome::wrongArchiveRom);
 }
 
-bool PatchJob::takeArchiveRom(const core::zip_archive& zip, uint32_t index) {
+bool PatchJob::takeArchiveRom(const core::archive& zip, uint32_t index) {
     // The copy that chooseArchiveRom recognised is held already.
     if (rom && romEntry == index && romReceived == romLength) return true;
-    core::zip_result extracted = core::zip_result::ok;
+    core::archive_result extracted = core::archive_result::ok;
     if (takeEntry(zip, index, &extracted)) return true;
     // The job declined the bytes and has said why.
-    if (extracted == core::zip_result::declined || extracted == core::zip_result::ok) return false;
+    if (extracted == core::archive_result::declined || extracted == core::archive_result::ok) return false;
     return refuse(archiveOutcome(extracted));
 }
 
 // Unpacks the entry as the ROM. False, with the ROM released, when it was not taken
 // whole; *extracted (when not null) receives what the archive said.
-bool PatchJob::takeEntry(const core::zip_archive& zip, uint32_t index, core::zip_result* extracted) {
-    RomSink sink(*this, zip.entry(index).size);
-    core::zip_result got = zip.extract(index, sink);
+bool PatchJob::takeEntry(const core::archive& zip, uint32_t index, core::archive_result* extracted) {
+    RomIntake sink(*this, zip.entry(index).size);
+    core::archive_result got = zip.extract(index, sink);
     if (extracted) *extracted = got;
     // An entry of no bytes asks the sink for no room.
-    bool taken = got == core::zip_result::ok && sink.begun() && romReceived == romLength;
+    bool taken = got == core::archive_result::ok && sink.begun() && romReceived == romLength;
     if (!taken) {
         releaseRom();
         return false;

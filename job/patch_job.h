@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "core/zip_archive.h"
+#include "core/archive.h"
 #include "patch/ups.h"
 
 // What a patch job found. Every front end words it in its own way; the values are the
@@ -20,6 +20,8 @@ enum class JobOutcome : uint32_t {
     unreadable = 9,          // the ROM or the archive could not be read
     outOfMemory = 10,        // a block the job needed could not be had
     unusableEntryName = 11,  // the archive's ROM has a name that cannot be a file name here
+    nameTaken = 12,          // the file the archive's ROM would become exists already
+    unwritable = 13,         // a file could not be written (the report's step says which)
 };
 
 // True for the outcomes that come with an output image.
@@ -35,8 +37,8 @@ enum class RomFit : uint32_t {
     mirrored,  // the image followed by copies of itself, which were left out
 };
 
-// What reading a .zip archive or its ROM entry found, as the job's outcome.
-JobOutcome archiveOutcome(core::zip_result result);
+// What reading an archive or its ROM entry found, as the job's outcome.
+JobOutcome archiveOutcome(core::archive_result result);
 
 // The patch job itself, wherever the files come from and wherever its output goes: the
 // patch, what it records, the ROM it is given (as it is, or from an archive), the
@@ -61,8 +63,8 @@ public:
     const patch::ups_summary& recorded() const { return summary; }
 
     // Begins taking a ROM file of length bytes, given in order through romRoom and
-    // romFilled. A file of either recorded size may be that image; a shorter one a
-    // trimmed copy, a longer one an over-dumped copy (RomFit). False when the patch is
+    // romFilled (front ends hand them in through a RomIntake). A file of either recorded size may be that
+    // image; a shorter one a trimmed copy, a longer one an over-dumped copy (RomFit). False when the patch is
     // damaged, for an empty file or one no file here can be (wrongRom, before a byte is
     // read), or without memory. The job takes a block of the file's length, at most the
     // larger recorded size, and more only for a file whose first part is the image.
@@ -83,10 +85,10 @@ public:
     // that several records point at only once. *index receives it.
     // False with noRom, severalRoms or wrongArchiveRom; with the archive's failure when
     // an entry that might be the ROM could not be unpacked; or damagedPatch.
-    bool chooseArchiveRom(const core::zip_archive& zip, uint32_t* index);
+    bool chooseArchiveRom(const core::archive& zip, uint32_t* index);
     // Takes that entry as the ROM. False with the archive's failure (archiveOutcome),
     // or wrongRom when it is none of the images after all.
-    bool takeArchiveRom(const core::zip_archive& zip, uint32_t index);
+    bool takeArchiveRom(const core::archive& zip, uint32_t index);
 
     // Applies the patch to the ROM taken: true with translated or original and the
     // output; false with wrongRom, damagedPatch or outOfMemory, the ROM gone, or with
@@ -115,7 +117,7 @@ private:
     bool finish(JobOutcome outcome);
     bool wantsRest();
     bool recogniseCopy();
-    bool takeEntry(const core::zip_archive& zip, uint32_t index, core::zip_result* extracted);
+    bool takeEntry(const core::archive& zip, uint32_t index, core::archive_result* extracted);
 
     uint8_t* patch;  // owned
     uint32_t patchLength;
@@ -135,3 +137,26 @@ private:
     uint32_t outLength;
     JobOutcome result;
 };
+
+// The one way a ROM's bytes come into a job, wherever they come from: a file or a block
+// poured in (core::pour), an archive entry extracted into it, the page's chunks. The ROM
+// of length bytes is begun when the first room is asked for (or begun is), so that an
+// archive has checked its entry before the job takes a block for it.
+class RomIntake : public core::archive_sink {
+public:
+    RomIntake(PatchJob& job, uint64_t length) : job(&job), length(length) {}
+    uint8_t* room(uint32_t* count) override;
+    void filled(uint32_t count) override;
+    // Begins the ROM if it is not begun; false when the job refused it (outcome() says why).
+    bool begun();
+
+private:
+    PatchJob* job;  // not owned
+    uint64_t length;
+    bool started = false;
+    bool accepted = false;
+};
+
+// Pours source's bytes into the job as the ROM: true when all of them went in, false
+// with the job's refusal (unreadable when the source failed).
+bool takeRom(PatchJob& job, core::archive_source& source);

@@ -7,6 +7,7 @@
 
 #include "core/memory.h"
 #include "core/string.h"
+#include "job/archive_rom.h"
 #include "job/rom_size.h"
 #include "patch/crc32.h"
 #include "web/page_job.h"
@@ -25,6 +26,13 @@ EMSCRIPTEN_KEEPALIVE uint8_t* page_patch_block(uint32_t length) {
 // 1 when the patch is whole, else 0 with the message set.
 EMSCRIPTEN_KEEPALIVE uint32_t page_describe_patch() {
     return job.describePatch() ? 1 : 0;
+}
+
+// The files the page's input takes, for its accept attribute: ".gba,.zip,application/zip".
+EMSCRIPTEN_KEEPALIVE const char* page_accept() {
+    static core::string accept;
+    accept = romFileAccept();
+    return accept.data();
 }
 
 // The original's size in bytes as players read it ("33,554,432"); valid until the next call.

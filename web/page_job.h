@@ -2,13 +2,15 @@
 
 #include <cstdint>
 
+#include "core/archive.h"
 #include "core/string.h"
+#include "job/job_report.h"
 #include "job/patch_job.h"
 
 // The web page's side of the patch job (job/patch_job.h): the patch that the page
-// carries, one file the player chose (a ROM, or a .zip archive holding it) handed in
-// through blocks of the module's memory, the output handed back for the download, and
-// the page's words for every outcome. Nothing is written anywhere. The job holds the
+// carries, one file the player chose (a ROM, or an archive holding it) handed in
+// through blocks of the module's memory, the output handed back for the download, the
+// job's report and the page's words for it (job/messages.h). Nothing is written anywhere. The job holds the
 // patch, the chosen file and the output at most once each: the file's bytes go as soon
 // as the output is made (an archive's as soon as its ROM is out).
 class PageJob {
@@ -29,7 +31,8 @@ public:
     const patch::ups_summary& summary() const { return job.recorded(); }
 
     // Begins a job on a chosen file of length bytes named fileName (UTF-8, the name
-    // alone; a name ending in ".zip", in any case, is an archive), whose bytes the caller
+    // alone; a name ending as a kind of core::archive_kinds does, in any case, is an
+    // archive), whose bytes the caller
     // then gives in order through room and filled, as long as room has room, before run.
     // False when the job ends here, with its outcome and message set: an empty file or
     // one of 2 GiB or more, which no image of the patch can be (wrongRom, without reading
@@ -50,7 +53,9 @@ public:
     JobOutcome unreadable();
 
     JobOutcome outcome() const { return job.outcome(); }
-    // The outcome for the player, UTF-8, lines separated by "\n".
+    // What the last job did, once run (or begin) has ended it.
+    const JobReport& lastReport() const { return report; }
+    // The report for the player, in the page's words: UTF-8, lines separated by "\n".
     const char* message() const { return text.data(); }
     // The name to save the output under: the ROM's own name (for an archive, the name of
     // the ROM inside it, without its folders); empty when there is no output.
@@ -68,12 +73,17 @@ private:
     uint8_t* patch;  // the patch's block until describePatch hands it to the job
     uint32_t patchLength;
 
+    RomIntake intake;  // a chosen ROM's bytes into the job
+
     uint8_t* archive;  // owned: the chosen archive's bytes
     uint32_t archiveLength;
     uint32_t archiveReceived;
-    bool chosenArchive;
+    const core::archive_kind* chosenKind;  // null for a ROM
+    uint64_t chosenLength;
     core::string chosenName;
+    core::string entryName;
 
+    JobReport report;
     core::string text;
     core::string name;
 };

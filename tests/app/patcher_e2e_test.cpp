@@ -45,15 +45,13 @@ namespace {
 const std::string title = "ZARVONA Fan Translation Patcher";
 const std::string program_name = "zarvona-patcher.exe";
 
-const char patch_missing[] = "Error: ZARVONA patch file (zarvona.ups) not found!\nPlease re-download.";
-const char success[] = "Boing! Patching successful!\nPlease press OK to exit.";
-const char rom_write_failed[] = "Unable to write to ROM file.";
-const char backup_failed[] = "Unable to write backup file.\nPatching aborted.";
-const char corrupted[] = "Error: UPS patch is corrupted.\nPlease re-download.";
+const char* const patch_missing = fixed_text::patchMissing;
+const char* const success = fixed_text::success;
+const char* const rom_write_failed = fixed_text::romWrite;
+const char* const backup_failed = fixed_text::backupWrite;
+const char* const corrupted = fixed_text::corrupted;
 // For an original of 300,000 bytes, the tests' usual ROM.
-const char wrong_rom[] =
-    "Error: this is not the original ZARVONA ROM file.\nPlease make sure you have the original, unmodified\n"
-    "Japanese ZARVONA ROM, and run this program again.\nThe ZARVONA ROM is 293KB in size.";
+const std::string wrong_rom = sized(fixed_text::wrongRom, "293KB");
 
 // A patch job of 32 MiB takes a while under Wine on a busy machine.
 constexpr milliseconds job_timeout{120000};
@@ -812,7 +810,7 @@ TEST_F(PatcherProgram, RefusedJobsShowTheirMessageAndLeaveTheRomAlone) {
     struct {
         const char* name;
         bytes patch, rom;
-        const char* message;
+        std::string message;
     } cases[] = {
         {"wrong_rom", rom.patch, other_rom, wrong_rom},
         {"wrong_size", rom.patch, short_rom, wrong_rom},
@@ -1292,7 +1290,7 @@ TEST_F(ArchiveProgram, LongestRomNameIsShortenedInTheMessagesToFit) {
 
     // The name's line, shortened in the middle, keeps both of its ends; the other lines
     // are as the job wrote them.
-    auto expect_shortened = [&](const std::string& shown, const char* message) {
+    auto expect_shortened = [&](const std::string& shown, const std::string& message) {
         std::string expected = as_shown(naming(message, "NAME"));
         size_t at = expected.find("NAME");
         ASSERT_NE(at, std::string::npos);
@@ -1306,7 +1304,7 @@ TEST_F(ArchiveProgram, LongestRomNameIsShortenedInTheMessagesToFit) {
         EXPECT_NE(line.find(ellipsis), std::string::npos) << line;
         EXPECT_LT(line.size(), name.size());
     };
-    for (const char* message : {archiveSuccessMessage, fileExistsMessage}) {
+    for (const std::string& message : {archiveSuccessMessage, fileExistsMessage}) {
         SCOPED_TRACE(message);
         patcher app(here, {archive_path});
         main_window main = app.wait_main();

@@ -33,15 +33,13 @@ using bytes = std::vector<uint8_t>;
 
 namespace {
 
-const char successMessage[] = "Boing! Patching successful!\nPlease press OK to exit.";
-const char romWriteMessage[] = "Unable to write to ROM file.";
-const char backupMessage[] = "Unable to write backup file.\nPatching aborted.";
-const char corruptedMessage[] = "Error: UPS patch is corrupted.\nPlease re-download.";
+const char* const successMessage = fixed_text::success;
+const char* const romWriteMessage = fixed_text::romWrite;
+const char* const backupMessage = fixed_text::backupWrite;
+const char* const corruptedMessage = fixed_text::corrupted;
 // For the original of the tests' usual 100,000 bytes.
 const std::string wrongArchiveRom = sized(wrongArchiveRomMessage, "98KB");
-const char wrongRomMessage[] =
-    "Error: this is not the original ZARVONA ROM file.\nPlease make sure you have the original, unmodified\n"
-    "Japanese ZARVONA ROM, and run this program again.\nThe ZARVONA ROM is 98KB in size.";
+const std::string wrongRomMessage = sized(fixed_text::wrongRom, "98KB");
 
 #if defined(_WIN32)
 const char separator = '\\';
@@ -278,7 +276,7 @@ TEST(Patcher, EveryOutcome) {
         const char* name;
         bytes patch;
         bytes rom;
-        const char* message;
+        std::string message;
     } cases[] = {
         {"patch checksum damaged", badTail, images.original, corruptedMessage},
         // A patch whose own checksum fails is damaged, whatever it would make of the ROM.
@@ -838,6 +836,49 @@ TEST(Patcher, AnArchiveOfThePatchedRomGivesTheOriginal) {
     job.expectLeft({romName});
 }
 
+// A trimmed or over-dumped copy inside an archive: the message says what was done with
+// the copy, then where the new file is, in the window's words of each.
+TEST(Patcher, ACopyOfTheRomInsideAnArchiveIsToldWhatWasDoneWithIt) {
+    bytes original = pattern_bytes(60000, 31);
+    original.resize(100000, 0xFF);
+    bytes patched = original;
+    for (size_t i = 50; i < patched.size(); i += 991) patched[i] ^= 0x3C;
+    const bytes patch = make_patch(original, patched);
+    auto joined = [](bytes first, const bytes& second) {
+        first.insert(first.end(), second.begin(), second.end());
+        return first;
+    };
+    const std::string where =
+        "The patched ROM was saved beside the .zip file as\nrom.gba\nThe .zip file was not changed.\n";
+    struct Case {
+        const char* what;
+        bytes rom;
+        std::string line;  // what was done with the copy
+    } cases[] = {
+        {"trimmed", bytes(original.begin(), original.begin() + 60000),
+         "Your trimmed ROM is now full size again (98KB).\n"},
+        {"padded", joined(original, bytes(28000, 0xFF)),
+         "The padding at the end of your ROM was left out.\n"},
+        {"mirrored", joined(original, original), "The extra copy in your ROM was left out.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        scratch_directory dir;
+        dir.write("zarvona.ups", patch);
+        dir.write("rom.zip", make_zip({zip_file("rom.gba", c.rom)}).bytes);
+        std::string program = dir.path("patcher.exe"), archive = dir.path("rom.zip");
+        const char* argv[] = {program.c_str(), archive.c_str()};
+        Patcher patcher;
+        patcher.resolvePaths(2, argv);
+        patcher.chooseBackup(true);
+        core::string message;
+        EXPECT_TRUE(patcher.applyPatch(message));
+        EXPECT_EQ(std::string(message.data()),
+                  "Boing! Patching successful!\n" + c.line + where + "Please press OK to exit.");
+        EXPECT_EQ(readFile(dir.path("rom.gba")), patched);
+    }
+}
+
 TEST(Patcher, ArchivesThatHoldNoUsableRomChangeNothing) {
     using maker = std::function<zip_made(const Images&)>;
     auto damaged = [](const maker& make, const std::function<void(zip_made&)>& change) {
@@ -856,7 +897,7 @@ TEST(Patcher, ArchivesThatHoldNoUsableRomChangeNothing) {
     struct Case {
         const char* what;
         maker make;
-        const char* message;
+        std::string message;
     } cases[] = {
         {"no .gba file",
          [](const Images&) { return make_zip({zip_file("readme.txt", pattern_bytes(100, 3))}); },

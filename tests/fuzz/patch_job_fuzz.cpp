@@ -98,7 +98,7 @@ void rom_in_chunks(const uint8_t* data, size_t size) {
 }
 
 // An archive in memory whose reads fail from the chosen one on.
-class failing_source : public core::zip_source {
+class failing_source : public core::archive_source {
 public:
     failing_source(const uint8_t* data, size_t size, uint32_t fail_at)
         : inner(data, size), fail_at(fail_at) {}
@@ -109,7 +109,7 @@ public:
     }
 
 private:
-    core::zip_memory inner;
+    core::archive_memory inner;
     uint32_t fail_at;
     uint32_t reads = 0;
 };
@@ -119,11 +119,11 @@ result archive_job(const uint8_t* data, size_t size, uint32_t fail_at, const byt
     PatchJob job;
     if (!take_patch(job, original, modified)) abort();
     failing_source source(data, size, fail_at);
-    core::zip_archive zip;
-    core::zip_result opened = zip.open(source);
+    core::zip_reader zip;
+    core::archive_result opened = zip.open(source);
     uint32_t index = 0;
     result r{JobOutcome::translated, {}};
-    if (opened != core::zip_result::ok) {
+    if (opened != core::archive_result::ok) {
         job.refuse(archiveOutcome(opened));
     } else if (job.chooseArchiveRom(zip, &index)) {
         if (index >= zip.count()) abort();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/zip_archive.h"
 #include "tests/support/zip_maker.h"
 
 namespace {
@@ -19,6 +20,32 @@ std::vector<uint8_t> image(size_t length, uint8_t seed) {
 }
 
 }  // namespace
+
+// What the player may give: a ROM, or an archive of a kind the program reads; the file
+// dialog and the page's input offer the same.
+TEST(ArchiveRom, FilesAPlayerMayGive) {
+    const struct {
+        const char* name;
+        bool archive, given;
+    } cases[] = {
+        {"ZARVONA (Japan).gba", false, true},
+        {"C:\\roms\\Z.GBA", false, true},
+        {"Z.zip", true, true},
+        {"/home/p/Z.ZiP", true, true},
+        {"Z.gba.txt", false, false},
+        {"Z.zip.part", false, false},
+        {"Z.7z", false, false},
+        {"gba", false, false},
+        {"", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(isArchiveName(c.name), c.archive);
+        EXPECT_EQ(isRomFileName(c.name), c.given);
+    }
+    EXPECT_STREQ(romFilePatterns().data(), "*.gba;*.zip");
+    EXPECT_STREQ(romFileAccept().data(), ".gba,.zip,application/zip");
+}
 
 TEST(ArchiveRom, RomNamesEndInGbaAndAreNotTheMacsExtraData) {
     struct {
@@ -151,9 +178,9 @@ TEST(ArchiveRom, TheRomIsTheEntryThatIsOneOfThePatchsImages) {
         if (c.forged) put32(zip.bytes, zip.central[0] + 16, recorded.checksum_a);
         if (c.zip64) put32(zip.bytes, zip.central[0] + 24, 0xFFFFFFFF);
         if (c.aes) put32(zip.bytes, zip.central[0] + 16, 0);
-        core::zip_memory source(zip.bytes.data(), zip.bytes.size());
-        core::zip_archive archive;
-        ASSERT_EQ(archive.open(source), core::zip_result::ok);
+        core::archive_memory source(zip.bytes.data(), zip.bytes.size());
+        core::zip_reader archive;
+        ASSERT_EQ(archive.open(source), core::archive_result::ok);
         uint32_t index = untouched;
         EXPECT_EQ(findArchiveRom(archive, recorded, &index), c.expected);
         EXPECT_EQ(index, c.expected == ArchiveRom::found ? c.index : untouched);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/zip_archive.h"
 #include "patch/crc32.h"
 #include "tests/support/patch_maker.h"
 #include "tests/support/scratch.h"
@@ -68,11 +69,11 @@ Outcome onRom(PatchJob& job, const bytes& rom) {
 // The job on an archive held in memory, as the page has one.
 Outcome onArchive(PatchJob& job, const bytes& archive) {
     Outcome o{JobOutcome::translated, {}, false};
-    core::zip_memory source(archive.data(), archive.size());
-    core::zip_archive zip;
-    core::zip_result opened = zip.open(source);
+    core::archive_memory source(archive.data(), archive.size());
+    core::zip_reader zip;
+    core::archive_result opened = zip.open(source);
     uint32_t index = 0;
-    if (opened != core::zip_result::ok) {
+    if (opened != core::archive_result::ok) {
         job.refuse(archiveOutcome(opened));
     } else if (job.chooseArchiveRom(zip, &index) && job.takeArchiveRom(zip, index)) {
         o.read = true;
@@ -449,9 +450,9 @@ TEST(PatchJob, CopiesInsideAnArchive) {
         bytes archive = make_zip(c.entries).bytes;
         PatchJob job;
         ASSERT_TRUE(job.takePatch(copied(patch), static_cast<uint32_t>(patch.size())));
-        core::zip_memory source(archive.data(), archive.size());
-        core::zip_archive zip;
-        ASSERT_EQ(zip.open(source), core::zip_result::ok);
+        core::archive_memory source(archive.data(), archive.size());
+        core::zip_reader zip;
+        ASSERT_EQ(zip.open(source), core::archive_result::ok);
         uint32_t index = 0;
         bool chosen = job.chooseArchiveRom(zip, &index);
         EXPECT_EQ(chosen, c.chosen != nullptr);
@@ -532,8 +533,8 @@ SearchWork searchArchive(const Images& images, const zip_made& made) {
     PatchJob job;
     EXPECT_TRUE(job.takePatch(copied(images.patch), static_cast<uint32_t>(images.patch.size())));
     CountingSource source(made);
-    core::zip_archive zip;
-    EXPECT_EQ(zip.open(source), core::zip_result::ok);
+    core::zip_reader zip;
+    EXPECT_EQ(zip.open(source), core::archive_result::ok);
     uint32_t index = 0;
     SearchWork work{JobOutcome::translated, 0, 0, 0, {}};
     const uint64_t checksummedBefore = patch::crc32_bytes;

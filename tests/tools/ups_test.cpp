@@ -33,12 +33,15 @@ using bytes = std::vector<uint8_t>;
 
 namespace {
 
-const char successMessage[] = "Boing! Patching successful!\nPlease press OK to exit.\n";
-// For an original of 20,000 bytes.
-const char wrongRomMessage[] =
-    "Error: this is not the original ZARVONA ROM file.\nPlease make sure you have the original, unmodified\n"
-    "Japanese ZARVONA ROM, and run this program again.\nThe ZARVONA ROM is 20KB in size.\n";
-const char corruptedMessage[] = "Error: UPS patch is corrupted.\nPlease re-download.\n";
+// A console has no OK button: the tool says what the window says, without "Please press
+// OK to exit.".
+const char successMessage[] = "Boing! Patching successful!\n";
+const char archiveSuccess[] =
+    "Boing! Patching successful!\nThe patched ROM was saved beside the .zip file as\n{file}\n"
+    "The .zip file was not changed.";
+// For an original of 20,000 bytes. The console's refusals are the window's words.
+const std::string wrongRomMessage = sized(fixed_text::wrongRom, "20KB") + "\n";
+const std::string corruptedMessage = std::string(fixed_text::corrupted) + "\n";
 
 // Line ends as the program meant them: the Windows console runtime writes "\r\n".
 std::string lines(std::string text) {
@@ -74,6 +77,66 @@ TEST(UpsTool, Help) {
         EXPECT_NE(r.out.find("keeps the ROM as it was before this run as ROM.original"), std::string::npos);
         EXPECT_EQ(r.out.find("unpatched ROM as"), std::string::npos);
         EXPECT_EQ(r.err, "");
+    }
+}
+
+TEST(UpsTool, HelpGivesEveryExitCode) {
+    Tool tool;
+    auto r = tool.run({"--help"});
+    ASSERT_EQ(r.exit_code, 0);
+    size_t codes = r.out.find("Exit codes:");
+    ASSERT_NE(codes, std::string::npos);
+    for (const char* line :
+         {"\n  0  done", "\n  1  refused or failed: nothing was written", "\n  2  wrong usage"}) {
+        EXPECT_NE(r.out.find(line, codes), std::string::npos) << line;
+    }
+}
+
+// apply as a console program: what was done on standard output, why nothing was on
+// standard error, the exit code that --help gives, and never a button to press.
+TEST(UpsTool, ApplySpeaksAsAConsoleProgram) {
+    Tool tool;
+    bytes original = pattern_bytes(20000, 4), modified = pattern_bytes(20500, 5);
+    tool.dir.write("fix.ups", make_patch(original, modified));
+    bytes damaged = make_patch(original, modified);
+    damaged.back() ^= 0xFF;
+    tool.dir.write("damaged.ups", damaged);
+    tool.dir.write("rom.gba", original);
+    tool.dir.write("other.gba", pattern_bytes(20000, 6));
+    tool.dir.write("rom.zip", make_zip({zip_file("in.gba", original)}).bytes);
+    tool.dir.write("none.zip", make_zip({zip_file("readme.txt", {1, 2})}).bytes);
+    tool.dir.write("broken.zip", {'P', 'K', 3, 4, 0});
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        int exit_code;
+    } cases[] = {
+        {"patched", {"apply", "fix.ups", "rom.gba"}, 0},
+        {"an archive's ROM written beside it", {"apply", "fix.ups", "rom.zip"}, 0},
+        {"the ROM written there already", {"apply", "fix.ups", "rom.zip"}, 1},
+        {"a wrong ROM", {"apply", "fix.ups", "other.gba"}, 1},
+        {"a damaged patch", {"apply", "damaged.ups", "other.gba"}, 1},
+        {"no patch", {"apply", "missing.ups", "other.gba"}, 1},
+        {"no ROM", {"apply", "fix.ups", "missing.gba"}, 1},
+        {"no ROM in the archive", {"apply", "fix.ups", "none.zip"}, 1},
+        {"a damaged archive", {"apply", "fix.ups", "broken.zip"}, 1},
+        {"wrong usage", {"apply", "fix.ups"}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> arguments = c.arguments;
+        for (size_t i = 1; i < arguments.size(); i++) arguments[i] = tool.dir.path(arguments[i]);
+        auto r = tool.run(arguments);
+        EXPECT_EQ(r.exit_code, c.exit_code);
+        EXPECT_EQ(r.out.find("press OK"), std::string::npos) << r.out;
+        EXPECT_EQ(r.err.find("press OK"), std::string::npos) << r.err;
+        if (c.exit_code == 0) {
+            EXPECT_NE(r.out, "");
+            EXPECT_EQ(r.err, "");
+        } else {
+            EXPECT_EQ(r.out, "");
+            EXPECT_NE(r.err, "");
+        }
     }
 }
 
@@ -267,7 +330,7 @@ TEST(UpsTool, ApplyToARomInsideAnArchive) {
     auto applied =
         tool.run({"apply", tool.dir.path("fix.ups"), tool.dir.path("ゲーム/ゼルヴォナ.zip"), "--backup"});
     EXPECT_EQ(applied.exit_code, 0) << applied.err;
-    EXPECT_EQ(applied.out, naming(archiveSuccessMessage, rom) + "\n" + written + "\n");
+    EXPECT_EQ(applied.out, naming(archiveSuccess, rom) + "\n" + written + "\n");
     EXPECT_EQ(applied.err, "");
     EXPECT_EQ(tool.dir.read("ゲーム/" + rom), modified);
     EXPECT_EQ(tool.dir.read("ゲーム/ゼルヴォナ.zip"), archive);
@@ -615,7 +678,7 @@ TEST(UpsTool, TrimmedAndOverDumpedRomsArePatchedToTheWholeImage) {
         auto r = tool.run({"apply", tool.dir.path(c.patch), tool.dir.path("rom.gba"), "--backup"});
         if (c.patched) {
             EXPECT_EQ(r.exit_code, 0);
-            EXPECT_EQ(r.out, "Boing! Patching successful!\n" + c.line + "Please press OK to exit.\n");
+            EXPECT_EQ(r.out, "Boing! Patching successful!\n" + c.line);
             EXPECT_TRUE(tool.dir.read("rom.gba") == *c.patched);
             // The backup is the player's file as it was.
             EXPECT_TRUE(tool.dir.read("rom.gba.original") == c.rom);
@@ -638,7 +701,7 @@ TEST(UpsTool, TrimmedAndOverDumpedRomsArePatchedToTheWholeImage) {
     EXPECT_EQ(zipped.exit_code, 0);
     EXPECT_EQ(zipped.out, "Boing! Patching successful!\n" + trimmedLine +
                               "The patched ROM was saved beside the .zip file as\nrom.gba\n"
-                              "The .zip file was not changed.\nPlease press OK to exit.\n" +
+                              "The .zip file was not changed.\n" +
                               tool.dir.path("rom.gba") + "\n");
     EXPECT_TRUE(tool.dir.read("rom.gba") == ff.translated);
 }

@@ -392,4 +392,19 @@ TEST(PageJob, SaysWhatWasDoneWithATrimmedOrOverDumpedRom) {
         EXPECT_EQ(r.message, c.message);
         EXPECT_EQ(r.output, c.outcome == JobOutcome::translated ? translated : original);
     }
+    // A refusal tells nothing of a copy the job recognised on the way: two trimmed copies
+    // in one archive are two ROMs, and that is all the page says.
+    bytes trimmed(original.begin(), original.begin() + 2000000);
+    result two =
+        runJob(job, "two.zip", make_zip({zip_file("a.gba", trimmed), zip_file("b.gba", trimmed)}).bytes);
+    EXPECT_EQ(two.outcome, JobOutcome::severalRoms);
+    EXPECT_EQ(two.message, severalRomsMessage);
+    EXPECT_TRUE(two.output.empty());
+    // One of them, and the page says what was done with it.
+    result one = runJob(job, "one.zip", make_zip({zip_file("a.gba", trimmed)}).bytes);
+    EXPECT_EQ(one.outcome, JobOutcome::translated);
+    EXPECT_EQ(
+        one.message,
+        "Boing! Patching successful!\nYour ROM was a trimmed copy: the download has its full size again "
+        "(3MB).\nSave the translated ROM with the button below:\na.gba\nThe file you chose was not changed.");
 }

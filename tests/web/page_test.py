@@ -188,6 +188,12 @@ class Loading(PageTest):
         self.assertAccessible()
         self.shot("desktop")
 
+    def test_takes_the_kinds_of_file_the_job_takes(self):
+        # The ROM and every archive kind the module reads, from its one list of kinds.
+        self.open()
+        self.assertEqual(self.browser.script("return document.getElementById('rom').accept;"),
+                         ".gba,.zip,application/zip")
+
     def test_names_a_rom_whose_name_holds_html(self):
         name = 'Zarvona & "Friends" <Japan> \'Rev 1\'.gba'
         page = os.path.join(self.scratch, "named.html")

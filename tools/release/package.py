@@ -1,15 +1,19 @@
 #!/usr/bin/env python3
 """The two files of a release that scripts/release writes itself.
 
-  package.py readme TEMPLATE OUTPUT INFO_ORIGINAL INFO_TRANSLATED ORIGINAL_BYTES NAME=VALUE...
+  package.py readme TEMPLATE OUTPUT INFO_ORIGINAL INFO_TRANSLATED ORIGINAL_BYTES MESSAGES NAME=VALUE...
       Writes TEMPLATE with every @NAME@ replaced by its VALUE, with CRLF line ends
       (the players read it on Windows). The two images' sizes and CRC-32s come from
       what `zarvona-ups info --json PATCH ROM` said of ORIGINAL and of TRANSLATED, in
       the product's own words (ROM_SIZE, ROM_SIZE_TEXT, ROM_CRC32, PATCHED_SIZE,
-      PATCHED_CRC32); it fails unless that took ORIGINAL, of ORIGINAL_BYTES bytes, for
-      the original image and TRANSLATED for the patched one. Fails on a name the
-      template does not use, on a placeholder left without a value and on a line over
-      80 columns.
+      PATCHED_SIZE_TEXT, PATCHED_CRC32); it fails unless that took ORIGINAL, of
+      ORIGINAL_BYTES bytes, for the original image and TRANSLATED for the patched one.
+      A line "@MESSAGE VOICE KEY...@" becomes the message the KEYs' texts make in that
+      VOICE, quoted, from the catalogue that `zarvona-ups messages --json` wrote to
+      MESSAGES; the lines after it explain it. Fails on a catalogue text of the window
+      or the page that no such line quotes, on a key the catalogue does not have, on a
+      name the template does not use, on a placeholder left without a value and on a
+      line over 80 columns.
 
   package.py zip ARCHIVE EPOCH FILE...
       Writes ARCHIVE holding the FILEs under their own names, in the order given,
@@ -50,21 +54,117 @@ def recorded(info_original_path, info_translated_path, original_bytes):
         "ROM_SIZE_TEXT": original["original"]["size_text"],
         "ROM_CRC32": original["original"]["crc32"],
         "PATCHED_SIZE": original["patched"]["bytes_grouped"],
+        "PATCHED_SIZE_TEXT": original["patched"]["size_text"],
         "PATCHED_CRC32": original["patched"]["crc32"],
     }
 
 
-def readme(template_path, output_path, values, assignments):
+MESSAGE_LINE = re.compile(r"^@MESSAGE ([a-z]+)((?: [A-Za-z.]+)+)@$")
+# The voices the players meet: zarvona-ups (the console) is not in their download.
+PLAYER_VOICES = ("window", "page")
+
+
+def read_catalogue(path):
+    """The catalogue as `zarvona-ups messages --json` wrote it."""
+    try:
+        with open(path, encoding="utf-8") as source:
+            catalogue = json.load(source)
+        return catalogue["messages"], catalogue["archive_kinds"]
+    except (OSError, ValueError, KeyError) as error:
+        fail(f"cannot read what zarvona-ups messages --json said: {error}")
+
+
+def catalogue_text(messages, key, voice):
+    """The text of key in voice; a voice without its own speaks the window's. None if neither."""
+    for wanted in (voice, "window"):
+        for message in messages:
+            if message["key"] == key and message["voice"] == wanted:
+                return message
+    return None
+
+
+def quoted_messages(template, messages):
+    """Each @MESSAGE line of the template: (its number, the voice, the catalogue entries)."""
+    found = []
+    for number, line in enumerate(template.split("\n"), 1):
+        if not line.startswith("@MESSAGE"):
+            continue
+        match = MESSAGE_LINE.match(line)
+        if not match:
+            fail(f"line {number} of the template is not @MESSAGE VOICE KEY...@: {line}")
+        voice, keys = match.group(1), match.group(2).split()
+        entries = []
+        for key in keys:
+            entry = catalogue_text(messages, key, voice)
+            if entry is None:
+                fail(f"line {number} of the template quotes {key}, which the catalogue has not in the {voice}'s voice")
+            entries.append(entry)
+        found.append((number, voice, entries))
+    return found
+
+
+def unexplained(template, messages):
+    """The catalogue's texts of the players' voices that the template quotes nowhere."""
+    quoted = {id(entry) for _, _, entries in quoted_messages(template, messages) for entry in entries}
+    return [f"{m['key']} ({m['voice']})" for m in messages
+            if m["voice"] in PLAYER_VOICES and id(m) not in quoted]
+
+
+def filled(text, fills):
+    """The catalogue's text with its placeholders filled, in one pass."""
+    return re.sub(r"\{([a-z_]+)\}", lambda found: fills.get(found.group(1), found.group(0)), text)
+
+
+def quote(text):
+    """A message as README.txt quotes it: in quotes, lines indented by one space, wrapped."""
+    lines = []
+    for line in text.split("\n"):
+        while len(line) > 76:
+            cut = line.rfind(" ", 0, 76)
+            if cut <= 0:
+                break
+            lines.append(line[:cut])
+            line = line[cut + 1:]
+        lines.append(line)
+    return "\n".join(('"' if i == 0 else " ") + line for i, line in enumerate(lines)) + '"'
+
+
+# The value that fills each placeholder of a message the README quotes.
+MESSAGE_VALUES = {
+    "file": "ROM_NAME",
+    "original_size": "ROM_SIZE_TEXT",
+    # What a trimmed copy of the original becomes: the translated ROM.
+    "output_size": "PATCHED_SIZE_TEXT",
+}
+
+
+def quote_messages(template, messages, kinds, values):
+    """The template with each @MESSAGE line replaced by the message it names, quoted."""
+    fills = {placeholder: values.get(name, f"@{name}@") for placeholder, name in MESSAGE_VALUES.items()}
+    fills["kind"] = kinds[0]["ending"]
+    fills["error"] = "the browser's words"
+    missing = unexplained(template, messages)
+    if missing:
+        fail("the template explains no message of " + ", ".join(missing))
+    lines = template.split("\n")
+    for number, _, entries in reversed(quoted_messages(template, messages)):
+        text = "\n".join(filled(entry["text"], fills) for entry in entries)
+        lines[number - 1] = quote(text)
+    return "\n".join(lines)
+
+
+def readme(template_path, output_path, values, messages_path, assignments):
     for assignment in assignments:
         name, equals, value = assignment.partition("=")
         if not equals or not name:
             fail(f"not NAME=VALUE: {assignment}")
         values[name] = value
+    messages, kinds = read_catalogue(messages_path)
     with open(template_path, encoding="utf-8") as template:
-        text = template.read()
+        text = quote_messages(template.read(), messages, kinds, values)
     for name, value in values.items():
         placeholder = f"@{name}@"
-        if placeholder not in text:
+        if placeholder not in text and name not in MESSAGE_VALUES.values():
             fail(f"{template_path} has no {placeholder}")
         text = text.replace(placeholder, value)
     left = sorted(set(re.findall(r"@[A-Z0-9_]+@", text)))
@@ -94,9 +194,9 @@ def archive(archive_path, epoch, files):
 
 
 def main(arguments):
-    if len(arguments) >= 6 and arguments[0] == "readme":
+    if len(arguments) >= 7 and arguments[0] == "readme":
         values = recorded(arguments[3], arguments[4], arguments[5])
-        readme(arguments[1], arguments[2], values, arguments[6:])
+        readme(arguments[1], arguments[2], values, arguments[6], arguments[7:])
     elif len(arguments) >= 4 and arguments[0] == "zip":
         archive(arguments[1], arguments[2], arguments[3:])
     else:

@@ -1,18 +1,20 @@
 // zarvona-ups: applies and makes UPS patches from the command line, for the team that
-// ships the patch and for scripts. "apply" runs the patcher's own job, with its checks,
-// messages and care for the ROM, also on a ROM inside a .zip archive; "create" makes a
-// patch that works in both directions;
-// "info" tells what a patch records and whether a ROM is one of its two images.
+// ships the patch and for scripts. "apply" runs the patcher's own job, with its checks
+// and care for the ROM, also on a ROM inside an archive, and words it as a console
+// program; "create" makes a patch that works in both directions; "info" tells what a
+// patch records and whether a ROM is one of its two images; "messages" lists every text
+// of the catalogue (job/messages.h), which the release's README explains.
 
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
+#include "core/archive.h"
 #include "core/arguments.h"
 #include "core/file.h"
 #include "core/string.h"
-#include "job/archive_rom.h"
 #include "job/file_job.h"
+#include "job/messages.h"
 #include "job/patch_job.h"
 #include "job/rom_size.h"
 #include "job/version.h"
@@ -37,6 +39,7 @@ const char usage[] =
     "      the archive under that file's name, never over a file that exists; the\n"
     "      archive is not changed (and --backup makes no copy). Prints the path of\n"
     "      the new file last. Exits with 0 only when it was written.\n"
+    "      What was done goes to standard output; why nothing was, to standard error.\n"
     "  zarvona-ups create ORIGINAL MODIFIED PATCH\n"
     "      Writes PATCH, which turns ORIGINAL into MODIFIED and MODIFIED back into\n"
     "      ORIGINAL.\n"
@@ -46,21 +49,28 @@ const char usage[] =
     "      ROM is the original image, the patched image or neither, and why. Exits\n"
     "      with 0 only when PATCH is whole and ROM, if given, is one of its images.\n"
     "      With --json, the same facts as one JSON object, for scripts.\n"
+    "  zarvona-ups messages --json\n"
+    "      Prints every text that the patcher, zarvona-ups and the web page show,\n"
+    "      with its key and its voice (window, console or page), and the kinds of\n"
+    "      archive they read, as one JSON object.\n"
     "  zarvona-ups --version\n"
     "  zarvona-ups --help\n"
-    "Exit codes: 0 done, 1 failed, 2 wrong usage.\n";
+    "Exit codes:\n"
+    "  0  done: apply wrote the patched ROM, create the patch; info found the patch\n"
+    "     whole and ROM one of its images\n"
+    "  1  refused or failed: nothing was written (a wrong ROM, a damaged patch or\n"
+    "     archive, a file that could not be read or written); the reason is on\n"
+    "     standard error\n"
+    "  2  wrong usage: an unknown command or option, or a missing or extra argument\n";
 
 int usageError(const char* problem) {
     fprintf(stderr, "zarvona-ups: %s\n%s", problem, usage);
     return 2;
 }
 
-int failure(const char* text, const char* path = nullptr) {
-    if (path) {
-        fprintf(stderr, "%s: %s\n", text, path);
-    } else {
-        fprintf(stderr, "%s\n", text);
-    }
+// Says the catalogue's console text of key on standard error, {file} being path.
+int failure(const char* key, const char* path = "") {
+    fprintf(stderr, "%s\n", say(key, Voice::console, {{"{file}", path}}).data());
     return 1;
 }
 
@@ -100,18 +110,15 @@ int apply(int argc, const char* const* argv) {
 
     core::string patchPath = core::full_path(paths[0]);
     core::string romPath = core::full_path(paths[1]);
-    if (!core::file_exists(patchPath.data())) return failure("Patch file not found", paths[0]);
-    if (romPath.length() == 0 || !core::file_exists(romPath.data()) || romPath == patchPath) {
-        return failure("Not a ROM file that can be patched", paths[1]);
-    }
-    // An archive is the backup itself.
-    core::string backupPath;
-    if (backup && !isArchiveName(romPath.data())) backupPath.assign(romPath).append(".original");
+    if (!core::file_exists(patchPath.data())) return failure("console.patchNotFound", paths[0]);
+    if (!romPathPatchable(romPath.data(), patchPath.data())) return failure("console.notPatchable", paths[1]);
+    core::string backupPath = backup ? backupPathOf(romPath.data()) : core::string("");
 
-    core::string message, written;
-    bool patched = patchFiles(patchPath.data(), romPath.data(), backupPath.data(), message, &written);
-    fprintf(patched ? stdout : stderr, "%s\n", message.data());
-    if (patched && isArchiveName(romPath.data())) printf("%s\n", written.data());
+    JobReport report;
+    bool patched = patchFiles(patchPath.data(), romPath.data(), backupPath.data(), report);
+    fprintf(patched ? stdout : stderr, "%s\n", wordReport(report, Voice::console).data());
+    // For scripts, the new file beside an archive is the last line.
+    if (patched && report.archive) printf("%s\n", report.written.data());
     return patched ? 0 : 1;
 }
 
@@ -122,14 +129,17 @@ int create(int argc, const char* const* argv) {
     }
     uint32_t originalLength = 0, modifiedLength = 0, patchLength = 0;
     std::unique_ptr<uint8_t[]> original(core::read_whole_file(argv[0], &originalLength));
-    if (!original) return failure("Unable to read", argv[0]);
+    if (!original) return failure("console.unreadable", argv[0]);
     std::unique_ptr<uint8_t[]> modified(core::read_whole_file(argv[1], &modifiedLength));
-    if (!modified) return failure("Unable to read", argv[1]);
+    if (!modified) return failure("console.unreadable", argv[1]);
     std::unique_ptr<uint8_t[]> patch(
         patch::ups_create(original.get(), originalLength, modified.get(), modifiedLength, &patchLength));
-    if (!patch) return failure("Not enough memory to make the patch.");
-    if (!core::rewrite_file(argv[2], patch.get(), patchLength)) return failure("Unable to write", argv[2]);
-    printf("Patch written: %s (%u bytes).\n", argv[2], static_cast<unsigned>(patchLength));
+    if (!patch) return failure("console.createMemory");
+    if (!core::rewrite_file(argv[2], patch.get(), patchLength)) return failure("console.unwritable", argv[2]);
+    char bytes[16];
+    snprintf(bytes, sizeof bytes, "%u", static_cast<unsigned>(patchLength));
+    printf("%s\n",
+           say("console.patchWritten", Voice::console, {{"{file}", argv[2]}, {"{bytes}", bytes}}).data());
     return 0;
 }
 
@@ -142,32 +152,39 @@ Image judgeRom(const patch::ups_summary& recorded, uint32_t size, uint32_t check
     return Image::neither;
 }
 
+// A number as info gives it: decimal, or a CRC-32 in eight hex digits.
+struct Number {
+    explicit Number(uint32_t value, bool hex = false) {
+        snprintf(text, sizeof text, hex ? "%08X" : "%u", static_cast<unsigned>(value));
+    }
+    const char* operator*() const { return text; }
+    char text[12];
+};
+
+// Prints the catalogue's console text of key as one line, with its placeholders filled.
+void line(const char* key, std::initializer_list<Fill> fills = {}) {
+    printf("%s\n", say(key, Voice::console, fills).data());
+}
+
 // Says what the ROM is, and why when it is neither image.
 void describeRom(const patch::ups_summary& recorded, uint32_t size, uint32_t checksum, Image image) {
-    if (image == Image::original) {
-        printf("The ROM is the original image: the patch turns it into the patched image.\n");
-        return;
-    }
-    if (image == Image::patched) {
-        printf("The ROM is the patched image: the patch turns it back into the original image.\n");
+    if (image != Image::neither) {
+        line(image == Image::original ? "console.info.isOriginal" : "console.info.isPatched");
         return;
     }
     bool sizeA = size == recorded.size_a, sizeB = size == recorded.size_b;
-    printf("The ROM is neither image: ");
-    if (sizeA && sizeB) {
-        printf("it has the size of both, but its CRC-32 %08X is neither %08X nor %08X.\n", checksum,
-               recorded.checksum_a, recorded.checksum_b);
-    } else if (sizeA) {
-        printf("it has the original's size, but its CRC-32 is %08X, not %08X.\n", checksum,
-               recorded.checksum_a);
-    } else if (sizeB) {
-        printf("it has the patched image's size, but its CRC-32 is %08X, not %08X.\n", checksum,
-               recorded.checksum_b);
-    } else {
-        printf(
-            "its size, %u bytes, is neither the original's (%u bytes) nor the patched image's (%u bytes).\n",
-            size, recorded.size_a, recorded.size_b);
-    }
+    Number crc(checksum, true), crcA(recorded.checksum_a, true), crcB(recorded.checksum_b, true);
+    Number bytes(size), bytesA(recorded.size_a), bytesB(recorded.size_b);
+    const char* key = sizeA && sizeB ? "console.info.neitherCrc"
+                      : sizeA        ? "console.info.neitherOriginalCrc"
+                      : sizeB        ? "console.info.neitherPatchedCrc"
+                                     : "console.info.neitherSize";
+    line(key, {{"{crc}", *crc},
+               {"{crc_a}", *crcA},
+               {"{crc_b}", *crcB},
+               {"{bytes}", *bytes},
+               {"{bytes_a}", *bytesA},
+               {"{bytes_b}", *bytesB}});
 }
 
 // One image as --json gives it: its size in bytes, as players read it and as the
@@ -188,29 +205,25 @@ int info(int argc, const char* const* argv) {
     const bool json = arguments.option;
     uint32_t patchLength = 0;
     std::unique_ptr<uint8_t[]> patch(core::read_whole_file(paths[0], &patchLength));
-    if (!patch) return failure("Unable to read", paths[0]);
+    if (!patch) return failure("console.unreadable", paths[0]);
     patch::ups_summary recorded;
     patch::ups_result described = patch::ups().describe(patch.get(), patchLength, &recorded);
-    if (described == patch::ups_result::patch_invalid) {
-        return failure(
-            "Not a UPS patch (shorter than 18 bytes, no \"UPS1\" signature, or sizes that run into its "
-            "checksums)",
-            paths[0]);
-    }
+    if (described == patch::ups_result::patch_invalid) return failure("console.notUps", paths[0]);
     bool whole = described == patch::ups_result::success;
     if (!json) {
-        printf("Patch:         %s (%u bytes, %u %s)\n", paths[0], patchLength, recorded.hunks,
-               recorded.hunks == 1 ? "hunk" : "hunks");
-        if (recorded.computed_checksum == recorded.stored_checksum) {
-            printf("Patch CRC-32:  %08X, which matches its bytes\n", recorded.stored_checksum);
-        } else {
-            printf("Patch CRC-32:  %08X, but its bytes give %08X\n", recorded.stored_checksum,
-                   recorded.computed_checksum);
-        }
-        printf("Original (A):  %u bytes, CRC-32 %08X\n", recorded.size_a, recorded.checksum_a);
-        printf("Patched (B):   %u bytes, CRC-32 %08X\n", recorded.size_b, recorded.checksum_b);
-        if (recorded.hunks_overrun) printf("The last hunk runs into the checksums at the end.\n");
-        if (!whole) printf("The patch is damaged.\n");
+        Number bytes(patchLength), hunks(recorded.hunks);
+        line(recorded.hunks == 1 ? "console.info.patchOneHunk" : "console.info.patch",
+             {{"{file}", paths[0]}, {"{bytes}", *bytes}, {"{hunks}", *hunks}});
+        Number stored(recorded.stored_checksum, true), computed(recorded.computed_checksum, true);
+        line(recorded.computed_checksum == recorded.stored_checksum ? "console.info.patchCrc"
+                                                                    : "console.info.patchCrcWrong",
+             {{"{crc}", *stored}, {"{computed}", *computed}});
+        Number sizeA(recorded.size_a), crcA(recorded.checksum_a, true);
+        Number sizeB(recorded.size_b), crcB(recorded.checksum_b, true);
+        line("console.info.original", {{"{bytes}", *sizeA}, {"{crc}", *crcA}});
+        line("console.info.patched", {{"{bytes}", *sizeB}, {"{crc}", *crcB}});
+        if (recorded.hunks_overrun) line("console.info.overrun");
+        if (!whole) line("console.info.damaged");
     }
 
     std::unique_ptr<uint8_t[]> rom;
@@ -219,7 +232,7 @@ int info(int argc, const char* const* argv) {
     bool makesOther = false;
     if (count == 2) {
         rom.reset(core::read_whole_file(paths[1], &romLength));
-        if (!rom) return failure("Unable to read", paths[1]);
+        if (!rom) return failure("console.unreadable", paths[1]);
         romChecksum = patch::crc32(rom.get(), romLength);
         image = judgeRom(recorded, romLength, romChecksum);
     }
@@ -230,19 +243,15 @@ int info(int argc, const char* const* argv) {
         PatchJob job;
         uint8_t* patchCopy = new uint8_t[patchLength ? patchLength : 1];
         memcpy(patchCopy, patch.get(), patchLength);
-        if (job.takePatch(patchCopy, patchLength) && job.beginRom(romLength)) {
-            uint32_t at = 0, room = 0;
-            for (uint8_t* place; (place = job.romRoom(&room)) != nullptr; at += room) {
-                memcpy(place, rom.get() + at, room);
-                job.romFilled(room);
-            }
+        core::archive_memory source(rom.get(), romLength);
+        if (job.takePatch(patchCopy, patchLength) && takeRom(job, source)) {
             if (job.apply()) {
                 fit = job.fit();
                 image = job.outcome() == JobOutcome::translated ? Image::original : Image::patched;
                 makesOther = true;
             }
         }
-        if (job.outcome() == JobOutcome::outOfMemory) return failure("Not enough memory to apply the patch.");
+        if (job.outcome() == JobOutcome::outOfMemory) return failure("console.applyMemory");
     }
     // The recorded values fit; the patch must also make the other image from it.
     if (count == 2 && whole && image != Image::neither && fit == RomFit::exact) {
@@ -251,8 +260,7 @@ int info(int argc, const char* const* argv) {
         patch::ups_result applied =
             patch::ups().apply(patch.get(), patchLength, rom.get(), romLength, &outputBlock, &outputLength);
         delete[] outputBlock;
-        if (applied == patch::ups_result::out_of_memory)
-            return failure("Not enough memory to apply the patch.");
+        if (applied == patch::ups_result::out_of_memory) return failure("console.applyMemory");
         makesOther = applied == patch::ups_result::success;
     }
     int status = whole && (count == 1 || makesOther) ? 0 : 1;
@@ -275,22 +283,64 @@ int info(int argc, const char* const* argv) {
         return status;
     }
     if (count < 2) return status;
-    printf("ROM:           %s (%u bytes, CRC-32 %08X)\n", paths[1], romLength, romChecksum);
+    Number romBytes(romLength), romCrc(romChecksum, true);
+    line("console.info.rom", {{"{file}", paths[1]}, {"{bytes}", *romBytes}, {"{crc}", *romCrc}});
     if (fit == RomFit::exact) {
         describeRom(recorded, romLength, romChecksum, image);
     } else {
-        const char* copy = fit == RomFit::trimmed  ? "a trimmed copy (its padding cut from the end)"
-                           : fit == RomFit::padded ? "an over-dumped copy (padding after it)"
-                                                   : "an over-dumped copy (the image repeated)";
-        printf("The ROM is %s of the %s image: the patch turns it into the whole %s image.\n", copy,
-               image == Image::original ? "original" : "patched",
-               image == Image::original ? "patched" : "original");
+        const char* copy = fit == RomFit::trimmed  ? "console.info.trimmed"
+                           : fit == RomFit::padded ? "console.info.padded"
+                                                   : "console.info.mirrored";
+        line(image == Image::original ? "console.info.copyOfOriginal" : "console.info.copyOfPatched",
+             {{"{copy}", say(copy, Voice::console).data()}});
     }
     if (whole && image != Image::neither && !makesOther) {
-        printf("But applied to it, the patch does not make the %s image it records: the patch is faulty.\n",
-               image == Image::original ? "patched" : "original");
+        line(image == Image::original ? "console.info.faultyForOriginal" : "console.info.faultyForPatched");
     }
     return status;
+}
+
+// A UTF-8 text as a JSON string, quotes included.
+void printJsonText(const char* text) {
+    putchar('"');
+    for (const char* at = text; *at; at++) {
+        unsigned char c = static_cast<unsigned char>(*at);
+        if (c == '"' || c == '\\') {
+            printf("\\%c", c);
+        } else if (c == '\n') {
+            fputs("\\n", stdout);
+        } else if (c < 0x20) {
+            printf("\\u%04x", c);
+        } else {
+            putchar(c);
+        }
+    }
+    putchar('"');
+}
+
+int messages(int argc, const char* const* argv) {
+    if (argc != 1 || strcmp(argv[0], "--json") != 0) return usageError("messages takes --json");
+    uint32_t kindCount = 0, count = 0;
+    const core::archive_kind* kinds = core::archive_kinds(&kindCount);
+    const CatalogueText* texts = catalogue(&count);
+    printf("{\n  \"archive_kinds\": [");
+    for (uint32_t i = 0; i < kindCount; i++) {
+        printf("%s{\"ending\": ", i ? ", " : "");
+        printJsonText(kinds[i].ending);
+        printf(", \"media_type\": ");
+        printJsonText(kinds[i].media_type);
+        printf("}");
+    }
+    printf("],\n  \"messages\": [\n");
+    for (uint32_t i = 0; i < count; i++) {
+        printf("    {\"key\": ");
+        printJsonText(texts[i].key);
+        printf(", \"voice\": \"%s\", \"text\": ", voiceName(texts[i].voice));
+        printJsonText(texts[i].text);
+        printf("}%s\n", i + 1 < count ? "," : "");
+    }
+    printf("  ]\n}\n");
+    return 0;
 }
 
 // Arguments are UTF-8 texts.
@@ -310,6 +360,7 @@ int runTool(int argc, const char* const* argv) {
     if (strcmp(command, "apply") == 0) return apply(argc - 2, argv + 2);
     if (strcmp(command, "info") == 0) return info(argc - 2, argv + 2);
     if (strcmp(command, "create") == 0) return create(argc - 2, argv + 2);
+    if (strcmp(command, "messages") == 0) return messages(argc - 2, argv + 2);
     return usageError("unknown command");
 }
 

@@ -1,6 +1,7 @@
-// The page around the patch job. The job itself, the patch, the .zip reader and every
-// message are the WebAssembly module's (web/page_job.h); this script only moves bytes
-// between the browser and the module's memory and shows what the module says.
+// The page around the patch job. The job itself, the patch, the archive readers and
+// every message are the WebAssembly module's (web/page_job.h, job/messages.h); this
+// script only moves bytes between the browser and the module's memory and shows what the
+// module says.
 "use strict";
 
 (() => {
@@ -17,8 +18,9 @@
   let busy = false;
   let download = null;  // the last output: { url, name }
 
-  // The page's own failures, which the module cannot word: it may not run at all. Every
-  // text named ...Message is one the players' README explains (tools_release_readme_test).
+  // The page's own failures, which the module cannot word: it may not run at all. They
+  // are the catalogue's "script." texts (job/messages.cpp), word for word, which the
+  // players' README explains (tools_release_readme_test checks both).
   const noEngineMessage = "Error: this browser does not run the patcher in this page (WebAssembly is turned off or not available).\nPlease open this page in another browser, or use zarvona-patcher.exe on Windows.";
   const damagedPageMessage = "Error: this page is damaged.\nPlease download zarvona-patcher.html again.";
   const unexpectedMessage = "Error: something went wrong in this page ({error}).\nPlease reload the page and try again, or use another browser, or zarvona-patcher.exe on Windows.";
@@ -229,6 +231,8 @@
     // A damaged patch: the module has said so, and refuses every file from here on.
     if (!engine._page_describe_patch()) return unable(text(engine._page_message()));
     describeExpected(romName);
+    // The kinds of file the job takes, from its one list of archive kinds.
+    chooser.accept = text(engine._page_accept());
     chooser.disabled = false;
     performance.mark("zarvona-ready");
     setTimeout(() => engine._page_warm_up(), 0);

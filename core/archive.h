@@ -1,0 +1,134 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/file.h"
+
+namespace core {
+
+// Where an archive's bytes come from: read at any offset, so that an archive never has
+// to be in memory whole.
+class archive_source {
+public:
+    virtual ~archive_source() = default;
+    // The archive's length in bytes.
+    virtual uint64_t size() const = 0;
+    // Reads exactly length bytes at offset into destination; false when they could not
+    // all be read.
+    virtual bool read(uint64_t offset, uint8_t* destination, uint32_t length) = 0;
+};
+
+// Bytes held in memory; they stay the caller's and must outlive this object.
+class archive_memory : public archive_source {
+public:
+    archive_memory(const uint8_t* data, uint64_t length) : data(data), length(length) {}
+    uint64_t size() const override { return length; }
+    bool read(uint64_t offset, uint8_t* destination, uint32_t count) override;
+
+private:
+    const uint8_t* data;  // not owned
+    uint64_t length;
+};
+
+// Bytes in a file on a disk, read a part at a time; the reader stays the caller's,
+// open, and must outlive this object.
+class archive_file : public archive_source {
+public:
+    explicit archive_file(file_reader& file) : file(file) {}
+    uint64_t size() const override { return file.size(); }
+    bool read(uint64_t offset, uint8_t* destination, uint32_t count) override {
+        return file.read(offset, destination, count);
+    }
+
+private:
+    file_reader& file;
+};
+
+// Where bytes go, in order, as they are read or unpacked.
+class archive_sink {
+public:
+    virtual ~archive_sink() = default;
+    // Where the next bytes go, with room for *length of them (at least 1); null when the
+    // sink wants no more, which ends the extraction as declined.
+    virtual uint8_t* room(uint32_t* length) = 0;
+    // The first length bytes of the last room given hold the next bytes.
+    virtual void filled(uint32_t length) = 0;
+};
+
+// Reads source's bytes from its start into sink's rooms, as much at a time as a room
+// holds, until the sink wants no more or the source has given all it has. True when the
+// sink wanted no more or every byte went; false when the source failed to give one.
+bool pour(archive_source& source, archive_sink& sink);
+
+// What reading an archive or one of its entries found, whatever its kind.
+enum class archive_result : uint32_t {
+    ok = 0,
+    damaged = 1,        // cut short, records contradicting each other, data failing its checks
+    encrypted = 2,      // unsupported: the entry is encrypted
+    unsupported = 3,    // unsupported: a method, a record or a layout this reader does not read
+    too_large = 4,      // unsupported: the entry holds more than a file may have here
+    out_of_memory = 5,  // a block the reader needed could not be had
+    no_entry = 6,       // no entry of that index
+    unreadable = 7,     // the archive's bytes could not be read (the source failed)
+    declined = 8,       // the sink wanted no more of the entry's bytes; its checks were not made
+};
+
+// True for the results that name a kind of archive or entry the reader does not read.
+bool archive_unsupported(archive_result result);
+
+// One entry as the archive's own records give it, before anything is unpacked.
+struct archive_entry {
+    const char* name;  // UTF-8, zero-terminated, owned by the archive; folders end in "/"
+    uint32_t size;     // bytes the entry holds once extracted, when size_known
+    uint32_t crc32;    // CRC-32 of those bytes, when crc_known
+    bool size_known;   // false when the records keep the size where this reader does not look
+    bool crc_known;    // false when the records leave the CRC-32 out (encryption may)
+    // Where the entry's data lies in the archive: two entries with the same value are
+    // one and the same data, whatever their names.
+    uint64_t data_at;
+};
+
+// An archive read through an archive_source: open reads the archive's directory only,
+// extract the data of the one entry it is asked for. Every size and offset is checked
+// before it is used.
+class archive {
+public:
+    virtual ~archive() = default;
+    // Reads the directory from source, which stays the caller's and must outlive this
+    // object (or the next open). ok with the entries listed; otherwise the failure, with
+    // no entries. A second open forgets the first archive.
+    virtual archive_result open(archive_source& source) = 0;
+    virtual uint32_t count() const = 0;
+    // The entry at index, its name valid until the next open or the destruction; for an
+    // index of count() or more, an empty entry named "".
+    virtual archive_entry entry(uint32_t index) const = 0;
+    // Extracts the entry at index into sink: nothing goes to the sink before the
+    // entry's records have passed their checks, never more than its size goes, and its
+    // CRC-32 is checked once the last byte has. ok when the whole entry went and passed;
+    // declined when the sink asked for no more; otherwise the entry's failure, with part
+    // of its bytes perhaps given already.
+    virtual archive_result extract(uint32_t index, archive_sink& sink) const = 0;
+};
+
+// A kind of archive this program reads: how players and their systems name its files,
+// how its bytes begin, and the reader for it.
+struct archive_kind {
+    const char* ending;        // the file name's ending, lower case with its dot: ".zip"
+    const char* media_type;    // as browsers name the kind: "application/zip"
+    const uint8_t* signature;  // the bytes an archive of this kind starts with
+    uint32_t signature_length;
+    // A new, unopened reader of this kind, from new (nothrow); null without memory.
+    archive* (*make)();
+};
+
+// The kinds of archive this program reads, in the order the player is told of them;
+// *count receives their number. The list lives as long as the program.
+const archive_kind* archive_kinds(uint32_t* count);
+
+// The kind whose ending a UTF-8 file name or path has, in any case; null for none.
+const archive_kind* archive_kind_named(const char* name);
+
+// The kind whose signature the first length bytes of a file start with; null for none.
+const archive_kind* archive_kind_of(const uint8_t* data, uint32_t length);
+
+}  // namespace core

@@ -1,0 +1,15 @@
+#include "job/job_report.h"
+
+bool reportSucceeded(const JobReport& report) {
+    return jobHasOutput(report.outcome) && report.failedStep == JobStep::none;
+}
+
+void reportJob(const PatchJob& job, JobReport& report) {
+    report.outcome = job.outcome();
+    report.fit = job.fit();
+    if (job.patchWhole()) {
+        report.original = {job.recorded().size_a, job.recorded().checksum_a};
+        report.patched = {job.recorded().size_b, job.recorded().checksum_b};
+    }
+    report.outputSize = jobHasOutput(job.outcome()) ? job.outputLength() : 0;
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/archive.h"
+#include "core/string.h"
+#include "job/patch_job.h"
+
+// Where a job stopped, when it did not succeed.
+enum class JobStep : uint32_t {
+    none,         // it did not stop: the output was made (and written, on files)
+    readPatch,    // reading the patch file
+    readRom,      // reading the file the player gave (a ROM or an archive)
+    chooseRom,    // finding the ROM in an archive, or taking it out
+    patch,        // applying the patch to the ROM
+    writeBackup,  // writing the backup of the ROM
+    writeOutput,  // writing the patched ROM (over the ROM, or beside the archive)
+};
+
+// An image's or a file's size in bytes and its CRC-32.
+struct ImageFacts {
+    uint32_t size = 0;
+    uint32_t crc32 = 0;
+};
+
+// What one patch job did, as facts for a front end to word (job/messages.h): nothing
+// here is prose. Texts are UTF-8.
+struct JobReport {
+    JobOutcome outcome = JobOutcome::damagedPatch;
+    JobStep failedStep = JobStep::none;
+    RomFit fit = RomFit::exact;
+    // The two images as the patch records them; zero when the patch could not be read.
+    ImageFacts original, patched;
+    // The file the player gave (the archive itself, for one): its size in bytes, and its
+    // CRC-32 where givenCrcKnown (where the job had it without a pass of its own).
+    uint64_t givenSize = 0;
+    uint32_t givenCrc32 = 0;
+    bool givenCrcKnown = false;
+    // The kind of archive the ROM came in (core::archive_kinds); null for a ROM file.
+    const core::archive_kind* archive = nullptr;
+    // The ROM's entry in the archive: its name there and the file name it is saved under
+    // (the entry's name without its folders); empty for a ROM file or when none was found.
+    core::string entryName;
+    core::string entryFileName;
+    // The path of the file the job wrote (or, in the page, the download's name); empty
+    // when none.
+    core::string written;
+    // The output's size in bytes, when there is one.
+    uint32_t outputSize = 0;
+};
+
+// True when the job made its output (and, on files, wrote it).
+bool reportSucceeded(const JobReport& report);
+
+// Fills the facts the job holds: its outcome, the fit, the images the patch records and
+// the output's size. The front end adds what only it knows (the files, the archive).
+void reportJob(const PatchJob& job, JobReport& report);

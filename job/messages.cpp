@@ -1,0 +1,307 @@
+#include "job/messages.h"
+
+#include <cstring>
+
+#include "job/rom_size.h"
+
+namespace {
+
+// The window's texts are wrapped for its text field, the page's one sentence a line so
+// that a narrow screen wraps them where it needs to; the console says the window's words
+// without what only a window has (its OK button).
+const CatalogueText texts[] = {
+    // A job that made its output: the headline, what was done with a copy of the ROM,
+    // where the output is, what to do next.
+    {"success", Voice::window, "Boing! Patching successful!"},
+    {"success.next", Voice::window, "Please press OK to exit."},
+    {"success.trimmed", Voice::window, "Your trimmed ROM is now full size again ({output_size})."},
+    {"success.padded", Voice::window, "The padding at the end of your ROM was left out."},
+    {"success.mirrored", Voice::window, "The extra copy in your ROM was left out."},
+    {"success.archive", Voice::window,
+     "The patched ROM was saved beside the {kind} file as\n"
+     "{file}\n"
+     "The {kind} file was not changed."},
+    {"nameTaken", Voice::window,
+     "Error: a file named\n"
+     "{file}\n"
+     "already exists beside the {kind} file.\n"
+     "Nothing was written. Move or rename that file\n"
+     "and run this program again."},
+    {"noRom", Voice::window,
+     "Error: this {kind} file holds no Game Boy Advance\n"
+     "ROM (no file ending in .gba).\n"
+     "Please choose the {kind} file that holds the\n"
+     "Japanese ZARVONA ROM, or the ROM itself."},
+    {"severalRoms", Voice::window,
+     "Error: this {kind} file holds more than one Game\n"
+     "Boy Advance ROM (files ending in .gba).\n"
+     "Please unpack the Japanese ZARVONA ROM from it\n"
+     "and choose that file."},
+    {"wrongArchiveRom", Voice::window,
+     "Error: no file in this {kind} file is the original\n"
+     "ZARVONA ROM that this patch needs."},
+    {"unusableEntryName", Voice::window,
+     "Error: the ROM in this {kind} file has a name that\n"
+     "cannot be a file name on Windows, so it cannot\n"
+     "be saved beside the {kind} file.\n"
+     "Please unpack the ROM with another program\n"
+     "and choose that file."},
+    {"damagedArchive", Voice::window,
+     "Error: this {kind} file is damaged.\n"
+     "Please download it again, or unpack the ROM\n"
+     "with another program and choose that file."},
+    {"unsupportedArchive", Voice::window,
+     "Error: this program cannot unpack the ROM from\n"
+     "this {kind} file (it may be encrypted, split into\n"
+     "parts, or made in an unusual way).\n"
+     "Please unpack the ROM with another program\n"
+     "and choose that file."},
+    {"patchMissing", Voice::window, "Error: ZARVONA patch file (zarvona.ups) not found!"},
+    {"damagedPatch", Voice::window, "Error: UPS patch is corrupted."},
+    {"next.redownload", Voice::window, "Please re-download."},
+    {"wrongRom", Voice::window, "Error: this is not the original ZARVONA ROM file."},
+    {"wrongRom.next", Voice::window,
+     "Please make sure you have the original, unmodified\n"
+     "Japanese ZARVONA ROM, and run this program again.\n"
+     "The ZARVONA ROM is {original_size} in size."},
+
+    // The page: the chosen file is only read, nothing is overwritten and no backup is
+    // needed; {file} is the download's name.
+    {"success.download", Voice::page,
+     "Save the translated ROM with the button below:\n"
+     "{file}\n"
+     "The file you chose was not changed."},
+    {"success.original", Voice::page,
+     "This ROM was already translated, so the patch turned it back into the original Japanese ROM.\n"
+     "The download below is that original ROM, not the translation:\n"
+     "{file}\n"
+     "The file you chose was not changed."},
+    {"success.trimmed", Voice::page,
+     "Your ROM was a trimmed copy: the download has its full size again ({output_size})."},
+    {"success.padded", Voice::page, "Your ROM had padding after the game, which the download leaves out."},
+    {"success.mirrored", Voice::page, "Your ROM held the game more than once; the download holds it once."},
+    {"wrongRom.next", Voice::page,
+     "Please make sure you have the original, unmodified Japanese ZARVONA ROM, and choose it again.\n"
+     "The ZARVONA ROM is {original_size} in size."},
+    {"wrongArchiveRom", Voice::page,
+     "Error: no file in this {kind} file is the original ZARVONA ROM that this patch needs."},
+    {"next.redownload", Voice::page, "Please download zarvona-patcher.html again."},
+    {"script.damagedPage", Voice::page,
+     "Error: this page is damaged.\n"
+     "Please download zarvona-patcher.html again."},
+    {"script.noEngine", Voice::page,
+     "Error: this browser does not run the patcher in this page (WebAssembly is turned off or not "
+     "available).\n"
+     "Please open this page in another browser, or use zarvona-patcher.exe on Windows."},
+    {"script.unexpected", Voice::page,
+     "Error: something went wrong in this page ({error}).\n"
+     "Please reload the page and try again, or use another browser, or zarvona-patcher.exe on Windows."},
+    {"unreadableRom.next", Voice::page, "Please choose it again."},
+    {"outOfMemory.next", Voice::page, "Please close other tabs or apps and try again."},
+    {"unsupportedArchive", Voice::page,
+     "Error: this page cannot unpack the ROM from this {kind} file (it may be encrypted, split into parts, "
+     "or made in an unusual way).\n"
+     "Please unpack the ROM with another program and choose that file."},
+    {"noRom", Voice::page,
+     "Error: this {kind} file holds no Game Boy Advance ROM (no file ending in .gba).\n"
+     "Please choose the {kind} file that holds the Japanese ZARVONA ROM, or the ROM itself."},
+    {"severalRoms", Voice::page,
+     "Error: this {kind} file holds more than one Game Boy Advance ROM (files ending in .gba).\n"
+     "Please unpack the Japanese ZARVONA ROM from it and choose that file."},
+    {"damagedArchive", Voice::page,
+     "Error: this {kind} file is damaged.\n"
+     "Please download it again, or unpack the ROM with another program and choose that file."},
+
+    // Files that could not be read or written.
+    {"unwritableBackup", Voice::window, "Unable to write backup file.\nPatching aborted."},
+    {"unwritableRom", Voice::window, "Unable to write to ROM file."},
+    {"unreadablePatch", Voice::window, "Unable to read the patch file."},
+    {"unreadableRom", Voice::window, "Unable to read the ROM file."},
+    {"outOfMemory", Voice::window, "Not enough memory to patch the ROM."},
+
+    // zarvona-ups's own, for the team and for scripts.
+    {"console.patchNotFound", Voice::console, "Patch file not found: {file}"},
+    {"console.notPatchable", Voice::console, "Not a ROM file that can be patched: {file}"},
+    {"console.unreadable", Voice::console, "Unable to read: {file}"},
+    {"console.unwritable", Voice::console, "Unable to write: {file}"},
+    {"console.notUps", Voice::console,
+     "Not a UPS patch (shorter than 18 bytes, no \"UPS1\" signature, or sizes that run into its checksums): "
+     "{file}"},
+    {"console.createMemory", Voice::console, "Not enough memory to make the patch."},
+    {"console.applyMemory", Voice::console, "Not enough memory to apply the patch."},
+    {"console.patchWritten", Voice::console, "Patch written: {file} ({bytes} bytes)."},
+    // What info tells of a patch and a ROM; {crc} and the others are CRC-32s in hex.
+    {"console.info.patch", Voice::console, "Patch:         {file} ({bytes} bytes, {hunks} hunks)"},
+    {"console.info.patchOneHunk", Voice::console, "Patch:         {file} ({bytes} bytes, 1 hunk)"},
+    {"console.info.patchCrc", Voice::console, "Patch CRC-32:  {crc}, which matches its bytes"},
+    {"console.info.patchCrcWrong", Voice::console, "Patch CRC-32:  {crc}, but its bytes give {computed}"},
+    {"console.info.original", Voice::console, "Original (A):  {bytes} bytes, CRC-32 {crc}"},
+    {"console.info.patched", Voice::console, "Patched (B):   {bytes} bytes, CRC-32 {crc}"},
+    {"console.info.overrun", Voice::console, "The last hunk runs into the checksums at the end."},
+    {"console.info.damaged", Voice::console, "The patch is damaged."},
+    {"console.info.rom", Voice::console, "ROM:           {file} ({bytes} bytes, CRC-32 {crc})"},
+    {"console.info.isOriginal", Voice::console,
+     "The ROM is the original image: the patch turns it into the patched image."},
+    {"console.info.isPatched", Voice::console,
+     "The ROM is the patched image: the patch turns it back into the original image."},
+    {"console.info.neitherCrc", Voice::console,
+     "The ROM is neither image: it has the size of both, but its CRC-32 {crc} is neither {crc_a} nor "
+     "{crc_b}."},
+    {"console.info.neitherOriginalCrc", Voice::console,
+     "The ROM is neither image: it has the original's size, but its CRC-32 is {crc}, not {crc_a}."},
+    {"console.info.neitherPatchedCrc", Voice::console,
+     "The ROM is neither image: it has the patched image's size, but its CRC-32 is {crc}, not {crc_b}."},
+    {"console.info.neitherSize", Voice::console,
+     "The ROM is neither image: its size, {bytes} bytes, is neither the original's ({bytes_a} bytes) nor the "
+     "patched image's ({bytes_b} bytes)."},
+    {"console.info.copyOfOriginal", Voice::console,
+     "The ROM is {copy} of the original image: the patch turns it into the whole patched image."},
+    {"console.info.copyOfPatched", Voice::console,
+     "The ROM is {copy} of the patched image: the patch turns it into the whole original image."},
+    {"console.info.trimmed", Voice::console, "a trimmed copy (its padding cut from the end)"},
+    {"console.info.padded", Voice::console, "an over-dumped copy (padding after it)"},
+    {"console.info.mirrored", Voice::console, "an over-dumped copy (the image repeated)"},
+    {"console.info.faultyForOriginal", Voice::console,
+     "But applied to it, the patch does not make the patched image it records: the patch is faulty."},
+    {"console.info.faultyForPatched", Voice::console,
+     "But applied to it, the patch does not make the original image it records: the patch is faulty."},
+};
+
+const char* ownText(const char* key, Voice voice) {
+    for (const CatalogueText& entry : texts) {
+        if (entry.voice == voice && strcmp(entry.key, key) == 0) return entry.text;
+    }
+    return nullptr;
+}
+
+// Adds the key's text in voice as the message's next lines, when the voice has one.
+void addLines(core::string& message, const char* key, Voice voice, std::initializer_list<Fill> fills) {
+    core::string lines = say(key, voice, fills);
+    if (lines.length() == 0) return;
+    if (message.length() > 0) message.append("\n");
+    message.append(lines);
+}
+
+// What was done with a copy of the ROM: a line of a success only.
+const char* fitKey(RomFit fit) {
+    switch (fit) {
+    case RomFit::exact: break;
+    case RomFit::trimmed: return "success.trimmed";
+    case RomFit::padded: return "success.padded";
+    case RomFit::mirrored: return "success.mirrored";
+    }
+    return nullptr;
+}
+
+// The key of what a refusal says to do next: its own, or one it shares.
+core::string nextKey(const char* refusal) {
+    if (strcmp(refusal, "wrongArchiveRom") == 0) return "wrongRom.next";
+    if (strcmp(refusal, "damagedPatch") == 0 || strcmp(refusal, "patchMissing") == 0)
+        return "next.redownload";
+    return core::string(refusal).append(".next");
+}
+
+// The key of a refusal's first lines.
+const char* refusalKey(const JobReport& report, Voice voice) {
+    switch (report.outcome) {
+    case JobOutcome::translated:
+    case JobOutcome::original: break;  // not a refusal
+    case JobOutcome::wrongRom: return "wrongRom";
+    case JobOutcome::wrongArchiveRom: return "wrongArchiveRom";
+    case JobOutcome::damagedPatch: return "damagedPatch";
+    case JobOutcome::noRom: return "noRom";
+    case JobOutcome::severalRoms: return "severalRoms";
+    case JobOutcome::damagedArchive: return "damagedArchive";
+    // The browser saves under a name it makes safe itself: no entry name is unusable there.
+    case JobOutcome::unusableEntryName:
+        return voice == Voice::page ? "unsupportedArchive" : "unusableEntryName";
+    case JobOutcome::unsupportedArchive: return "unsupportedArchive";
+    case JobOutcome::unreadable:
+        return report.failedStep == JobStep::readPatch ? "unreadablePatch" : "unreadableRom";
+    case JobOutcome::outOfMemory: return "outOfMemory";
+    case JobOutcome::nameTaken: return "nameTaken";
+    case JobOutcome::unwritable:
+        return report.failedStep == JobStep::writeBackup ? "unwritableBackup" : "unwritableRom";
+    }
+    return "success";
+}
+
+}  // namespace
+
+const char* voiceName(Voice voice) {
+    switch (voice) {
+    case Voice::window: return "window";
+    case Voice::console: return "console";
+    case Voice::page: return "page";
+    }
+    return "";
+}
+
+const CatalogueText* catalogue(uint32_t* count) {
+    *count = sizeof texts / sizeof texts[0];
+    return texts;
+}
+
+const char* catalogueText(const char* key, Voice voice) {
+    const char* own = ownText(key, voice);
+    return own ? own : ownText(key, Voice::window);
+}
+
+core::string say(const char* key, Voice voice, std::initializer_list<Fill> fills) {
+    const char* text = catalogueText(key, voice);
+    core::string said;
+    if (!text) return said;
+    // One pass: a value (a file's name, say) never has placeholders of its own filled.
+    for (const char* at = text; *at;) {
+        const Fill* found = nullptr;
+        for (const Fill& fill : fills) {
+            if (strncmp(at, fill.name, strlen(fill.name)) == 0) found = &fill;
+        }
+        if (found) {
+            said.append(found->value);
+            at += strlen(found->name);
+        } else {
+            const char* next = strchr(at + 1, '{');
+            uint32_t run = static_cast<uint32_t>(next ? next - at : strlen(at));
+            said.append(core::substring(at, 0, run));
+            at += run;
+        }
+    }
+    return said;
+}
+
+core::string wordReport(const JobReport& report, Voice voice) {
+    uint32_t kinds = 0;
+    const char* kind = report.archive ? report.archive->ending : core::archive_kinds(&kinds)[0].ending;
+    const char* file = voice == Voice::page ? report.written.data() : report.entryFileName.data();
+    core::string originalSize = romSizeText(report.original.size),
+                 outputSize = romSizeText(report.outputSize);
+    std::initializer_list<Fill> fills = {{"{kind}", kind},
+                                         {"{original_size}", originalSize.data()},
+                                         {"{output_size}", outputSize.data()},
+                                         {"{file}", file}};
+    core::string message;
+    if (!jobHasOutput(report.outcome)) {
+        const char* key = refusalKey(report, voice);
+        addLines(message, key, voice, fills);
+        addLines(message, nextKey(key).data(), voice, fills);
+        return message;
+    }
+    addLines(message, "success", voice, fills);
+    if (const char* done = fitKey(report.fit)) addLines(message, done, voice, fills);
+    if (voice == Voice::page) {
+        addLines(message, report.outcome == JobOutcome::original ? "success.original" : "success.download",
+                 voice, fills);
+    } else if (report.archive) {
+        addLines(message, "success.archive", voice, fills);
+    }
+    // Only the window has an OK button to press.
+    if (voice == Voice::window) addLines(message, "success.next", voice, fills);
+    return message;
+}
+
+core::string wordPatchMissing(Voice voice) {
+    core::string message = say("patchMissing", voice);
+    addLines(message, nextKey("patchMissing").data(), voice, {});
+    return message;
+}

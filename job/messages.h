@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+
+#include "core/string.h"
+#include "job/job_report.h"
+
+// Every text that players and the team read from the patcher, zarvona-ups and the web
+// page, in one catalogue, and the wording of a job's report in it. Texts are UTF-8,
+// lines separated by "\n".
+
+// Who speaks: the program's message window, zarvona-ups on a console, the web page.
+enum class Voice : uint32_t { window, console, page };
+
+// "window", "console" or "page".
+const char* voiceName(Voice voice);
+
+// One text of the catalogue. A text may hold placeholders, filled when it is said:
+// {file} a file's name or path, {kind} an archive kind's ending (".zip"), {original_size}
+// the original image's size and {output_size} the output's (as romSizeText gives them),
+// {bytes} a number of bytes, {error} the browser's words for an error.
+struct CatalogueText {
+    const char* key;
+    Voice voice;
+    const char* text;
+};
+
+// The catalogue's texts, in the order the players' README explains them; *count
+// receives their number. Keys beginning "script." are the page script's own, which it
+// words itself when it cannot reach the module; "console." ones are zarvona-ups's.
+const CatalogueText* catalogue(uint32_t* count);
+
+// The text of key in voice; a voice without a text of its own for the key speaks the
+// window's. Null when neither has one.
+const char* catalogueText(const char* key, Voice voice);
+
+// A placeholder's value for say: name with its braces, "{file}".
+struct Fill {
+    const char* name;
+    const char* value;
+};
+
+// The text of key in voice (catalogueText) with its placeholders filled; empty when
+// there is none.
+core::string say(const char* key, Voice voice, std::initializer_list<Fill> fills = {});
+
+// What a job's report means for the player, in voice: a headline, what was done with
+// the ROM (trimmed, padding left out, an archive's ROM saved beside it), where the
+// output is and what to do next.
+core::string wordReport(const JobReport& report, Voice voice);
+
+// That the patch file beside the program is missing, as the program starts.
+core::string wordPatchMissing(Voice voice);

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdint>
+
+namespace vexa {
+
+class Editbox;
+
+// How text fits a text field, measured as the field itself draws it: in its own font,
+// in the pixels of its window's display (physical pixels, not 96-dpi units).
+
+// The width of one line of UTF-8 text in the field's font; 0 for an empty text or a
+// field not yet made.
+uint32_t textWidth(Editbox& field, const char* text);
+
+// The width the field gives a line of text (its formatting rectangle, inside its margins
+// and border); 0 for a field not yet made.
+uint32_t lineWidth(Editbox& field);
+
+}  // namespace vexa
