@@ -830,15 +830,23 @@ TEST(UpsTool, KilledAtAnyMomentLeavesTheRomAndTheBackupWholeAndNothingOnceTheNex
         }
         std::vector<std::string> names = tool.dir.names(), expected = {"fix.ups", "rom.gba"};
         if (tool.dir.exists("rom.gba.original")) expected.push_back("rom.gba.original");
-        // Only the job's own temporary files, whole, may be left: the backup's new image
-        // or the ROM's.
+        // Only the job's own temporary files may be left: the backup's new image or the
+        // ROM's, whole; under Windows also an empty one, killed between its creation and
+        // its mark for deletion, which the system cannot make one step.
         for (const std::string& name : names) {
             bool backup = name.size() == strlen("rom.gba.original.zarvona-12345678.tmp") &&
                           name.rfind("rom.gba.original.zarvona-", 0) == 0;
             bool image = name.size() == strlen("rom.gba.zarvona-12345678.tmp") &&
                          name.rfind("rom.gba.zarvona-", 0) == 0;
             if (!backup && !image) continue;
-            EXPECT_EQ(tool.dir.read(name), backup ? original : patched) << name;
+            bytes content = tool.dir.read(name);
+#if defined(_WIN32)
+            if (content.empty()) {
+                left++;
+                continue;
+            }
+#endif
+            EXPECT_EQ(content, backup ? original : patched) << name;
             left++;
         }
 
