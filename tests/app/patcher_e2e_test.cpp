@@ -676,8 +676,8 @@ TEST_F(PatcherProgram, ScreenReaderHearsEveryControlAndTheOutcome) {
 }
 
 // A player with the keyboard alone: Alt+B opens the file dialog wherever the focus is,
-// the backup box too, Alt+K ticks and unticks the box, Alt+A applies, Escape on OK
-// closes the message. Each letter is one control's alone, so Windows presses it.
+// the backup box too, Alt+K ticks and unticks the box, Alt+R goes to the ROM's path,
+// Alt+A applies, Escape on OK closes the message. Each letter is one control's alone, so Windows presses it.
 TEST_F(PatcherProgram, KeyboardAloneBrowsesAppliesAndCloses) {
     patcher app(here, {rom_path});
     main_window main = app.wait_main();
@@ -699,6 +699,9 @@ TEST_F(PatcherProgram, KeyboardAloneBrowsesAppliesAndCloses) {
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(cancel_file_dialog(dialog));
     ASSERT_TRUE(wait_until([&] { return main.focus() == main.browse; }));
+    // The label's letter takes the keyboard to the path after it.
+    ASSERT_TRUE(press_keys(main.window, {VK_MENU, 'R'}));
+    EXPECT_TRUE(wait_until([&] { return main.focus() == main.field; }));
     ASSERT_TRUE(press_keys(main.window, {VK_MENU, 'A'}));
     message_window message = app.wait_message(job_timeout);
     ASSERT_TRUE(message.complete());
@@ -728,6 +731,7 @@ TEST_F(PatcherProgram, AfterAWrongRomAnotherIsChosenByTheKeyboardAlone) {
     ASSERT_TRUE(press_key(main.window, VK_RETURN));
     message_window message = app.wait_message(job_timeout);
     ASSERT_TRUE(message.complete());
+    ASSERT_TRUE(app.message_shown());
     EXPECT_EQ(message.message(), as_shown(wrong_rom));
     EXPECT_TRUE(message.offers_another());
     EXPECT_EQ(focused_window(message.window), message.another);
