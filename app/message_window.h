@@ -53,7 +53,7 @@ public:
 private:
     void showIcon(const uint8_t* icon);
     // The field and the buttons laid out for a field of height, in 96-dpi units.
-    void layOut(uint32_t fieldHeight);
+    void layOut(uint32_t height);
 
     Patcher& patcher;
 };
