@@ -34,7 +34,8 @@ void MainWindow::create() {
     uint32_t* pixels = bannerCanvas.buffer();
     if (pixels && patcher.banner) memcpy(pixels, patcher.banner, bannerWidth * bannerHeight * 4);
 
-    romLabel.create(0, 400, 18, "ZARVONA ROM:");
+    // Its mnemonic takes the keyboard to the path after it.
+    romLabel.create(0, 400, 18, "ZARVONA &ROM:");
     // Read-only rather than disabled: nobody types into it, but the keyboard reaches it,
     // a screen reader reads the path with the label before it, and the path can be
     // selected and copied.
@@ -59,6 +60,7 @@ void MainWindow::create() {
     applyButton.onPress = core::make_callback(&MainWindow::handleApply, this);
     onDrop = core::make_callback(&MainWindow::handleDrop, this);
     setDroppable(true);
+    messages.onAnother = core::make_callback(&MainWindow::handleAnother, this);
 }
 
 bool MainWindow::checkRomPath() {
@@ -75,10 +77,13 @@ bool MainWindow::settleRom(vexa::FormControl& ready) {
         romField.setText("");
         patcher.romPath = "";
         applyButton.disable();
+        setDefaultButton(nullptr);
         browseButton.focus();
         return false;
     }
     applyButton.setEnabled(true);
+    // Enter patches from the path and the backup box too.
+    setDefaultButton(&applyButton);
     ready.focus();
     return true;
 }
@@ -133,6 +138,16 @@ uintptr_t MainWindow::handleApply(vexa::Event) {
     core::string message;
     bool patched = patcher.applyPatch(message);
     setBusy(false);
-    messages.showResult(patched, message.data(), this);
+    messages.showResult(patched, message.data(), this, anotherRomMayMend(patcher.report));
+    return 1;
+}
+
+uintptr_t MainWindow::handleAnother(vexa::Event) {
+    // As after a start without a ROM; the backup box keeps the player's choice.
+    browseButton.setEnabled(true);
+    backupBox.setEnabled(true);
+    romField.setText("");
+    setVisible(true);
+    checkRomPath();
     return 1;
 }

@@ -14,7 +14,7 @@ class Patcher;
 
 // The window where the user picks the ROM, chooses whether to keep a backup and starts
 // patching. The Apply button is enabled only while the ROM path shown is one that may
-// be patched.
+// be patched, and is then the default button, which Enter presses.
 class MainWindow : public vexa::Window {
 public:
     // Neither is owned; both must outlive the window. The job's outcome goes to messages.
@@ -41,6 +41,9 @@ public:
     // buttons disabled, and shows the job's outcome in the message window, which takes
     // this window's place.
     uintptr_t handleApply(vexa::Event event);
+    // "Choose another ROM..." in the message window: this window again, its ROM field
+    // empty and Browse focused, for the next job.
+    uintptr_t handleAnother(vexa::Event event);
 
     vexa::Canvas bannerCanvas;
     vexa::Label romLabel;

@@ -5,16 +5,18 @@
 #include "toolkit/button.h"
 #include "toolkit/canvas.h"
 #include "toolkit/editbox.h"
+#include "toolkit/label.h"
 #include "toolkit/window.h"
 
 class Patcher;
 
-// The title of both windows.
+// The title of the main window; the message window's begins with it.
 constexpr char windowTitle[] = "ZARVONA Fan Translation Patcher";
 
 // The window that reports how patching went, or that the patch file is missing: the
-// success or failure icon beside a read-only text, and OK. Closing it, by OK, Escape or
-// its close box, ends the program.
+// success or failure icon beside a read-only text, OK, and after a refusal that another
+// file may mend "Choose another ROM...". Closing it, by OK, Escape or its close box,
+// ends the program.
 class MessageWindow : public vexa::Window {
 public:
     // patcher is not owned and must outlive the window.
@@ -24,21 +26,34 @@ public:
     // toolkit's init.
     void create();
     // Shows the window with the success or the failure icon and the UTF-8 message
-    // (lines separated by "\n"), hides replaced (when given) and gives OK the focus. A
-    // line wider than the text field is shown shortened in the middle, with an ellipsis.
-    // Screen readers read the whole message when the window opens, as an alert, and in
-    // the text field, which Tab reaches, named "Success" or "Error" as the icon is.
-    void showResult(bool success, const char* message, vexa::Window* replaced = nullptr);
+    // (lines separated by "\n"), titled with the outcome, and hides replaced (when
+    // given). With another, "Choose another ROM..." is offered and is the default
+    // button; otherwise OK is. The default button takes the focus and carries the
+    // message for screen readers, which also read it when the window opens (an alert)
+    // and as its static text. A line wider than the text field is shown shortened in
+    // the middle, with an ellipsis; a message of more lines than the field has room for
+    // makes the window taller, as far as a reasonable height.
+    void showResult(bool success, const char* message, vexa::Window* replaced = nullptr,
+                    bool another = false);
 
     // The close box, OK and Escape: hides the window and asks the main loop to end.
     uintptr_t handleClose(vexa::Event event);
+    // "Choose another ROM...": raises onAnother, which brings the main window back.
+    uintptr_t handleAnother(vexa::Event event);
 
     vexa::Canvas iconCanvas;
+    vexa::Label messageLabel;
     vexa::Editbox textField;
+    vexa::Button anotherButton;
     vexa::Button okButton;
+    // Press of "Choose another ROM..."; it shows the window that takes this one's place,
+    // after which this one hides.
+    vexa::Callback onAnother;
 
 private:
     void showIcon(const uint8_t* icon);
+    // The field and the buttons laid out for a field of height, in 96-dpi units.
+    void layOut(uint32_t height);
 
     Patcher& patcher;
 };

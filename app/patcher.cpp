@@ -14,6 +14,23 @@ const char patchName[] = "zarvona.ups";
 
 }  // namespace
 
+bool anotherRomMayMend(const JobReport& report) {
+    if (reportSucceeded(report)) return false;
+    switch (report.outcome) {
+    case JobOutcome::wrongRom:
+    case JobOutcome::wrongArchiveRom:
+    case JobOutcome::noRom:
+    case JobOutcome::severalRoms:
+    case JobOutcome::damagedArchive:
+    case JobOutcome::unsupportedArchive:
+    case JobOutcome::unusableEntryName:
+    // The file beside the archive may be its ROM, unpacked already.
+    case JobOutcome::nameTaken: return true;
+    case JobOutcome::unreadable: return report.failedStep != JobStep::readPatch;
+    default: return false;
+    }
+}
+
 Patcher::Patcher() : quit(false) {
     iconSuccess = decodeArtwork(iconSuccessText, iconSize, iconSize, ArtworkLayout::bgra);
     iconFailure = decodeArtwork(iconFailureText, iconSize, iconSize, ArtworkLayout::bgra);

@@ -5,6 +5,11 @@
 #include "core/string.h"
 #include "job/job_report.h"
 
+// True when choosing a different file could mend what the job refused: another ROM,
+// another archive or the ROM unpacked from one. False when it made its output, and for
+// what no other file mends (the patch, the memory, a file that could not be written).
+bool anotherRomMayMend(const JobReport& report);
+
 // The application-wide record: the quit flag, the three paths, the decoded artwork and
 // the patch job on the files they name. Paths are zero-terminated UTF-8; an empty text
 // means none.

@@ -17,4 +17,9 @@ uint32_t textWidth(Editbox& field, const char* text);
 // and border); 0 for a field not yet made.
 uint32_t lineWidth(Editbox& field);
 
+// The height in 96-dpi units that the multi-line field needs to show lines lines of its
+// text whole, one under the other from where it puts the first, border and margins
+// included: its own height when it has room for them already. 0 for a field not yet made.
+uint32_t heightForLines(Editbox& field, uint32_t lines);
+
 }  // namespace vexa

@@ -43,6 +43,10 @@ using bytes = std::vector<uint8_t>;
 namespace {
 
 const std::string title = "ZARVONA Fan Translation Patcher";
+// The message window's title names the outcome.
+const std::string patched_title = title + " - patched";
+const std::string refused_title = title + " - failed";
+const std::string choose_another = "&Choose another ROM...";
 const std::string program_name = "zarvona-patcher.exe";
 
 const char* const patch_missing = fixed_text::patchMissing;
@@ -147,10 +151,13 @@ struct folder {
     std::string path(const std::string& name) const { return scratch.path(name); }
 };
 
-// The two windows: both carry the same title, and tell themselves apart by their buttons.
+// The two windows, told apart by their buttons: the main window has the program's title,
+// the message window the program's title followed by the outcome (the program's own
+// title until it first shows).
 HWND window_with_button(const process& program, const std::string& button) {
-    for (HWND window : program.windows(title))
-        if (find_child(window, "Button", button)) return window;
+    for (const std::string& named : {title, patched_title, refused_title})
+        for (HWND window : program.windows(named))
+            if (find_child(window, "Button", button)) return window;
     return nullptr;
 }
 
@@ -193,19 +200,71 @@ struct main_window {
     bool backup_ticked() const { return SendMessageW(backup, BM_GETCHECK, 0, 0) == BST_CHECKED; }
 };
 
+// The message window's controls: the icon, the message as a static text of no size for
+// screen readers, the field that shows it, "Choose another ROM..." (shown only after a
+// refusal that another file may mend) and OK.
 struct message_window {
-    HWND window = nullptr, icon = nullptr, text = nullptr, ok = nullptr;
+    HWND window = nullptr, icon = nullptr, label = nullptr, text = nullptr, another = nullptr, ok = nullptr;
 
     explicit message_window(HWND top) : window(top) {
         auto controls = controls_in(top);
-        if (controls.size() != 3) return;
+        if (controls.size() != 5) return;
         icon = controls[0];
-        text = controls[1];
-        ok = controls[2];
+        label = controls[1];
+        text = controls[2];
+        another = controls[3];
+        ok = controls[4];
     }
     bool complete() const { return ok != nullptr; }
     std::string message() const { return text_of(text); }
+    bool offers_another() const { return is_visible(another); }
+    // The button that Enter presses and that has the focus as the window opens.
+    HWND default_button() const { return offers_another() ? another : ok; }
 };
+
+// What a screen reader walking a window finds (AccessibleChildren): the window's hidden
+// status bar, then each control in the order of Tab, every one answering its name, role
+// and state.
+struct child_read {
+    std::string name;
+    long role;
+};
+
+void expect_children(HWND window, const std::vector<child_read>& expected) {
+    std::vector<accessible_object> children = accessible_children(window);
+    ASSERT_EQ(children.size(), expected.size() + 1);
+    for (size_t i = 0; i < children.size(); i++) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(children[i].found);
+        EXPECT_TRUE(children[i].answers);
+        EXPECT_NE(children[i].role, 0);
+    }
+    EXPECT_TRUE(children[0].state & STATE_SYSTEM_INVISIBLE);
+    for (size_t i = 0; i < expected.size(); i++) {
+        SCOPED_TRACE(expected[i].name);
+        EXPECT_EQ(children[i + 1].name, expected[i].name);
+        EXPECT_EQ(children[i + 1].role, expected[i].role);
+    }
+}
+
+// The main window's controls as a screen reader finds them.
+const std::vector<child_read> main_children = {
+    {title, ROLE_SYSTEM_GRAPHIC},
+    {"ZARVONA ROM:", ROLE_SYSTEM_STATICTEXT},
+    {"ZARVONA ROM:", ROLE_SYSTEM_TEXT},
+    {"Browse ...", ROLE_SYSTEM_PUSHBUTTON},
+    {"Make a backup copy", ROLE_SYSTEM_CHECKBUTTON},
+    {"Apply patch!", ROLE_SYSTEM_PUSHBUTTON},
+};
+
+// The message window's, for an outcome ("Success" or "Error") and its message.
+std::vector<child_read> message_children(const std::string& outcome, const std::string& message) {
+    return {{outcome, ROLE_SYSTEM_GRAPHIC},
+            {message, ROLE_SYSTEM_STATICTEXT},
+            {outcome, ROLE_SYSTEM_TEXT},
+            {"Choose another ROM...", ROLE_SYSTEM_PUSHBUTTON},
+            {"OK", ROLE_SYSTEM_PUSHBUTTON}};
+}
 
 enum class icon { success, failure };
 
@@ -240,13 +299,13 @@ struct patcher {
         });
         return main_window(main_handle());
     }
-    // The message window once it is shown with the focus on OK.
+    // The message window once it is shown with the focus on its default button.
     message_window wait_message(milliseconds timeout = default_timeout) const {
         wait_until(
             [&] {
                 message_window shown(message_handle());
                 return shown.complete() && is_visible(shown.window) &&
-                       focused_window(shown.window) == shown.ok;
+                       focused_window(shown.window) == shown.default_button();
             },
             timeout);
         return message_window(message_handle());
@@ -390,7 +449,7 @@ TEST_F(PatcherProgram, MainWindowLayoutTitleAndStyles) {
         bool enabled;
     } expected[] = {
         {{"vexa_window", 5, 5, 400, 100}, "", true},
-        {{"Static", 5, 110, 400, 18}, "ZARVONA ROM:", true},
+        {{"Static", 5, 110, 400, 18}, "ZARVONA &ROM:", true},
         {{"Edit", 5, 128, 295, 25}, absolute(rom_path), true},
         {{"Button", 305, 128, 100, 25}, "&Browse ...", true},
         {{"Button", 5, 158, 195, 18}, "Make a bac&kup copy", true},
@@ -406,14 +465,16 @@ TEST_F(PatcherProgram, MainWindowLayoutTitleAndStyles) {
     }
     EXPECT_EQ(controls[4].style & BS_TYPEMASK, uint32_t(BS_CHECKBOX));
     EXPECT_EQ(controls[4].check, BST_CHECKED);
-    EXPECT_EQ(controls[5].style & BS_TYPEMASK, uint32_t(BS_PUSHBUTTON));
+    // With a ROM ready, Apply is the default button.
+    EXPECT_EQ(controls[5].style & BS_TYPEMASK, uint32_t(BS_DEFPUSHBUTTON));
+    EXPECT_EQ(controls[3].style & BS_TYPEMASK, uint32_t(BS_PUSHBUTTON));
     // The ROM field is read-only rather than disabled: the keyboard reaches it.
     EXPECT_FALSE(controls[2].has_style(ES_MULTILINE));
     EXPECT_TRUE(controls[2].has_style(ES_READONLY | WS_TABSTOP));
 
     // The three objects come into being in their order, each drawing its identifiers:
-    // the message window and its controls, then the main window and its controls.
-    for (size_t i = 0; i < controls.size(); i++) EXPECT_EQ(controls[i].id, int(105 + i));
+    // the message window and its five controls, then the main window and its controls.
+    for (size_t i = 0; i < controls.size(); i++) EXPECT_EQ(controls[i].id, int(107 + i));
 
     picture banner(bannerText, bannerWidth, bannerHeight, ArtworkLayout::bgrBottomUp);
     expect_canvas_shows(main.banner, banner.pixels.get(), bannerWidth, bannerHeight);
@@ -434,27 +495,36 @@ TEST_F(PatcherProgram, MessageWindowLayoutAfterASuccessfulPatch) {
     ASSERT_TRUE(main.complete());
     message_window message = app.apply(main);
     ASSERT_TRUE(message.complete());
-    EXPECT_EQ(text_of(message.window), title);
+    EXPECT_EQ(text_of(message.window), patched_title);
     expect_centred(message.window, 365, 140);
 
+    // The static text for screen readers takes no room; "Choose another ROM..." stays
+    // hidden after a success.
     struct {
         placed place;
         int id;
     } expected[] = {
-        {{"vexa_window", 5, 5, 32, 32}, 101},
-        {{"Edit", 42, 5, 318, 100}, 102},
-        {{"Button", 260, 110, 100, 25}, 103},
+        {{"vexa_window", 5, 5, 32, 32}, 101}, {{"Static", 42, 5, 0, 0}, 102},
+        {{"Edit", 42, 5, 318, 100}, 103},     {{"Button", 105, 110, 150, 25}, 104},
+        {{"Button", 260, 110, 100, 25}, 105},
     };
     auto controls = controls_of(message.window);
-    ASSERT_EQ(controls.size(), 3u);
+    ASSERT_EQ(controls.size(), 5u);
     for (size_t i = 0; i < controls.size(); i++) {
         SCOPED_TRACE(expected[i].place.class_name);
-        expect_placed(controls[i], expected[i].place);
+        if (i == 3) {
+            EXPECT_FALSE(controls[i].visible);
+            EXPECT_EQ(controls[i].text, choose_another);
+        } else {
+            expect_placed(controls[i], expected[i].place);
+        }
         EXPECT_EQ(controls[i].id, expected[i].id);
         EXPECT_TRUE(controls[i].enabled);
     }
-    EXPECT_TRUE(controls[1].has_style(ES_MULTILINE | ES_READONLY | WS_TABSTOP));
-    EXPECT_EQ(controls[2].text, "OK");
+    EXPECT_EQ(controls[1].text, success);
+    EXPECT_EQ(controls[4].style & BS_TYPEMASK, uint32_t(BS_DEFPUSHBUTTON));
+    EXPECT_TRUE(controls[2].has_style(ES_MULTILINE | ES_READONLY | WS_TABSTOP));
+    EXPECT_EQ(controls[4].text, "OK");
     EXPECT_EQ(message.message(), as_shown(success));
 
     ASSERT_TRUE(press_key(message.window, VK_RETURN));
@@ -566,6 +636,7 @@ TEST_F(PatcherProgram, ScreenReaderHearsEveryControlAndTheOutcome) {
     EXPECT_EQ(field.value, absolute(rom_path));
     EXPECT_EQ(field.role, ROLE_SYSTEM_TEXT);
     EXPECT_EQ(field.state & (STATE_SYSTEM_READONLY | STATE_SYSTEM_UNAVAILABLE), STATE_SYSTEM_READONLY);
+    ASSERT_NO_FATAL_FAILURE(expect_children(main.window, main_children));
 
     // The outcome is announced as the message window opens, and the focus is on OK.
     win_events events(app.program.id());
@@ -574,9 +645,13 @@ TEST_F(PatcherProgram, ScreenReaderHearsEveryControlAndTheOutcome) {
     EXPECT_TRUE(events.wait_for(EVENT_SYSTEM_ALERT, message.window));
     EXPECT_TRUE(events.wait_for(EVENT_OBJECT_FOCUS, message.ok));
     accessible_object window = accessible_of(message.window);
-    EXPECT_EQ(window.name, title);
+    EXPECT_EQ(window.name, patched_title);
     EXPECT_EQ(window.role, ROLE_SYSTEM_DIALOG);
     EXPECT_EQ(window.description, success);
+    // OK, the default button, carries the message; the message is the window's static text.
+    EXPECT_EQ(accessible_of(message.ok).description, success);
+    ASSERT_NO_FATAL_FAILURE(expect_children(message.window, message_children("Success", success)));
+    EXPECT_FALSE(message.offers_another());
     accessible_object icon = accessible_of(message.icon), text = accessible_of(message.text);
     EXPECT_EQ(icon.name, "Success");
     EXPECT_EQ(icon.role, ROLE_SYSTEM_GRAPHIC);
@@ -601,8 +676,8 @@ TEST_F(PatcherProgram, ScreenReaderHearsEveryControlAndTheOutcome) {
 }
 
 // A player with the keyboard alone: Alt+B opens the file dialog wherever the focus is,
-// the backup box too, Alt+K ticks and unticks the box, Alt+A applies, Escape on OK
-// closes the message. Each letter is one control's alone, so Windows presses it.
+// the backup box too, Alt+K ticks and unticks the box, Alt+R goes to the ROM's path,
+// Alt+A applies, Escape on OK closes the message. Each letter is one control's alone, so Windows presses it.
 TEST_F(PatcherProgram, KeyboardAloneBrowsesAppliesAndCloses) {
     patcher app(here, {rom_path});
     main_window main = app.wait_main();
@@ -624,6 +699,9 @@ TEST_F(PatcherProgram, KeyboardAloneBrowsesAppliesAndCloses) {
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(cancel_file_dialog(dialog));
     ASSERT_TRUE(wait_until([&] { return main.focus() == main.browse; }));
+    // The label's letter takes the keyboard to the path after it.
+    ASSERT_TRUE(press_keys(main.window, {VK_MENU, 'R'}));
+    EXPECT_TRUE(wait_until([&] { return main.focus() == main.field; }));
     ASSERT_TRUE(press_keys(main.window, {VK_MENU, 'A'}));
     message_window message = app.wait_message(job_timeout);
     ASSERT_TRUE(message.complete());
@@ -631,6 +709,86 @@ TEST_F(PatcherProgram, KeyboardAloneBrowsesAppliesAndCloses) {
     ASSERT_TRUE(press_key(message.window, VK_ESCAPE));
     EXPECT_EQ(app.exit_code(), 0);
     EXPECT_EQ(read_file(rom_path), rom.patched);
+}
+
+// A wrong ROM, then another chosen in the same run, by the keyboard alone: the refusal
+// offers "Choose another ROM..." as its default button, which a screen reader hears with
+// the message; Alt+C brings the main window back with the field empty and the focus on
+// Browse, the backup box as the player left it; Enter opens the dialog, the right ROM is
+// typed there, and Enter patches it from the ROM field. One process all along.
+TEST_F(PatcherProgram, AfterAWrongRomAnotherIsChosenByTheKeyboardAlone) {
+    const bytes other_rom = pattern_bytes(rom.original.size(), 99);
+    const std::string wrong_path = here.path("other.gba");
+    write_file(wrong_path, other_rom);
+    patcher app(here, {wrong_path});
+    main_window main = app.wait_main();
+    ASSERT_TRUE(main.complete());
+    ASSERT_TRUE(wait_until([&] { return main.focus() == main.apply; }));
+    ASSERT_TRUE(press_keys(main.window, {VK_MENU, 'K'}));
+    ASSERT_TRUE(wait_until([&] { return !main.backup_ticked() && main.focus() == main.backup; }));
+    // Enter in the backup box presses Apply, the default button.
+    win_events events(app.program.id());
+    ASSERT_TRUE(press_key(main.window, VK_RETURN));
+    message_window message = app.wait_message(job_timeout);
+    ASSERT_TRUE(message.complete());
+    ASSERT_TRUE(app.message_shown());
+    EXPECT_EQ(message.message(), as_shown(wrong_rom));
+    EXPECT_TRUE(message.offers_another());
+    EXPECT_EQ(focused_window(message.window), message.another);
+    EXPECT_TRUE(events.wait_for(EVENT_OBJECT_FOCUS, message.another));
+    EXPECT_EQ(text_of(message.window), refused_title);
+    EXPECT_EQ(GetWindowLongW(message.another, GWL_STYLE) & BS_TYPEMASK, BS_DEFPUSHBUTTON);
+    expect_placed(describe(message.another), {"Button", 105, 110, 150, 25});
+    accessible_object window = accessible_of(message.window);
+    EXPECT_EQ(window.name, refused_title);
+    EXPECT_EQ(window.description, wrong_rom);
+    accessible_object another = accessible_of(message.another);
+    EXPECT_EQ(another.name, "Choose another ROM...");
+    EXPECT_EQ(another.description, wrong_rom);
+    EXPECT_TRUE(another.state & STATE_SYSTEM_FOCUSED);
+    EXPECT_EQ(accessible_of(message.ok).description, "");
+    ASSERT_NO_FATAL_FAILURE(expect_children(message.window, message_children("Error", wrong_rom)));
+    expect_result_icon(message, icon::failure);
+    shot(message.window, "message_wrong_rom_another");
+    EXPECT_EQ(read_file(wrong_path), other_rom);
+
+    ASSERT_TRUE(press_keys(message.window, {VK_MENU, 'C'}));
+    ASSERT_TRUE(wait_until([&] { return main.focus() == main.browse && !app.message_shown(); }));
+    EXPECT_TRUE(is_visible(main.window));
+    EXPECT_EQ(main.rom(), "");
+    EXPECT_FALSE(main.apply_enabled());
+    EXPECT_TRUE(IsWindowEnabled(main.browse));
+    EXPECT_TRUE(IsWindowEnabled(main.backup));
+    EXPECT_FALSE(main.backup_ticked());
+    EXPECT_EQ(GetWindowLongW(main.apply, GWL_STYLE) & BS_TYPEMASK, BS_PUSHBUTTON);
+    ASSERT_NO_FATAL_FAILURE(expect_children(main.window, main_children));
+    shot(main.window, "main_another_rom");
+
+    ASSERT_TRUE(press_key(main.window, VK_RETURN));
+    HWND dialog = wait_file_dialog(app.program);
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(choose_file(dialog, absolute(rom_path)));
+    ASSERT_TRUE(wait_until([&] { return main.rom() == absolute(rom_path); })) << main.rom();
+    ASSERT_TRUE(wait_until([&] { return main.apply_enabled() && main.focus() == main.field; }));
+    EXPECT_EQ(GetWindowLongW(main.apply, GWL_STYLE) & BS_TYPEMASK, BS_DEFPUSHBUTTON);
+    // Enter in the ROM field presses Apply.
+    ASSERT_TRUE(press_key(main.window, VK_RETURN));
+    ASSERT_TRUE(wait_until([&] { return !app.main_shown(); }, job_timeout));
+    message = app.wait_message(job_timeout);
+    ASSERT_TRUE(message.complete());
+    EXPECT_EQ(message.message(), as_shown(success));
+    EXPECT_FALSE(message.offers_another());
+    EXPECT_EQ(text_of(message.window), patched_title);
+    EXPECT_EQ(accessible_of(message.ok).description, success);
+    EXPECT_EQ(accessible_of(message.another).description, "");
+    expect_result_icon(message, icon::success);
+    expect_centred(message.window, 365, 140);
+    ASSERT_TRUE(press_key(message.window, VK_RETURN));
+    EXPECT_EQ(app.exit_code(), 0);
+    EXPECT_EQ(read_file(rom_path), rom.patched);
+    EXPECT_EQ(read_file(wrong_path), other_rom);
+    EXPECT_FALSE(exists(rom_path + ".original"));
+    EXPECT_FALSE(exists(wrong_path + ".original"));
 }
 
 TEST_F(PatcherProgram, WithoutArgumentTheRomIsPickedInTheFileDialog) {
@@ -1362,14 +1520,22 @@ protected:
                                const std::string& name) {
         expect_client_scaled(message.window, 365, 140, dpi);
         auto controls = controls_of(message.window);
-        ASSERT_EQ(controls.size(), 3u);
-        placed layout[] = {
-            {"vexa_window", 5, 5, 32, 32}, {"Edit", 42, 5, 318, 100}, {"Button", 260, 110, 100, 25}};
-        for (size_t i = 0; i < 3; i++) expect_scaled(controls[i], layout[i], dpi);
+        ASSERT_EQ(controls.size(), 5u);
+        placed layout[] = {{"vexa_window", 5, 5, 32, 32},
+                           {"Static", 42, 5, 0, 0},
+                           {"Edit", 42, 5, 318, 100},
+                           {"Button", 105, 110, 150, 25},
+                           {"Button", 260, 110, 100, 25}};
+        for (size_t i = 0; i < 5; i++) {
+            if (i == 3 && !message.offers_another()) continue;
+            expect_scaled(controls[i], layout[i], dpi);
+        }
         EXPECT_EQ(message.message(), as_shown(text));
         picture icon_picture = shown_icon(icon_text);
         expect_pixel_art(message.icon, icon_picture.pixels.get(), iconSize, iconSize, dpi);
-        expect_title_fits(message.window, title);
+        // The title with the outcome, whole.
+        EXPECT_EQ(name_of(message.window), icon_text == iconSuccessText ? patched_title : refused_title);
+        expect_title_fits(message.window, name_of(message.window));
 
         expected_font font(dpi);
         // The first line of the message, from the top of the field's client area to
@@ -1392,10 +1558,11 @@ protected:
         ClientToScreen(message.text, &origin);
         shown.first += origin.x - frame.left;
         shown.last += origin.x - frame.left;
-        expect_texts_drawn(message.window,
-                           {{inset(in_shot(message.window, message.ok), 6, 5, dpi), "OK"},
-                            {line, first_line, lines == 1, &shown}},
-                           font);
+        std::vector<shown_text> texts = {{inset(in_shot(message.window, message.ok), 6, 5, dpi), "OK"},
+                                         {line, first_line, lines == 1, &shown}};
+        if (message.offers_another())
+            texts.push_back({inset(in_shot(message.window, message.another), 6, 5, dpi), choose_another});
+        expect_texts_drawn(message.window, texts, font);
         EXPECT_FALSE(save_screenshot(message.window, "patcher_" + shot_name(name)).empty());
         // Every line in view, measured by the field itself with its own font.
         expect_whole_text_in_view(message.text);
@@ -1464,7 +1631,7 @@ TEST_F(AtDisplayScale, MainWindowIsLaidOutDrawnAndTitledForTheScale) {
     // A button's face lies inside its border and the dotted frame of the focus; a check
     // box's text right of its box.
     expect_texts_drawn(main.window,
-                       {{label, "ZARVONA ROM:"},
+                       {{label, "ZARVONA &ROM:"},
                         {inset(in_shot(main.window, main.field), 3, 3, dpi), main.rom(), true, &path},
                         {inset(in_shot(main.window, main.browse), 6, 5, dpi), "&Browse ..."},
                         {inset(in_shot(main.window, main.apply), 6, 5, dpi), "&Apply patch!"},
@@ -1643,5 +1810,26 @@ TEST_F(AtHighContrast, BothWindowsUseTheSystemColours) {
                               {{inset(in_shot(message.window, message.text), 3, 3, dpi), COLOR_WINDOWTEXT},
                                {inset(in_shot(message.window, message.ok), 6, 5, dpi), COLOR_BTNTEXT}});
         EXPECT_EQ(app.ok(message), 0);
+    }
+}
+
+// Without a ROM, Apply is disabled and drawn in the system's colour for disabled text,
+// not embossed in the edges' one colour; the focus ring on Browse is as wide as a pixel
+// of the scale.
+TEST_F(AtHighContrast, ADisabledApplyIsDrawnInTheDisabledTextColour) {
+    for (uint32_t dpi : {96u, 192u}) {
+        SCOPED_TRACE(dpi);
+        ASSERT_TRUE(scale.set(dpi));
+        patcher app(here);
+        main_window main = app.wait_main();
+        ASSERT_TRUE(main.complete());
+        ASSERT_FALSE(main.apply_enabled());
+        ASSERT_TRUE(wait_until([&] { return main.focus() == main.browse; }));
+        screen_image shown;
+        shot(main.window, "high_contrast_" + std::to_string(dpi) + "_main_apply_disabled", &shown);
+        expect_system_colours(main.window, shown,
+                              {{inset(in_shot(main.window, main.browse), 6, 5, dpi), COLOR_BTNTEXT},
+                               {inset(in_shot(main.window, main.apply), 6, 5, dpi), COLOR_GRAYTEXT}});
+        EXPECT_EQ(app.close(main.window), 0);
     }
 }

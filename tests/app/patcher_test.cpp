@@ -313,6 +313,58 @@ TEST(Patcher, EveryOutcome) {
     }
 }
 
+// After a refusal that another file may mend, the message window offers to choose one;
+// never after a patched ROM, nor where the patch, the memory or the disk is at fault.
+TEST(Patcher, AnotherRomIsOfferedWhereAnotherFileMayMendTheRefusal) {
+    struct {
+        JobOutcome outcome;
+        JobStep step;
+        bool offered;
+    } cases[] = {
+        {JobOutcome::translated, JobStep::none, false},
+        {JobOutcome::original, JobStep::none, false},
+        {JobOutcome::wrongRom, JobStep::patch, true},
+        {JobOutcome::wrongRom, JobStep::readRom, true},
+        {JobOutcome::wrongArchiveRom, JobStep::chooseRom, true},
+        {JobOutcome::noRom, JobStep::chooseRom, true},
+        {JobOutcome::severalRoms, JobStep::chooseRom, true},
+        {JobOutcome::damagedArchive, JobStep::chooseRom, true},
+        {JobOutcome::unsupportedArchive, JobStep::readRom, true},
+        {JobOutcome::unusableEntryName, JobStep::chooseRom, true},
+        {JobOutcome::nameTaken, JobStep::writeOutput, true},
+        {JobOutcome::unreadable, JobStep::readRom, true},
+        {JobOutcome::unreadable, JobStep::chooseRom, true},
+        {JobOutcome::unreadable, JobStep::readPatch, false},
+        {JobOutcome::damagedPatch, JobStep::readPatch, false},
+        {JobOutcome::outOfMemory, JobStep::patch, false},
+        {JobOutcome::unwritable, JobStep::writeBackup, false},
+        {JobOutcome::unwritable, JobStep::writeOutput, false},
+        // A job that made its output but could not write it.
+        {JobOutcome::translated, JobStep::writeOutput, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << uint32_t(c.outcome) << " at step " << uint32_t(c.step));
+        JobReport report;
+        report.outcome = c.outcome;
+        report.failedStep = c.step;
+        EXPECT_EQ(anotherRomMayMend(report), c.offered);
+    }
+
+    // As the job reports it: a wrong ROM, then the right one in the same record.
+    Job job;
+    Images other(100000);
+    other.original[10] ^= 1;
+    job.dir.write("rom.gba", other.original);
+    std::string message;
+    EXPECT_FALSE(job.run(true, &message));
+    EXPECT_TRUE(anotherRomMayMend(job.patcher.report));
+    job.dir.write("rom.gba", job.images.original);
+    EXPECT_TRUE(job.run(true, &message));
+    EXPECT_EQ(message, successMessage);
+    EXPECT_FALSE(anotherRomMayMend(job.patcher.report));
+    EXPECT_EQ(job.dir.read("rom.gba"), job.images.patched);
+}
+
 TEST(Patcher, PatchedImageTooLargeForMemory) {
 #if defined(__SANITIZE_ADDRESS__)
     // A patch that turns a ROM of 16512 bytes, its recorded original, into an image of

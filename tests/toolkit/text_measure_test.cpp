@@ -7,6 +7,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 #include "toolkit/editbox.h"
 #include "toolkit/toolkit.h"
 #include "toolkit/window.h"
@@ -76,9 +78,36 @@ TEST_F(TextMeasure, TheLineIsTheFieldsFormattingRectangle) {
     EXPECT_GT(width, static_cast<uint32_t>(client.right) * 9 / 10);
 }
 
+// A field given the height for its lines shows them all, the last one whole: scrolled
+// to its end it stays at its first line. A field with room enough keeps its height.
+TEST_F(TextMeasure, AFieldGivenTheHeightForItsLinesShowsThemAll) {
+    EXPECT_EQ(vexa::heightForLines(field, 1), 100u);
+    EXPECT_EQ(vexa::heightForLines(field, 3), 100u);
+    uint32_t previous = 100;
+    for (uint32_t lines : {8u, 12u, 20u}) {
+        SCOPED_TRACE(lines);
+        std::string text = "line 1";
+        for (uint32_t i = 2; i <= lines; i++) text += "\nline " + std::to_string(i);
+        field.setText(text.c_str());
+        uint32_t height = vexa::heightForLines(field, lines);
+        EXPECT_GT(height, previous);
+        previous = height;
+        field.setSize(318, height);
+        ASSERT_EQ(SendMessageW(hwnd(), EM_GETLINECOUNT, 0, 0), LRESULT(lines));
+        SendMessageW(hwnd(), WM_VSCROLL, SB_BOTTOM, 0);
+        EXPECT_EQ(SendMessageW(hwnd(), EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+        // Measured again from a smaller height, it asks for the same.
+        field.setSize(318, height - 2);
+        SendMessageW(hwnd(), WM_VSCROLL, SB_BOTTOM, 0);
+        EXPECT_EQ(vexa::heightForLines(field, lines), height);
+        field.setSize(318, 100);
+    }
+}
+
 TEST(TextMeasureUnmade, AFieldNotYetMadeMeasuresNothing) {
     vexa::toolkit().init();
     vexa::Editbox field;
     EXPECT_EQ(vexa::textWidth(field, "text"), 0u);
     EXPECT_EQ(vexa::lineWidth(field), 0u);
+    EXPECT_EQ(vexa::heightForLines(field, 5), 0u);
 }

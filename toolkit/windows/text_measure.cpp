@@ -4,6 +4,7 @@
 
 #include "core/utf.h"
 #include "toolkit/editbox.h"
+#include "toolkit/windows/editbox.h"
 
 namespace vexa {
 
@@ -26,6 +27,29 @@ uint32_t lineWidth(Editbox& field) {
     RECT area = {};
     SendMessageW(hwnd, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&area));
     return area.right > area.left ? static_cast<uint32_t>(area.right - area.left) : 0;
+}
+
+uint32_t heightForLines(Editbox& field, uint32_t lines) {
+    HWND hwnd = reinterpret_cast<HWND>(field.handle());
+    if (!hwnd) return 0;
+    // The field puts a line every font height down from the top of its formatting
+    // rectangle, and shows those that end inside its client area.
+    HDC dc = GetDC(hwnd);
+    HGDIOBJ previous = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(hwnd, WM_GETFONT, 0, 0)));
+    TEXTMETRICW metrics = {};
+    BOOL measured = GetTextMetricsW(dc, &metrics);
+    SelectObject(dc, previous);
+    ReleaseDC(hwnd, dc);
+    RECT area = {}, client = {};
+    SendMessageW(hwnd, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&area));
+    GetClientRect(hwnd, &client);
+    const libvexa::Bounds& bounds = field.p.bounds;
+    if (!measured || metrics.tmHeight <= 0) return bounds.height;
+    int64_t missing = int64_t(area.top) + int64_t(lines) * metrics.tmHeight - client.bottom;
+    if (missing <= 0) return bounds.height;
+    // Pixels back to units, rounded up, and a unit more for the rounding of the edges.
+    uint32_t dpi = field.p.dpi ? field.p.dpi : libvexa::baseDpi;
+    return bounds.height + static_cast<uint32_t>((missing * libvexa::baseDpi + dpi - 1) / dpi) + 1;
 }
 
 }  // namespace vexa
