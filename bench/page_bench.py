@@ -17,6 +17,7 @@ engine, and the Blob), as the page measures it; the page job against it (target:
 most 1.20). Also the page's time to interactive after load (target: under 300 ms), its
 module's memory after a job, and, with the main thread slowed 6 times as on a low-end
 phone, the longest task of the main thread during a job (target: under 100 ms).
+ROUNDS and LOADS in the environment set the numbers of runs (9) and of loads (15).
 """
 
 import os
