@@ -10,8 +10,14 @@ to a Blob), as the page measures it (performance.measure "zarvona-job"); and unt
 browser has written the download to the disk, as seen from outside. Native: zarvona-ups
 apply on a fresh copy of the ROM (read both files, patch, write a new file, fsync, read
 it back, rename it over the ROM). Each is the median of several runs; the ratios are
-printed against native (target: at most 3). Also the page's time to interactive after
-load (target: under 300 ms) and its module's memory after a job.
+printed against native (target: at most 3). The page's own baseline, in the same
+browser and run: the least any page must do with the file (the same read into the
+module's memory, one CRC-32 over the file and one over its copy with the page's own
+engine, and the Blob), as the page measures it; the page job against it (target: at
+most 1.20). Also the page's time to interactive after load (target: under 300 ms), its
+module's memory after a job, and, with the main thread slowed 6 times as on a low-end
+phone, the longest task of the main thread during a job (target: under 100 ms).
+ROUNDS and LOADS in the environment set the numbers of runs (9) and of loads (15).
 """
 
 import os
@@ -25,8 +31,8 @@ import time
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "tests", "web"))
 
-ROUNDS = 9
-LOADS = 15
+ROUNDS = int(os.environ.get("ROUNDS", 9))
+LOADS = int(os.environ.get("LOADS", 15))
 
 
 def main(ups, engine, work):
@@ -61,8 +67,10 @@ def main(ups, engine, work):
         for _ in range(LOADS):
             browser.open(page)
             ready.append(browser.script("return performance.getEntriesByName('zarvona-ready')[0].startTime") / 1000)
-        job, saved, memory = [], [], 0
+        job, saved, least, memory = [], [], [], 0
         for _ in range(ROUNDS):
+            # The Blobs of the rounds before go, as they would in a page of its own.
+            browser.collect_garbage()
             browser.open(page)
             started = time.perf_counter()
             browser.choose(original)
@@ -72,6 +80,19 @@ def main(ups, engine, work):
             saved.append(time.perf_counter() - started)
             with open(path, "rb") as made:
                 assert made.read() == expected, "the page's download is not the translated image"
+            # The page's baseline, in turn with the job.
+            browser.open(page)
+            browser.script("document.getElementById('rom').dataset.measure = 'baseline'")
+            browser.choose(original)
+            least.append(browser.script("return performance.getEntriesByName('zarvona-job')[0].duration") / 1000)
+        browser.throttle(6)
+        longest = []
+        for _ in range(3):
+            browser.open(page)
+            browser.watch_main_thread()
+            browser.choose(original)
+            longest.append(browser.main_thread_during_last_job()[0])
+        browser.throttle(1)
     finally:
         browser.quit()
 
@@ -82,9 +103,14 @@ def main(ups, engine, work):
           (statistics.median(job) * 1000, statistics.median(job) / native_median))
     print("  page, chosen to download on disk  %8.1f ms   ratio %.2f" %
           (statistics.median(saved) * 1000, statistics.median(saved) / native_median))
+    print("  page baseline (read, 2 x CRC-32, copy, Blob) %5.1f ms" % (statistics.median(least) * 1000))
+    print("  page job / page baseline          %8.2f      (target <= 1.20)" %
+          (statistics.median(job) / statistics.median(least)))
     print("  page interactive after load       %8.1f ms   (target < 300 ms; median of %d loads)" %
           (statistics.median(ready) * 1000, LOADS))
     print("  module memory after a job         %8.1f MiB  (ROM and output 64 MiB)" % (memory / 2**20))
+    print("  main thread slowed 6x: its longest task during a job %.0f ms (target < 100 ms; worst of 3)" %
+          max(longest))
 
 
 if __name__ == "__main__":

@@ -9,6 +9,11 @@
 // back over the ROM and fsync it: the same reads, checksums and durable write, without
 // the patch's own work and without the job's read-back check and rename.
 //
+// The same job on the ROM inside a .zip archive (stored, as an archiver keeps bytes
+// that do not compress), which writes the ROM as a new file beside it, against reading
+// the archive, the archive's own CRC-32 over the entry, copying it, CRC-32 over the
+// copy and writing that to a new file with fsync.
+//
 // Writing 32 MiB through to the disk takes most of both, so the same pair is also
 // measured in memory: ups::apply on the two images against copying the ROM and zlib's
 // crc32 over the copy twice; and the engine's CRC-32 against zlib's on the ROM.
@@ -93,6 +98,71 @@ void makeFiles(const std::string& romPath, const std::string& patchPath, uint32_
     delete[] patch;
 }
 
+void putLe(std::vector<uint8_t>& out, uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; i++) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+// A .zip archive holding the ROM, stored, under the name name.
+void makeArchive(const std::string& romPath, const std::string& zipPath, const std::string& name) {
+    std::vector<uint8_t> rom = readAll(romPath), zip;
+    uint32_t crc = static_cast<uint32_t>(crc32(0, rom.data(), static_cast<uInt>(rom.size())));
+    uint32_t size = static_cast<uint32_t>(rom.size()), nameLength = static_cast<uint32_t>(name.size());
+    auto header = [&](uint32_t signature, bool central) {
+        putLe(zip, signature, 4);
+        if (central) putLe(zip, 20, 2);  // made by
+        putLe(zip, 20, 2);               // needed to extract
+        putLe(zip, 0, 2);                // flags
+        putLe(zip, 0, 2);                // stored
+        putLe(zip, 0, 4);                // time and date
+        putLe(zip, crc, 4);
+        putLe(zip, size, 4);
+        putLe(zip, size, 4);
+        putLe(zip, nameLength, 2);
+        putLe(zip, 0, 2);  // extra
+        if (central) {
+            putLe(zip, 0, 2);  // comment
+            putLe(zip, 0, 2);  // disk
+            putLe(zip, 0, 2);  // internal attributes
+            putLe(zip, 0, 4);  // external attributes
+            putLe(zip, 0, 4);  // the local header's offset
+        }
+        zip.insert(zip.end(), name.begin(), name.end());
+    };
+    header(0x04034b50, false);
+    zip.insert(zip.end(), rom.begin(), rom.end());
+    uint32_t central = static_cast<uint32_t>(zip.size());
+    header(0x02014b50, true);
+    uint32_t centralLength = static_cast<uint32_t>(zip.size()) - central;
+    putLe(zip, 0x06054b50, 4);
+    putLe(zip, 0, 4);  // disks
+    putLe(zip, 1, 2);
+    putLe(zip, 1, 2);
+    putLe(zip, centralLength, 4);
+    putLe(zip, central, 4);
+    putLe(zip, 0, 2);
+    if (!writeAll(zipPath, zip.data(), zip.size())) {
+        fprintf(stderr, "could not make the benchmark's archive\n");
+        exit(1);
+    }
+}
+
+void zipBaseline(const std::string& zipPath, const std::string& patchPath, const std::string& outPath) {
+    std::vector<uint8_t> patch = readAll(patchPath);
+    std::vector<uint8_t> zip = readAll(zipPath);
+    // The entry's data: after the local header of 30 bytes and the name.
+    size_t nameLength = zip.size() > 30 ? zip[26] | zip[27] << 8 : 0;
+    if (patch.empty() || zip.size() < 30 + nameLength + romSize) exit(1);
+    const uint8_t* entry = zip.data() + 30 + nameLength;
+    uLong first = crc32(0, entry, romSize);
+    std::vector<uint8_t> copy(entry, entry + romSize);
+    uLong second = crc32(0, copy.data(), romSize);
+    if (first != second || !writeAll(outPath, copy.data(), copy.size())) {
+        fprintf(stderr, "archive baseline failed\n");
+        exit(1);
+    }
+    fs::remove(outPath);
+}
+
 void baseline(const std::string& romPath, const std::string& patchPath) {
     std::vector<uint8_t> patch = readAll(patchPath);
     std::vector<uint8_t> rom = readAll(romPath);
@@ -154,6 +224,20 @@ int main(int argc, char** argv) {
         job(romPath, patchPath);
         jobTimes.push_back(seconds_since(start));
     }
+    // The archive holds the ROM as the first run left it, which is the same work.
+    std::string zipPath = (directory / "rom.zip").string(), entryPath = (directory / "entry.gba").string();
+    makeArchive(romPath, zipPath, "entry.gba");
+    std::vector<double> zipBaselineTimes, zipJobTimes;
+    for (int round = 0; round < rounds; round++) {
+        auto start = std::chrono::steady_clock::now();
+        zipBaseline(zipPath, patchPath, entryPath);
+        zipBaselineTimes.push_back(seconds_since(start));
+        start = std::chrono::steady_clock::now();
+        job(zipPath, patchPath);
+        zipJobTimes.push_back(seconds_since(start));
+        fs::remove(entryPath);
+    }
+
     std::vector<uint8_t> patch = readAll(patchPath), rom = readAll(romPath);
     std::vector<double> memoryBaselineTimes, applyTimes;
     for (int round = 0; round < rounds; round++) {
@@ -187,7 +271,13 @@ int main(int argc, char** argv) {
     printf("On files, %d runs each:\n", rounds);
     printf("  baseline (read both, copy, zlib crc32 twice, write + fsync)  median %7.1f ms\n", base * 1e3);
     printf("  patch job (patchFiles, backup off)                           median %7.1f ms\n", work * 1e3);
-    printf("  ratio job / baseline: %.2f (target: at most 1.30)\n", work / base);
+    printf("  ratio job / baseline: %.2f (target: at most 1.08)\n", work / base);
+    double zipBase = median(zipBaselineTimes), zipWork = median(zipJobTimes);
+    printf("The ROM inside a .zip archive, written beside it, %d runs each:\n", rounds);
+    printf("  baseline (read both, CRC-32 of the entry, copy, crc32, write + fsync) median %7.1f ms\n",
+           zipBase * 1e3);
+    printf("  patch job (patchFiles on the archive)                        median %7.1f ms\n", zipWork * 1e3);
+    printf("  ratio job / baseline: %.2f (target: at most 1.15)\n", zipWork / zipBase);
     printf("In memory, %d runs each:\n", rounds);
     printf("  baseline (copy, zlib crc32 twice)                            median %7.1f ms\n",
            memoryBase * 1e3);

@@ -8,4 +8,8 @@ uint8_t* allocate_zeroed(uint32_t n) {
     return new (std::nothrow) uint8_t[n]();
 }
 
+uint8_t* allocate(uint32_t n) {
+    return new (std::nothrow) uint8_t[n];
+}
+
 }  // namespace core

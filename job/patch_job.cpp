@@ -142,7 +142,8 @@ bool PatchJob::beginRom(uint64_t length) {
     // part is an image does the rest come in, so that a huge file costs an image's block.
     uint32_t size = static_cast<uint32_t>(length);
     uint32_t first = size < larger ? size : larger;
-    rom = core::allocate_zeroed(first);
+    // Nothing reads the block before the file has filled it (romBytes, apply).
+    rom = core::allocate(first);
     if (!rom) return finish(JobOutcome::outOfMemory);
     romLength = size;
     romCapacity = first;
@@ -175,7 +176,7 @@ bool PatchJob::wantsRest() {
         begins = sizes[image] > 0 && patch::crc32(rom, sizes[image]) == crcs[image];
     }
     if (!begins) return refuse(JobOutcome::wrongRom);
-    uint8_t* block = core::allocate_zeroed(romLength);
+    uint8_t* block = core::allocate(romLength);
     if (!block) return refuse(JobOutcome::outOfMemory);
     memcpy(block, rom, romCapacity);
     delete[] rom;
@@ -213,7 +214,8 @@ bool PatchJob::chooseArchiveRom(const core::archive& zip, uint32_t* index) {
             if (entry.data_at == triedAt) continue;
             core::archive_result extracted = core::archive_result::ok;
             bool taken = takeEntry(zip, i, &extracted);
-            if (!taken && extracted != core::archive_result::ok && extracted != core::archive_result::declined) {
+            if (!taken && extracted != core::archive_result::ok &&
+                extracted != core::archive_result::declined) {
                 failure = extracted;
             }
             bool recognised = taken && recogniseCopy();
@@ -283,7 +285,7 @@ bool PatchJob::recogniseCopy() {
             fileCrcKnown = true;
             for (uint8_t pad : paddings) {
                 if (patch::crc32_repeat(pad, size - romLength, fileCrc) != crcs[image]) continue;
-                uint8_t* block = core::allocate_zeroed(size);
+                uint8_t* block = core::allocate(size);
                 if (!block) return refuse(JobOutcome::outOfMemory);
                 memcpy(block, rom, romLength);
                 memset(block + romLength, pad, size - romLength);
@@ -291,7 +293,6 @@ bool PatchJob::recogniseCopy() {
                 rom = block;
                 romCapacity = size;
                 imageLength = size;
-                imageIsB = image == 1;
                 romFit = RomFit::trimmed;
                 return true;
             }
@@ -302,7 +303,6 @@ bool PatchJob::recogniseCopy() {
             bool padded = allBytes(tail, tailLength, paddings[0]) || allBytes(tail, tailLength, paddings[1]);
             if (padded || memcmp(tail, rom, tailLength) == 0) {
                 imageLength = size;
-                imageIsB = image == 1;
                 romFit = padded ? RomFit::padded : RomFit::mirrored;
                 return true;
             }
@@ -328,7 +328,9 @@ bool PatchJob::apply() {
         recognised = true;
         uint8_t* block = nullptr;
         uint32_t length = 0;
-        patch::ups_result applied = patch::ups().apply(patch, patchLength, rom, imageLength, &block, &length);
+        patch::ups_image given = patch::ups_image::a;
+        patch::ups_result applied =
+            patch::ups().apply(patch, patchLength, rom, imageLength, &block, &length, &given);
         switch (applied) {
         case patch::ups_result::success: break;
         case patch::ups_result::patch_invalid:
@@ -349,17 +351,12 @@ bool PatchJob::apply() {
         }
         out = block;
         outLength = length;
+        // The engine turns the patched image back into the original: the front ends tell
+        // the player which of the two the output is, as the engine found the input to be.
+        imageIsB = given == patch::ups_image::b;
         break;
     }
-    // The engine turns the patched image back into the original: the front ends tell
-    // the player which of the two the output is. A copy was recognised as one image; a
-    // file that was one tells by the sizes, or by the output's checksum.
-    bool original =
-        romFit != RomFit::exact ? imageIsB
-        : summary.size_a != summary.size_b
-            ? outLength == summary.size_a
-            : summary.checksum_a != summary.checksum_b && patch::crc32(out, outLength) == summary.checksum_a;
-    finish(original ? JobOutcome::original : JobOutcome::translated);
+    finish(imageIsB ? JobOutcome::original : JobOutcome::translated);
     return true;
 }
 

@@ -129,7 +129,7 @@ private:
     uint32_t romCapacity;  // the block's bytes: the first part of a longer file, until it is the image
     uint32_t romReceived;
     uint32_t imageLength;  // the recorded size of the image the ROM is taken for
-    bool imageIsB;         // that image is the patched one
+    bool imageIsB;         // the engine found the ROM to be the patched image
     RomFit romFit;
     uint32_t romEntry;  // the archive entry the ROM came from; none is UINT32_MAX
 

@@ -104,7 +104,8 @@ void ups::read_checksums(const uint8_t* patch, uint32_t patch_length, ups_summar
 }
 
 ups_result ups::apply(const uint8_t* patch, uint32_t patch_length, const uint8_t* input,
-                      uint32_t input_length, uint8_t** output, uint32_t* output_length) {
+                      uint32_t input_length, uint8_t** output, uint32_t* output_length,
+                      ups_image* input_image) {
     uint32_t size_a = 0, size_b = 0;
     if (!read_header(patch, patch_length, &size_a, &size_b)) return ups_result::patch_invalid;
 
@@ -125,12 +126,20 @@ ups_result ups::apply(const uint8_t* patch, uint32_t patch_length, const uint8_t
                               : input_checksum == checksum_a || input_checksum == checksum_b;
     if (!input_recorded) return ups_result::input_checksum_mismatch;
 
-    uint8_t* out = core::allocate_zeroed(length);
+    // Every byte of the output is written once before the hunks: the input's where it
+    // reaches, zero past its end.
+    uint8_t* out = core::allocate(length);
     if (!out) return ups_result::out_of_memory;
     *output = out;
     *output_length = length;
     uint32_t common = input_length < length ? input_length : length;
     if (common > 0) memcpy(out, input, common);
+    if (length > common) memset(out + common, 0, length - common);
+    if (input_image) {
+        bool is_b = size_a != size_b ? input_length == size_b
+                                     : checksum_a != checksum_b && input_checksum == checksum_b;
+        *input_image = is_b ? ups_image::b : ups_image::a;
+    }
 
     read_hunks(out, length, input, input_length);
     ups_summary recorded;

@@ -19,6 +19,12 @@ enum class ups_result : uint32_t {
     out_of_memory = 9,             // the output block could not be allocated
 };
 
+// Which of the two images a patch records an input was taken for.
+enum class ups_image : uint32_t {
+    a,  // the image the patch was made from: the output is the patched image
+    b,  // the patched image: the patch was applied backwards and the output is image A
+};
+
 // What a patch records about the two images and about itself, read without applying it.
 struct ups_summary {
     uint32_t size_a = 0;             // length of the image the patch was made from
@@ -41,15 +47,17 @@ public:
     // Applies the patch block to the input block; both stay the caller's and are
     // only read, never beyond their lengths. Once the input's length and CRC-32
     // match a recorded image, *output and *output_length receive a block from
-    // core::allocate_zeroed that the caller owns and releases with delete[],
-    // whatever the result; for patch_invalid, input_size_mismatch,
-    // input_checksum_mismatch and out_of_memory they keep the values the caller gave:
-    // no block of the output's recorded size is taken, nor any pass made over one,
-    // before the input's checksum has matched. A patch whose hunks run into its last
-    // twelve bytes (the checksums) or past its end is damaged: its result is never
-    // success, and at best patch_checksum_mismatch.
+    // core::allocate (the input's bytes, zero where the input ends) that the caller owns and releases with
+    // delete[], whatever the result; for patch_invalid, input_size_mismatch, input_checksum_mismatch and
+    // out_of_memory they keep the values the caller gave: no block of the output's recorded size is taken,
+    // nor any pass made over one, before the input's checksum has matched. A patch whose hunks run into its
+    // last twelve bytes (the checksums) or past its end is damaged: its result is never success, and at best
+    // patch_checksum_mismatch. Whenever the output is handed over, *input_image (when not null) receives
+    // which recorded image the input is, as its length and CRC-32 told: with both images of one length, by
+    // the checksum alone; with both of one length and one checksum, a. The front ends need no pass of their
+    // own over the output to tell the direction.
     ups_result apply(const uint8_t* patch, uint32_t patch_length, const uint8_t* input, uint32_t input_length,
-                     uint8_t** output, uint32_t* output_length);
+                     uint8_t** output, uint32_t* output_length, ups_image* input_image = nullptr);
 
     // Reads the patch block, only read and never beyond its length, without applying
     // it: success when it is whole; patch_checksum_mismatch when a hunk runs into the

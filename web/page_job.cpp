@@ -74,7 +74,8 @@ bool PageJob::begin(const char* fileName, uint64_t length) {
     uint32_t block = static_cast<uint32_t>(length);
     uint32_t larger = summary().size_a > summary().size_b ? summary().size_a : summary().size_b;
     if (larger <= core::largest_file_size && larger > block) block = larger;
-    archive = core::allocate_zeroed(block ? block : 1);
+    // The file fills the block's first part and nothing reads the rest.
+    archive = core::allocate(block ? block : 1);
     if (!archive) {
         job.refuse(JobOutcome::outOfMemory);
         finish();

@@ -185,6 +185,45 @@ TEST(PatchJob, EveryOutcome) {
     }
 }
 
+// The engine checks the input's CRC-32 and the output's, and tells the job which image
+// the input was: the job runs no pass of its own over either, whichever the direction,
+// as a ROM or out of an archive (whose own check of the entry is the archive's).
+TEST(PatchJob, ChecksumsEachImageOnce) {
+    Images images(1 << 20, (1 << 20) + 1000);
+    Images sameSize(1 << 20, 1 << 20);
+    const bytes zipped = make_zip({zip_file("rom.gba", sameSize.translated)}).bytes;
+    const struct {
+        const char* name;
+        const Images& pair;
+        const bytes& file;
+        bool archive;
+        JobOutcome outcome;
+        const bytes& output;
+    } cases[] = {
+        {"sizes differ, the original", images, images.original, false, JobOutcome::translated,
+         images.translated},
+        {"sizes differ, the translation", images, images.translated, false, JobOutcome::original,
+         images.original},
+        {"one size, the original", sameSize, sameSize.original, false, JobOutcome::translated,
+         sameSize.translated},
+        {"one size, the translation", sameSize, sameSize.translated, false, JobOutcome::original,
+         sameSize.original},
+        {"one size, the translation in an archive", sameSize, zipped, true, JobOutcome::original,
+         sameSize.original},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PatchJob job;
+        ASSERT_TRUE(job.takePatch(copied(c.pair.patch), static_cast<uint32_t>(c.pair.patch.size())));
+        const uint64_t checksummedBefore = patch::crc32_bytes;
+        Outcome o = c.archive ? onArchive(job, c.file) : onRom(job, c.file);
+        EXPECT_EQ(o.outcome, c.outcome);
+        EXPECT_EQ(o.output, c.output);
+        const uint64_t image = c.archive ? c.output.size() : c.file.size();
+        EXPECT_EQ(patch::crc32_bytes - checksummedBefore, image + c.output.size());
+    }
+}
+
 TEST(PatchJob, RecordsWhatThePatchSays) {
     Images images(400000, 410000);
     PatchJob job;
@@ -584,8 +623,8 @@ TEST(PatchJob, ArchivesOfTheFormatsMostEntriesAreAnsweredInBoundedWork) {
     EXPECT_EQ(found.outcome, JobOutcome::translated);
     EXPECT_EQ(found.output, images.translated);
     EXPECT_LE(found.entryBytes, trimmed.size() + 1000);
-    // The copy, the engine's input and output, the output's direction: four images.
-    EXPECT_LE(found.checksummed, 4 * image);
+    // The copy as it came, the engine's input and output: three images.
+    EXPECT_LE(found.checksummed, 3 * image);
 
     zip_made shared = make_zip_of_repeated_record(zip_zeros("rom.gba", 31u << 20), count);
     SearchWork same = searchArchive(images, shared);

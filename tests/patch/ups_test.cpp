@@ -27,7 +27,18 @@ struct outcome {
     ups_result result;
     bool handed_over;  // the out-parameters were set
     bytes output;
+    patch::ups_image input_image;  // as apply said, when it handed the output over
 };
+
+// Leaves blocks of length bytes that are not zero where the allocator hands out its next
+// ones, so that an output whose bytes the engine does not all write shows it.
+void dirty_heap(size_t length) {
+    for (int i = 0; i < 4; i++) {
+        uint8_t* block = new uint8_t[length + 1];
+        memset(block, 0xA5, length + 1);
+        delete[] block;
+    }
+}
 
 outcome apply_patch(const bytes& patch, const bytes& input) {
     // Exact-size copies, so that AddressSanitizer sees any read past either block.
@@ -40,8 +51,10 @@ outcome apply_patch(const bytes& patch, const bytes& input) {
     uint32_t output_length = sentinel_length;
     ups engine;
     outcome o;
+    // Not a value apply gives: it must set it whenever it hands the output over.
+    o.input_image = static_cast<patch::ups_image>(77);
     o.result = engine.apply(patch_block, static_cast<uint32_t>(patch.size()), input_block,
-                            static_cast<uint32_t>(input.size()), &output, &output_length);
+                            static_cast<uint32_t>(input.size()), &output, &output_length, &o.input_image);
     o.handed_over = output != sentinel_block || output_length != sentinel_length;
     if (o.handed_over) {
         EXPECT_NE(output, sentinel_block);
@@ -177,6 +190,61 @@ TEST(Ups, GrowingImageStartsWithZerosPastTheInput) {
     auto back = apply_patch(patch, grown);
     EXPECT_EQ(back.result, ups_result::success);
     EXPECT_EQ(back.output, small);
+}
+
+// Every direction the engine tells, and every byte of the output it makes: the input's
+// where it reaches, the patch's bytes over zero past its end. The blocks the allocator
+// hands out are dirtied first, so that a byte the engine leaves unwritten shows.
+TEST(Ups, DirectionsAndEveryOutputByte) {
+    // A grown image whose bytes past the original's end are zero in places: the patch
+    // holds no byte for those, and only the zeroes the engine writes make them.
+    bytes short_image = text("GBA!");
+    bytes long_image = short_image;
+    for (uint8_t b : {0, 0, 7, 0, 9, 0, 0}) long_image.push_back(b);
+    long_image.resize(300, 0);
+    long_image[299] = 0x42;
+    const bytes grow_body = {
+        0x84, 0x2C, 0x81,        // size A 4, size B 300
+        0x86, 7,    0x00,        // skip 6: 7, past the input's end, then position 7 unchanged
+        0x80, 9,    0x00,        // 9 at 8
+        0x21, 0x81, 0x42, 0x00,  // skip 289 to the last byte
+    };
+    bytes grow = make_patch(grow_body, crc_of(short_image), crc_of(long_image));
+
+    // One length, two contents: only the input's checksum tells the direction.
+    bytes first = text("SAME-SIZE");
+    bytes second = text("SAME-S1ZE");
+    bytes same_size = make_patch({0x89, 0x89, 0x86, 'I' ^ '1', 0x00}, crc_of(first), crc_of(second));
+    bytes unchanged = make_patch({0x89, 0x89}, crc_of(first), crc_of(first));
+
+    const struct {
+        const char* name;
+        const bytes& patch;
+        bytes input;
+        const bytes& output;
+        patch::ups_image input_image;
+    } cases[] = {
+        {"longer output: zero past the input, the patch's bytes over it", grow, short_image, long_image,
+         patch::ups_image::a},
+        {"shorter output: the input's first bytes", grow, long_image, short_image, patch::ups_image::b},
+        {"sizes differ, forward", patch_ab(), image_a, image_b, patch::ups_image::a},
+        {"sizes differ, backward", patch_ab(), image_b, image_a, patch::ups_image::b},
+        {"one size, forward", same_size, first, second, patch::ups_image::a},
+        {"one size, backward", same_size, second, first, patch::ups_image::b},
+        {"one size and one checksum", unchanged, first, first, patch::ups_image::a},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dirty_heap(c.output.size());
+        auto o = apply_patch(c.patch, c.input);
+        EXPECT_EQ(o.result, ups_result::success);
+        EXPECT_EQ(o.output, c.output);
+        EXPECT_EQ(o.input_image, c.input_image);
+    }
+    // Nothing handed over, nothing told.
+    auto refused = apply_patch(same_size, text("OTHERSIZE"));
+    EXPECT_EQ(refused.result, ups_result::input_checksum_mismatch);
+    EXPECT_EQ(static_cast<uint32_t>(refused.input_image), 77u);
 }
 
 TEST(Ups, HunkBytesPastTheOutputAreDropped) {

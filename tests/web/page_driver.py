@@ -242,6 +242,34 @@ class Browser:
     def jobs(self):
         return self.script("return performance.getEntriesByName('zarvona-job').length")
 
+    def jobs_in_worker(self):
+        """Whether the opened page runs its jobs in its worker."""
+        return self.script("return performance.getEntriesByName('zarvona-ready')[0].detail.worker")
+
+    def watch_main_thread(self):
+        """From here on, records the long tasks of the page's main thread (the engine's
+        own report of tasks over 50 ms) and the frames it paints."""
+        self.script("""
+            window.zarvonaTasks = [];
+            window.zarvonaFrames = [];
+            new PerformanceObserver((list) => {
+              for (const entry of list.getEntries()) zarvonaTasks.push([entry.startTime, entry.duration]);
+            }).observe({ type: 'longtask' });
+            const frame = (time) => { zarvonaFrames.push(time); requestAnimationFrame(frame); };
+            requestAnimationFrame(frame);""")
+
+    def main_thread_during_last_job(self):
+        """The longest task of the main thread that overlapped the last job, in ms, and the
+        frames painted during the job; once the tasks after it have been reported."""
+        return self.script("""
+            return new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0))).then(() => {
+              const job = performance.getEntriesByName('zarvona-job').at(-1);
+              const end = job.startTime + job.duration;
+              const overlapping = zarvonaTasks.filter(([start, length]) => start < end && start + length > job.startTime);
+              return [Math.max(0, ...overlapping.map(([, length]) => length)),
+                      zarvonaFrames.filter((time) => time > job.startTime && time < end).length];
+            });""")
+
     def choose(self, path):
         """Chooses the file through the page's own file input, and waits for the outcome."""
         done = self.jobs()
@@ -440,6 +468,14 @@ class Chromium(WebDriverBrowser):
     def phone(self):
         self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", PHONE)
         self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": True})
+
+    def collect_garbage(self):
+        """Collects the page's garbage now, the Blobs it no longer holds among it."""
+        self.driver.execute_cdp_cmd("HeapProfiler.collectGarbage", {})
+
+    def throttle(self, rate):
+        """The page's main thread made rate times slower (1: as it is); workers are not."""
+        self.driver.execute_cdp_cmd("Emulation.setCPUThrottlingRate", {"rate": rate})
 
     def desktop(self):
         self.driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})

@@ -435,8 +435,15 @@ class Patching(PageTest):
         self.assertEqual(server.asked, ["/zarvona-patcher.html"])
         self.assertEqual(self.browser.requests(), [], "the page loaded something from outside itself")
 
+    big = None
+
+    def big_pair(self):
+        if not Patching.big:
+            Patching.big = Pair(tempfile.mkdtemp(prefix="big-", dir=self.scratch), size=32 * MIB, seed=5)
+        return Patching.big
+
     def test_a_rom_of_32_mib_holds_each_image_once(self):
-        big = Pair(tempfile.mkdtemp(prefix="big-", dir=self.scratch), size=32 * MIB, seed=5)
+        big = self.big_pair()
         self.open(big.page)
         for path, name, expected in ((big.rom, "ZARVONA (Japan).gba", big.translated),
                                      (big.archive("big.zip", [("ZARVONA (Japan).gba", big.original)],
@@ -447,6 +454,36 @@ class Patching(PageTest):
                 # The module's memory holds two images at a time (the ROM and the output, or
                 # the archive and the ROM out of it) and the patch, never a third image.
                 self.assertLess(self.browser.memory(), 3 * len(big.original))
+
+
+    def test_the_page_paints_while_a_job_runs(self):
+        # The job runs in the page's worker, made from the page's own scripts, from file://
+        # and over http alike.
+        server = page_driver.Server(self.scratch)
+        self.addCleanup(server.stop)
+        for page in (self.pair.page, server.address("zarvona-patcher.html")):
+            with self.subTest(page=page):
+                self.open(page)
+                self.assertTrue(self.browser.jobs_in_worker())
+        if ENGINE != "chromium":
+            self.skipTest("only Chromium slows the page's thread for a test")
+        # A low-end phone: the main thread 6 times slower (the worker is not). No task of
+        # the main thread during the job is long enough to be felt, and the busy state
+        # keeps painting.
+        big = self.big_pair()
+        self.browser.throttle(6)
+        self.addCleanup(self.browser.throttle, 1)
+        self.browser.phone()
+        self.addCleanup(self.browser.desktop)
+        self.open(big.page)
+        self.browser.watch_main_thread()
+        self.browser.choose(big.rom)
+        self.assertSaved("ZARVONA (Japan).gba", big.translated)
+        longest, frames = self.browser.main_thread_during_last_job()
+        print(f"\nthrottled 6x: longest task of the main thread during the job {longest:.0f} ms, "
+              f"{frames} frames painted", file=sys.stderr)
+        self.assertLess(longest, 100)
+        self.assertGreaterEqual(frames, 3)
 
 
 class Archives(PageTest):

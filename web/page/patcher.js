@@ -4,7 +4,120 @@
 // module says.
 "use strict";
 
+// The job's own side, wherever the module runs: in the page's worker, or in the page
+// itself where no worker can be had. It takes requests and answers each through answer,
+// with the request's id.
+function jobSide(answer) {
+  let engine = null;
+  let begun = false;  // the job took the chosen file's bytes
+  let intake = null;  // where they go: the blocks of the module's memory the job gives
+
+  const text = (pointer) => engine.UTF8ToString(pointer);
+
+  // The output to a Blob, which takes its own copy; the module's block goes right after.
+  function outputBlob() {
+    const output = engine._page_output();
+    const length = engine._page_output_length();
+    const blob = new Blob([engine.HEAPU8.subarray(output, output + length)], { type: "application/octet-stream" });
+    engine._page_release_output();
+    return blob;
+  }
+
+  async function start({ wasm, patch }) {
+    try {
+      engine = await createPageEngine({ wasmBinary: new Uint8Array(wasm) });
+    } catch (error) {
+      // Refused by a policy or a setting, or a module this engine cannot compile.
+      return { started: false, engine: false };
+    }
+    // The patch goes into the module's memory.
+    const block = engine._page_patch_block(patch.byteLength);
+    if (!block) return { started: false, engine: true, message: text(engine._page_message()) };
+    engine.HEAPU8.set(new Uint8Array(patch), block);
+    // A damaged patch: the module has said so, and refuses every file from here on.
+    if (!engine._page_describe_patch()) return { started: false, engine: true, message: text(engine._page_message()) };
+    return {
+      started: true,
+      size: text(engine._page_original_size()),
+      crc: engine._page_original_crc32() >>> 0,
+      // The kinds of file the job takes, from its one list of archive kinds.
+      accept: text(engine._page_accept()),
+    };
+  }
+
+  // A job on the chosen file of that name and size; with measure, the least any page
+  // must do with it instead, for whoever measures the job against it (the same read into
+  // the module's memory, one CRC-32 over the file and one over its copy with the
+  // module's own, and the Blob). wanted: whether the file's bytes are wanted.
+  function begin({ name, size, measure }) {
+    if (measure) {
+      const block = engine._page_baseline_begin(size);
+      let at = 0;
+      intake = { room: () => (at < size ? block + at : 0), roomLength: () => size - at, filled: (n) => (at += n) };
+      begun = block !== 0;
+    } else {
+      begun = engine.ccall("page_begin", "number", ["string", "number"], [name, size]) !== 0;
+      intake = { room: engine._page_room, roomLength: engine._page_room_length, filled: engine._page_filled };
+    }
+    return { wanted: begun };
+  }
+
+  // The file's next bytes, into the blocks the job gives: the file is never held a
+  // second time. taken: how many of them went in, fewer than all when the job wants no
+  // more (it has decided already).
+  function piece({ bytes }) {
+    let at = 0;
+    while (begun && at < bytes.length) {
+      const place = intake.room();
+      if (!place) break;
+      const count = Math.min(intake.roomLength(), bytes.length - at);
+      // The memory may have grown for the room: its view is taken anew.
+      engine.HEAPU8.set(bytes.subarray(at, at + count), place);
+      intake.filled(count);
+      at += count;
+    }
+    return { taken: at };
+  }
+
+  // The job's end: read tells whether the file was read whole, as far as the job wanted.
+  function end({ read, measure }) {
+    if (measure) {
+      const made = begun && read;
+      begun = false;
+      if (made) engine._page_baseline_run();
+      return { blob: made ? outputBlob() : null, memory: engine.HEAPU8.length };
+    }
+    const outcome = !begun ? engine._page_outcome() : read ? engine._page_run() : engine._page_unreadable();
+    begun = false;
+    return {
+      outcome,
+      message: text(engine._page_message()),
+      name: text(engine._page_download_name()),
+      blob: engine._page_output() ? outputBlob() : null,
+      memory: engine.HEAPU8.length,
+    };
+  }
+
+  const requests = { start, begin, piece, end, warmUp: () => engine._page_warm_up() };
+  return async (request) => {
+    let reply;
+    try {
+      reply = await requests[request.kind](request);
+    } catch (error) {
+      reply = { error: String(error) };
+    }
+    answer({ id: request.id, ...reply });
+  };
+}
+
 (() => {
+  // In the page's worker, made from the page's own scripts, this is all there is.
+  if (typeof document === "undefined") {
+    const receive = jobSide((reply) => postMessage(reply));
+    addEventListener("message", (event) => receive(event.data));
+    return;
+  }
+
   const element = (id) => document.getElementById(id);
   const chooser = element("rom");
   const drop = element("drop");
@@ -14,7 +127,8 @@
   // JobOutcome's values with an output to download.
   const withOutput = new Set([0, 1]);
 
-  let engine = null;
+  let send = null;  // hands a request to the job's side, once the module has started
+  let inWorker = false;  // the job's side is the page's worker
   let busy = false;
   let download = null;  // the last output: { url, name }
 
@@ -52,10 +166,6 @@
     return Number.isSafeInteger(length) && length >= 0 ? { carrier, text: carrier.textContent.trim(), length } : null;
   }
 
-  function text(pointer) {
-    return engine.UTF8ToString(pointer);
-  }
-
   // icon: "success", "failure" or none.
   function show(icon, words) {
     icons.success.toggleAttribute("hidden", icon !== "success");
@@ -63,39 +173,7 @@
     message.textContent = words;
   }
 
-  // Hands the file's bytes to the job as the browser reads them, piece by piece, into
-  // the blocks of the module's memory the job gives: the file is never held a second
-  // time. The job may want no more before the end (it has decided already). False when
-  // the file could not be read, or had another length than it said.
-  async function readInto(file) {
-    const reader = file.stream().getReader();
-    let given = 0;
-    for (;;) {
-      const { done, value } = await reader.read();
-      if (done) return given === file.size;
-      for (let at = 0; at < value.length; ) {
-        const room = engine._page_room();
-        if (!room) {
-          reader.cancel();
-          return given < file.size;
-        }
-        const count = Math.min(engine._page_room_length(), value.length - at);
-        // The memory may have grown for the room: its view is taken anew.
-        engine.HEAPU8.set(value.subarray(at, at + count), room);
-        engine._page_filled(count);
-        at += count;
-        given += count;
-      }
-    }
-  }
-
-  function offerDownload() {
-    const name = text(engine._page_download_name());
-    const output = engine._page_output();
-    const length = engine._page_output_length();
-    // The Blob takes its own copy; the module's block goes right after.
-    const blob = new Blob([engine.HEAPU8.subarray(output, output + length)], { type: "application/octet-stream" });
-    engine._page_release_output();
+  function offerDownload(blob, name) {
     download = { url: URL.createObjectURL(blob), name };
     save.textContent = `Save ${name}`;
     save.hidden = false;
@@ -122,8 +200,55 @@
     busy = false;
   }
 
+  // Requests to the job's side and the promises of their answers, by id.
+  let asked = 0;
+  const waiting = new Map();
+  function answered(reply) {
+    const resolve = waiting.get(reply.id);
+    waiting.delete(reply.id);
+    if (resolve) resolve(reply);
+  }
+  function ask(request, transfer) {
+    return new Promise((resolve) => {
+      const id = ++asked;
+      waiting.set(id, resolve);
+      send({ ...request, id }, transfer || []);
+    });
+  }
+
+  // Hands the file's bytes to the job's side as the browser reads them, piece by piece,
+  // each moved to it rather than copied, with only a few on their way at once: the file
+  // is never held a second time. The job may want no more before the end (it has decided
+  // already). False when the file could not be read, or had another length than it said.
+  async function readInto(file) {
+    const reader = file.stream().getReader();
+    const onTheWay = [];
+    let given = 0;
+    let stopped = false;
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done) break;
+      const length = value.length;
+      const whole = value.byteOffset === 0 && value.byteLength === value.buffer.byteLength;
+      onTheWay.push(
+        ask({ kind: "piece", bytes: value }, whole ? [value.buffer] : []).then(({ taken, error }) => {
+          if (error) throw error;
+          given += taken;
+          if (taken < length) stopped = true;
+        }),
+      );
+      if (onTheWay.length >= 4) await onTheWay.shift();
+      if (stopped) {
+        reader.cancel();
+        break;
+      }
+    }
+    await Promise.all(onTheWay);
+    return stopped ? given < file.size : given === file.size;
+  }
+
   async function patch(file) {
-    if (busy || !engine) return;
+    if (busy || !send) return;
     busy = true;
     performance.mark("zarvona-job-start");
     if (download) URL.revokeObjectURL(download.url);
@@ -134,23 +259,26 @@
     show(null, `Patching ${file.name}\u2026`);
 
     let success = false;
+    let memory = 0;
     try {
-      let outcome;
-      const begun = engine.ccall("page_begin", "number", ["string", "number"], [file.name, file.size]);
-      if (begun) {
-        let read = false;
+      // For whoever measures the page: the least any page must do with the file instead.
+      const measure = chooser.dataset.measure === "baseline";
+      const begun = await ask({ kind: "begin", name: file.name, size: file.size, measure });
+      if (begun.error) throw begun.error;
+      let read = false;
+      if (begun.wanted) {
         try {
           read = await readInto(file);
         } catch (error) {
           read = false;
         }
-        outcome = read ? engine._page_run() : engine._page_unreadable();
-      } else {
-        outcome = engine._page_outcome();
       }
-      success = withOutput.has(outcome);
-      if (success) offerDownload();
-      show(success ? "success" : "failure", text(engine._page_message()));
+      const reply = await ask({ kind: "end", read, measure });
+      memory = reply.memory;
+      if (reply.error) throw reply.error;
+      success = measure ? reply.blob !== null : withOutput.has(reply.outcome);
+      if (success) offerDownload(reply.blob, measure ? file.name : reply.name);
+      show(success ? "success" : "failure", measure ? "" : reply.message);
     } catch (error) {
       success = false;
       save.hidden = true;
@@ -158,13 +286,13 @@
     }
     ready(success ? save : chooser);
     // For whoever measures the page: the chosen file's size and the module's memory.
-    performance.mark("zarvona-job-done", { detail: { bytes: file.size, memory: engine.HEAPU8.length } });
+    performance.mark("zarvona-job-done", { detail: { bytes: file.size, memory } });
     performance.measure("zarvona-job", "zarvona-job-start", "zarvona-job-done");
   }
 
-  function describeExpected(romName) {
-    const size = text(engine._page_original_size());
-    const crc = (engine._page_original_crc32() >>> 0).toString(16).toUpperCase().padStart(8, "0");
+  function describeExpected(romName, expected) {
+    const size = expected.size;
+    const crc = expected.crc.toString(16).toUpperCase().padStart(8, "0");
     const line = element("expected");
     line.textContent = "It needs the original Japanese ROM: ";
     const name = document.createElement("strong");
@@ -190,7 +318,7 @@
   });
   document.addEventListener("dragover", (event) => {
     event.preventDefault();
-    if (event.dataTransfer) event.dataTransfer.dropEffect = busy || !engine ? "none" : "copy";
+    if (event.dataTransfer) event.dataTransfer.dropEffect = busy || !send ? "none" : "copy";
   });
   document.addEventListener("drop", (event) => {
     event.preventDefault();
@@ -206,6 +334,51 @@
     show("failure", words);
   }
 
+  // The module runs in a worker made from the page's own scripts, its classic script
+  // elements in order (the engine's and this one), so that a job never holds up the
+  // page's painting and input; the file asks for nothing beyond itself. Where the browser
+  // gives no such worker, the module runs in the page. Resolves with the start's answer.
+  function startJobSide(request) {
+    const inPage = () => {
+      const receive = jobSide(answered);
+      send = (message) => receive(message);
+      return ask(request);
+    };
+    let worker, url;
+    try {
+      const sources = [...document.scripts].filter((script) => !script.type).map((script) => `${script.text}\n`);
+      url = URL.createObjectURL(new Blob(sources, { type: "text/javascript" }));
+      worker = new Worker(url);
+    } catch (error) {
+      return inPage();
+    }
+    return new Promise((resolve) => {
+      let started = false;
+      worker.addEventListener("message", (event) => answered(event.data));
+      // A worker that could not load or run its script: the page runs the module itself.
+      // One that fails later answers what it was asked with the browser's words.
+      worker.addEventListener("error", (event) => {
+        if (started) {
+          for (const resolve of waiting.values()) resolve({ error: String(event.message) });
+          waiting.clear();
+          return;
+        }
+        started = true;
+        event.preventDefault();
+        worker.terminate();
+        resolve(inPage());
+      });
+      send = (message, transfer) => worker.postMessage(message, transfer);
+      ask(request).then((reply) => {
+        if (started) return;
+        started = true;
+        inWorker = true;
+        URL.revokeObjectURL(url);
+        resolve(reply);
+      });
+    });
+  }
+
   async function start() {
     const wasm = carried("engine-wasm");
     const patchText = carried("patch");
@@ -213,29 +386,21 @@
     if (typeof WebAssembly !== "object") return unable(noEngineMessage);
     const binary = new Uint8Array(wasm.length);
     if (!decodeBase64(wasm.text, binary)) return unable(damagedPageMessage);
-    try {
-      engine = await createPageEngine({ wasmBinary: binary });
-    } catch (error) {
-      // Refused by a policy or a setting, or a module this engine cannot compile.
-      return unable(noEngineMessage);
-    }
-
-    // The patch goes straight into the module's memory; its text leaves the page.
+    const patchBytes = new Uint8Array(patchText.length);
+    if (!decodeBase64(patchText.text, patchBytes)) return unable(damagedPageMessage);
+    // The patch goes to the module; its text leaves the page.
     const romName = patchText.carrier.dataset.romName;
     patchText.carrier.remove();
-    const block = engine._page_patch_block(patchText.length);
-    if (!block) return unable(text(engine._page_message()));
-    if (!decodeBase64(patchText.text, engine.HEAPU8.subarray(block, block + patchText.length))) {
-      return unable(damagedPageMessage);
-    }
-    // A damaged patch: the module has said so, and refuses every file from here on.
-    if (!engine._page_describe_patch()) return unable(text(engine._page_message()));
-    describeExpected(romName);
-    // The kinds of file the job takes, from its one list of archive kinds.
-    chooser.accept = text(engine._page_accept());
+
+    const started = await startJobSide({ kind: "start", wasm: binary.buffer, patch: patchBytes.buffer });
+    if (started.error) return unable(unexpectedMessage.replace("{error}", started.error));
+    if (!started.started) return unable(started.engine ? started.message : noEngineMessage);
+    describeExpected(romName, started);
+    chooser.accept = started.accept;
     chooser.disabled = false;
-    performance.mark("zarvona-ready");
-    setTimeout(() => engine._page_warm_up(), 0);
+    // For whoever measures the page: where its jobs run.
+    performance.mark("zarvona-ready", { detail: { worker: inWorker } });
+    setTimeout(() => send({ kind: "warmUp" }), 0);
   }
 
   start().catch((error) => unable(unexpectedMessage.replace("{error}", String(error))));
