@@ -1233,7 +1233,7 @@ TEST_F(ArchiveProgram, RefusedArchivesLeaveEveryFileAsItWas) {
              put16(z.bytes, z.local[0] + 6, 1);
              put16(z.bytes, z.central[0] + 8, 1);
          }),
-         unsupportedArchiveMessage,
+         encryptedArchiveMessage,
          nullptr,
          {}},
         {"unsafe_name",

@@ -496,3 +496,61 @@ TEST(SevenZipArchive, ReportsASourceThatFails) {
     EXPECT_EQ(extract(archive, static_cast<uint32_t>(find(archive, rom_name))).result,
               sevenzip_result::unreadable);
 }
+
+// The reader behind the interface of every archive kind: entries in its terms, each with
+// data of its own, and the failures in its words.
+TEST(SevenZipReader, EntriesAndFailuresInTheInterfacesTerms) {
+    const bytes many = archive_file("many.7z");
+    core::zip_memory source(many.data(), many.size());
+    core::sevenzip_reader reader;
+    ASSERT_EQ(reader.open(source), core::archive_result::ok);
+    sevenzip_archive direct;
+    ASSERT_EQ(open_bytes(direct, many), sevenzip_result::ok);
+    ASSERT_EQ(reader.count(), direct.count());
+    std::vector<uint64_t> places;
+    for (uint32_t i = 0; i < reader.count(); i++) {
+        SCOPED_TRACE(i);
+        const core::archive_entry e = reader.entry(i);
+        EXPECT_STREQ(e.name, direct.entry(i).name);
+        EXPECT_EQ(e.size, direct.entry(i).size);
+        EXPECT_EQ(e.crc32, direct.entry(i).crc32);
+        EXPECT_TRUE(e.size_known);
+        EXPECT_EQ(e.crc_known, direct.entry(i).has_crc);
+        places.push_back(e.data_at);
+    }
+    // Entries of one solid block are different data, whatever their sizes.
+    std::sort(places.begin(), places.end());
+    EXPECT_EQ(std::adjacent_find(places.begin(), places.end()), places.end());
+    const uint32_t rom = static_cast<uint32_t>(find(direct, std::string("many/20 ") + rom_name));
+    collecting_sink sink;
+    EXPECT_EQ(reader.extract(rom, sink), core::archive_result::ok);
+    EXPECT_TRUE(sink.kept == content(std::string("many/20 ") + rom_name));
+    EXPECT_EQ(reader.bytes_decoded(), direct.entry(rom).block_offset + direct.entry(rom).size);
+
+    const struct {
+        const char* file;
+        core::archive_result opened, extracted;
+    } cases[] = {
+        {"encrypted_data.7z", core::archive_result::ok, core::archive_result::encrypted},
+        {"encrypted_headers.7z", core::archive_result::encrypted, core::archive_result::ok},
+        {"bzip2.7z", core::archive_result::ok, core::archive_result::unsupported},
+        {"dictionary.7z", core::archive_result::ok, core::archive_result::unsupported},
+        {"zeros.7z", core::archive_result::ok, core::archive_result::too_large},
+        {"split.7z.001", core::archive_result::damaged, core::archive_result::ok},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const bytes data = archive_file(c.file);
+        core::zip_memory bytes_source(data.data(), data.size());
+        core::sevenzip_reader r;
+        ASSERT_EQ(r.open(bytes_source), c.opened);
+        if (c.opened != core::archive_result::ok) continue;
+        collecting_sink s;
+        EXPECT_EQ(r.extract(0, s), c.extracted);
+    }
+    // 3 GiB recorded: a size the interface holds, larger than any file here.
+    const bytes zeros = archive_file("zeros.7z");
+    core::zip_memory zeros_source(zeros.data(), zeros.size());
+    ASSERT_EQ(reader.open(zeros_source), core::archive_result::ok);
+    EXPECT_EQ(reader.entry(0).size, uint32_t{3} << 30);
+}

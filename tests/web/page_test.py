@@ -74,6 +74,9 @@ UNSUPPORTED_ARCHIVE = ("Error: this page cannot unpack the ROM from this .zip fi
                        "into parts, or made in an unusual way).\n"
                        "Please unpack the ROM with another program and choose that file.")
 
+ENCRYPTED_ARCHIVE = ("Error: this %s file is protected by a password, so this page cannot unpack the ROM from it.\n"
+                     "Please unpack the ROM with 7-Zip, giving it the password, and choose that file.")
+
 
 class Pair:
     """A ROM of 1 MiB and its translation, 777 bytes longer, in a folder of their own,
@@ -508,8 +511,8 @@ class Refusals(PageTest):
              "message_no_rom_zip"),
             ("two ROMs", self.pair.archive("two.zip", [("a.gba", self.pair.original), ("b.gba", self.pair.original)]),
              SEVERAL_ROMS, "message_several_roms_zip"),
-            ("encrypted", self.pair.write("locked.zip", bytes(encrypted)), UNSUPPORTED_ARCHIVE,
-             "message_unsupported_zip"),
+            ("encrypted", self.pair.write("locked.zip", bytes(encrypted)), ENCRYPTED_ARCHIVE % ".zip",
+             "message_encrypted_zip"),
         ]
         for case, path, message, shot in cases:
             with self.subTest(case):
