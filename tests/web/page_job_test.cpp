@@ -311,6 +311,8 @@ TEST_F(PageJobTest, RefusesArchivesItCannotTakeTheRomFrom) {
         {"data failing its CRC-32", damagedData.bytes, JobOutcome::damagedArchive, damagedArchiveMessage},
         {"not an archive at all", p.original, JobOutcome::damagedArchive, damagedArchiveMessage},
         {"encrypted", make_zip({encrypted}).bytes, JobOutcome::encryptedArchive, encryptedArchiveMessage},
+        {"packed with BZip2", make_zip({zip_file("rom.gba", p.original, 12)}).bytes,
+         JobOutcome::unsupportedArchive, unsupportedArchiveMessage},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
