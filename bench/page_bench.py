@@ -11,7 +11,10 @@ browser has written the download to the disk, as seen from outside. Native: zarv
 apply on a fresh copy of the ROM (read both files, patch, write a new file, fsync, read
 it back, rename it over the ROM). Each is the median of several runs; the ratios are
 printed against native (target: at most 3). Also the page's time to interactive after
-load (target: under 300 ms) and its module's memory after a job.
+load (target: under 300 ms) and its module's memory after a job. Then the same with the
+ROM inside a .7z archive packed with 7-Zip's defaults (7zz): the page's job on it against
+zarvona-ups apply on it, which writes the patched ROM beside the archive (target: at
+most 2).
 """
 
 import os
@@ -33,6 +36,7 @@ def main(ups, engine, work):
     os.environ["ZARVONA_PAGE_ENGINE"] = engine
     import page_driver
 
+    work = os.path.abspath(work)
     os.makedirs(work, exist_ok=True)
     original = os.path.join(work, "ZARVONA (Japan).gba")
     translated = os.path.join(work, "translated.gba")
@@ -54,6 +58,23 @@ def main(ups, engine, work):
     with open(rom, "rb") as made:
         assert made.read() == expected, "zarvona-ups apply did not give the translated image"
 
+    # The ROM inside a .7z, in a folder of its own: the output goes beside the archive.
+    packed = os.path.join(work, "archive")
+    shutil.rmtree(packed, ignore_errors=True)
+    os.makedirs(packed)
+    archive = os.path.join(packed, "ZARVONA (Japan).7z")
+    subprocess.run(["7zz", "a", "-bd", "-bso0", "-bsp0", archive, os.path.basename(original)], cwd=work, check=True)
+    beside = os.path.join(packed, "ZARVONA (Japan).gba")
+    native_7z = []
+    for _ in range(ROUNDS):
+        if os.path.exists(beside):
+            os.remove(beside)
+        started = time.perf_counter()
+        subprocess.run([ups, "apply", patch, archive], check=True, stdout=subprocess.DEVNULL)
+        native_7z.append(time.perf_counter() - started)
+    with open(beside, "rb") as made:
+        assert made.read() == expected, "zarvona-ups apply on the .7z did not give the translated image"
+
     downloads = tempfile.mkdtemp(prefix="downloads-", dir=work)
     browser = page_driver.Chromium(downloads)
     try:
@@ -72,6 +93,13 @@ def main(ups, engine, work):
             saved.append(time.perf_counter() - started)
             with open(path, "rb") as made:
                 assert made.read() == expected, "the page's download is not the translated image"
+        job_7z = []
+        for _ in range(ROUNDS):
+            browser.open(page)
+            browser.choose(archive)
+            job_7z.append(browser.script("return performance.getEntriesByName('zarvona-job')[0].duration") / 1000)
+            with open(browser.save(), "rb") as made:
+                assert made.read() == expected, "the page's download from the .7z is not the translated image"
     finally:
         browser.quit()
 
@@ -85,6 +113,11 @@ def main(ups, engine, work):
     print("  page interactive after load       %8.1f ms   (target < 300 ms; median of %d loads)" %
           (statistics.median(ready) * 1000, LOADS))
     print("  module memory after a job         %8.1f MiB  (ROM and output 64 MiB)" % (memory / 2**20))
+    native_7z_median = statistics.median(native_7z)
+    print("The same ROM inside a .7z archive (7-Zip's defaults), medians of %d runs" % ROUNDS)
+    print("  zarvona-ups apply (native)        %8.1f ms" % (native_7z_median * 1000))
+    print("  page job, to the download offered %8.1f ms   ratio %.2f (target <= 2)" %
+          (statistics.median(job_7z) * 1000, statistics.median(job_7z) / native_7z_median))
 
 
 if __name__ == "__main__":
