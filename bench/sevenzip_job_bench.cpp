@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/measure.h"
 #include "core/file.h"
 #include "core/sevenzip_archive.h"
 #include "job/file_job.h"
@@ -34,30 +35,12 @@ namespace {
 
 constexpr int rounds = 9;
 
-double secondsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 std::vector<uint8_t> readAll(const std::string& path) {
     uint32_t length = 0;
     uint8_t* block = core::read_whole_file(path.c_str(), &length);
     std::vector<uint8_t> bytes(block, block + (block ? length : 0));
     delete[] block;
     return bytes;
-}
-
-bool writeAll(const std::string& path, const uint8_t* data, size_t length) {
-    FILE* f = fopen(path.c_str(), "wb");
-    if (!f) return false;
-    bool good = fwrite(data, 1, length, f) == length;
-    good = fflush(f) == 0 && good;
-    good = fsync(fileno(f)) == 0 && good;
-    return fclose(f) == 0 && good;
 }
 
 // Keeps an entry's bytes in one block of its size.
@@ -85,7 +68,7 @@ void baseline(const std::string& archivePath, const std::string& outputPath) {
     }
     Block block(archive.entry(0).size);
     if (archive.extract(0, block) != core::sevenzip_result::ok ||
-        !writeAll(outputPath, block.bytes.data(), block.bytes.size())) {
+        !write_durably(outputPath, block.bytes.data(), block.bytes.size())) {
         fprintf(stderr, "baseline failed\n");
         exit(1);
     }
@@ -116,7 +99,7 @@ int main(int argc, char** argv) {
                           static_cast<uint32_t>(translated.size()), &patchLength);
     const std::string patchPath = (folder / "zarvona.ups").string();
     const std::string baselinePath = (folder / "baseline.gba").string();
-    if (original.empty() || !patch || !writeAll(patchPath, patch, patchLength)) {
+    if (original.empty() || !patch || !write_durably(patchPath, patch, patchLength)) {
         fprintf(stderr, "could not make the patch\n");
         return 1;
     }
@@ -128,11 +111,11 @@ int main(int argc, char** argv) {
     for (int round = 0; round < rounds; round++) {
         auto start = std::chrono::steady_clock::now();
         baseline(archivePath, baselinePath);
-        baselineTimes.push_back(secondsSince(start));
+        baselineTimes.push_back(seconds_since(start));
         fs::remove(baselinePath);
         start = std::chrono::steady_clock::now();
         job(patchPath, archivePath);
-        jobTimes.push_back(secondsSince(start));
+        jobTimes.push_back(seconds_since(start));
     }
     double base = median(baselineTimes), work = median(jobTimes);
     printf("A ROM in a .7z archive, %d runs each:\n", rounds);

@@ -33,6 +33,7 @@
 #include "tests/support/screen_picture.h"
 #include "tests/support/screen_text.h"
 #include "tests/support/screenshot.h"
+#include "tests/support/sevenzip_archives.h"
 #include "tests/support/tree.h"
 #include "tests/support/zip_maker.h"
 
@@ -1345,8 +1346,7 @@ namespace {
 // pack), as a player gives them: as the argument, dropped on the window, and one that is
 // protected by a password.
 TEST_F(ArchiveProgram, SevenZipArchivesAsArgumentAndDropped) {
-    const std::string made = ZARVONA_SEVENZIP_ARCHIVES;
-    const bytes inside = read_file(made + "/content/" + rom_name);
+    const bytes inside = sevenzip_content(rom_name);
     bytes translated = inside;
     for (size_t i = 64; i < translated.size(); i += 1009) translated[i] ^= 0xA5;
     translated.resize(inside.size() + 1000, 0x5A);
@@ -1361,7 +1361,7 @@ TEST_F(ArchiveProgram, SevenZipArchivesAsArgumentAndDropped) {
     };
     fs::remove(native(archive_path));
     const std::string given = here.path("ZARVONA (Japan).7z");
-    put_archive(read_file(made + "/lzma2.7z"), given);
+    put_archive(sevenzip_archive_file("lzma2.7z"), given);
     ASSERT_NO_FATAL_FAILURE(apply_once(here, given, words({"success", "success.archive", "success.next"}),
                                        icon::success, "message_7z_success"));
     EXPECT_EQ(read_file(here.path(rom_name)), translated);
@@ -1371,7 +1371,7 @@ TEST_F(ArchiveProgram, SevenZipArchivesAsArgumentAndDropped) {
 
     // BCJ2's four streams, dropped on the window.
     const std::string dropped_name = "dropped.7z";
-    put_archive(read_file(made + "/bcj2.7z"), here.path(dropped_name));
+    put_archive(sevenzip_archive_file("bcj2.7z"), here.path(dropped_name));
     const std::string dropped = absolute(here.path(dropped_name));
     {
         patcher app(here);
@@ -1392,10 +1392,18 @@ TEST_F(ArchiveProgram, SevenZipArchivesAsArgumentAndDropped) {
 
     // Protected by a password: said so, and nothing written.
     const std::string locked = here.path("locked.7z");
-    put_archive(read_file(made + "/encrypted_data.7z"), locked);
+    put_archive(sevenzip_archive_file("encrypted_data.7z"), locked);
     ASSERT_NO_FATAL_FAILURE(
         apply_once(here, locked, words({"encryptedArchive"}), icon::failure, "message_7z_encrypted"));
     expect_folder({}, "locked.7z");
+    fs::remove(native(locked));
+
+    // The first part of a split one: said so, and nothing written.
+    const std::string part = here.path("ZARVONA (Japan).7z.001");
+    put_archive(sevenzip_archive_file("split.7z.001"), part);
+    ASSERT_NO_FATAL_FAILURE(
+        apply_once(here, part, words({"splitArchive"}), icon::failure, "message_7z_split"));
+    expect_folder({}, "ZARVONA (Japan).7z.001");
 }
 
 class AtDisplayScale : public PatcherProgram {

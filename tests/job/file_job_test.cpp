@@ -8,8 +8,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -18,48 +16,14 @@
 #include "job/patch_job.h"
 #include "tests/support/patch_maker.h"
 #include "tests/support/scratch.h"
-
-// Under AddressSanitizer its allocator tells each block taken and given back, with its
-// size; g++ has no header for that.
-#if defined(__SANITIZE_ADDRESS__)
-#define ZARVONA_MEASURES_MEMORY 1
-extern "C" size_t __sanitizer_get_allocated_size(const volatile void* block);
-extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*on_malloc)(const volatile void*, size_t),
-                                                         void (*on_free)(const volatile void*));
-#endif
+#include "tests/support/sevenzip_archives.h"
 
 using bytes = std::vector<uint8_t>;
 
 namespace {
 
-#if ZARVONA_MEASURES_MEMORY
-// The bytes taken since the hooks went in, and the most at any moment.
-size_t allocatedNow = 0, allocatedHighest = 0;
-void noteMalloc(const volatile void*, size_t size) {
-    allocatedNow += size;
-    if (allocatedNow > allocatedHighest) allocatedHighest = allocatedNow;
-}
-void noteFree(const volatile void* block) {
-    allocatedNow -= __sanitizer_get_allocated_size(block);
-}
-#endif
-
 const std::string romName = "ZARVONA (Japan).gba";
 const std::string japanese = "\u30bc\u30eb\u30dc\u30ca (Japan).gba";
-
-bytes readFile(const std::string& path) {
-    std::ifstream in(std::filesystem::u8path(path), std::ios::binary);
-    EXPECT_TRUE(in.good()) << path;
-    return bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-bytes archiveFile(const std::string& name) {
-    return readFile(std::string(ZARVONA_SEVENZIP_ARCHIVES "/") + name);
-}
-
-bytes content(const std::string& name) {
-    return readFile(std::string(ZARVONA_SEVENZIP_ARCHIVES "/content/") + name);
-}
 
 // The translation of an image: longer, with bytes changed all through it.
 bytes translationOf(const bytes& image) {
@@ -111,14 +75,15 @@ bytes flipped(bytes data, size_t at) {
 // take the ROM from: each patched exactly beside the archive, or refused with its message
 // and nothing written.
 TEST(FileJob, ARomInsideA7zArchive) {
-    const bytes rom = content(romName), translated = translationOf(rom), patch = make_patch(rom, translated);
-    const bytes middle = content("many/20 " + romName);
-    const bytes unicode = content(japanese);
+    const bytes rom = sevenzip_content(romName), translated = translationOf(rom),
+                patch = make_patch(rom, translated);
+    const bytes middle = sevenzip_content("many/20 " + romName);
+    const bytes unicode = sevenzip_content(japanese);
     // A copy cut of the padding at its end: the patch is for the image with it.
     bytes padded = rom;
     padded.resize(rom.size() + 12345, 0xFF);
     const bytes paddedTranslation = translationOf(padded);
-    const bytes lzma2 = archiveFile("lzma2.7z");
+    const bytes lzma2 = sevenzip_archive_file("lzma2.7z");
 
     struct Case {
         const char* name;
@@ -134,13 +99,13 @@ TEST(FileJob, ARomInsideA7zArchive) {
     for (const char* method : {"copy", "lzma", "lzma2", "ppmd", "deflate", "bcj", "bcj2", "arm", "armt",
                                "arm64", "delta", "plain_headers", "not_solid"}) {
         cases.push_back({method, std::string("rom ") + method + ".7z",
-                         archiveFile(std::string(method) + ".7z"), patch, JobOutcome::translated, nullptr,
-                         romName, translated});
+                         sevenzip_archive_file(std::string(method) + ".7z"), patch, JobOutcome::translated,
+                         nullptr, romName, translated});
     }
-    cases.push_back({"solid, the ROM among 40 entries", "many.7z", archiveFile("many.7z"),
+    cases.push_back({"solid, the ROM among 40 entries", "many.7z", sevenzip_archive_file("many.7z"),
                      make_patch(middle, translationOf(middle)), JobOutcome::translated, nullptr,
                      "20 " + romName, translationOf(middle)});
-    cases.push_back({"a Japanese name", "unicode.7z", archiveFile("unicode.7z"),
+    cases.push_back({"a Japanese name", "unicode.7z", sevenzip_archive_file("unicode.7z"),
                      make_patch(unicode, translationOf(unicode)), JobOutcome::translated, nullptr, japanese,
                      translationOf(unicode)});
     cases.push_back({"the translation turned back", "lzma2.7z", lzma2, make_patch(translated, rom),
@@ -149,13 +114,14 @@ TEST(FileJob, ARomInsideA7zArchive) {
                      JobOutcome::translated, nullptr, romName, paddedTranslation});
     cases.push_back({"two ROMs that are the image",
                      "two.7z",
-                     archiveFile("two.7z"),
+                     sevenzip_archive_file("two.7z"),
                      patch,
                      JobOutcome::severalRoms,
                      "severalRoms",
                      "",
                      {}});
-    cases.push_back({"no ROM", "none.7z", archiveFile("none.7z"), patch, JobOutcome::noRom, "noRom", "", {}});
+    cases.push_back(
+        {"no ROM", "none.7z", sevenzip_archive_file("none.7z"), patch, JobOutcome::noRom, "noRom", "", {}});
     cases.push_back({"a wrong ROM",
                      "wrong.7z",
                      lzma2,
@@ -166,7 +132,7 @@ TEST(FileJob, ARomInsideA7zArchive) {
                      {}});
     cases.push_back({"bzip2",
                      "bzip2.7z",
-                     archiveFile("bzip2.7z"),
+                     sevenzip_archive_file("bzip2.7z"),
                      patch,
                      JobOutcome::unsupportedArchive,
                      "unsupportedArchive",
@@ -174,7 +140,7 @@ TEST(FileJob, ARomInsideA7zArchive) {
                      {}});
     cases.push_back({"deflate64",
                      "deflate64.7z",
-                     archiveFile("deflate64.7z"),
+                     sevenzip_archive_file("deflate64.7z"),
                      patch,
                      JobOutcome::unsupportedArchive,
                      "unsupportedArchive",
@@ -182,7 +148,7 @@ TEST(FileJob, ARomInsideA7zArchive) {
                      {}});
     cases.push_back({"encrypted data",
                      "locked.7z",
-                     archiveFile("encrypted_data.7z"),
+                     sevenzip_archive_file("encrypted_data.7z"),
                      patch,
                      JobOutcome::encryptedArchive,
                      "encryptedArchive",
@@ -190,7 +156,7 @@ TEST(FileJob, ARomInsideA7zArchive) {
                      {}});
     cases.push_back({"encrypted headers",
                      "hidden.7z",
-                     archiveFile("encrypted_headers.7z"),
+                     sevenzip_archive_file("encrypted_headers.7z"),
                      patch,
                      JobOutcome::encryptedArchive,
                      "encryptedArchive",
@@ -198,7 +164,7 @@ TEST(FileJob, ARomInsideA7zArchive) {
                      {}});
     cases.push_back({"the first part of a split one",
                      "rom.7z.001",
-                     archiveFile("split.7z.001"),
+                     sevenzip_archive_file("split.7z.001"),
                      patch,
                      JobOutcome::splitArchive,
                      "splitArchive",
@@ -206,7 +172,7 @@ TEST(FileJob, ARomInsideA7zArchive) {
                      {}});
     cases.push_back({"a later part of a split one",
                      "rom.7z.002",
-                     archiveFile("split.7z.002"),
+                     sevenzip_archive_file("split.7z.002"),
                      patch,
                      JobOutcome::splitArchive,
                      "splitArchive",
@@ -238,7 +204,7 @@ TEST(FileJob, ARomInsideA7zArchive) {
                      {}});
     cases.push_back({"3 GiB of zeros named as a ROM",
                      "zeros.7z",
-                     archiveFile("zeros.7z"),
+                     sevenzip_archive_file("zeros.7z"),
                      patch,
                      JobOutcome::wrongArchiveRom,
                      "wrongArchiveRom",
@@ -272,11 +238,11 @@ TEST(FileJob, ARomInsideA7zArchive) {
 }
 
 TEST(FileJob, TheRomFromA7zArchiveIsWrittenOnlyUnderANameNothingHas) {
-    const bytes rom = content(romName), patch = make_patch(rom, translationOf(rom));
+    const bytes rom = sevenzip_content(romName), patch = make_patch(rom, translationOf(rom));
     scratch_directory dir;
     const bytes mine = {'m', 'i', 'n', 'e'};
     dir.write(romName, mine);
-    JobRun run = patchIn(dir, patch, "rom.7z", archiveFile("lzma2.7z"));
+    JobRun run = patchIn(dir, patch, "rom.7z", sevenzip_archive_file("lzma2.7z"));
     EXPECT_FALSE(run.succeeded);
     EXPECT_EQ(run.report.outcome, JobOutcome::nameTaken);
     EXPECT_TRUE(dir.read(romName) == mine);
@@ -286,8 +252,8 @@ TEST(FileJob, TheRomFromA7zArchiveIsWrittenOnlyUnderANameNothingHas) {
 // The job's choice is made from the sizes and CRC-32s the headers record: an entry that
 // claims 3 GiB is no copy of the image, and not a byte of it is decoded.
 TEST(FileJob, A7zBombIsAnsweredFromItsRecordedSizes) {
-    const bytes rom = content(romName), patch = make_patch(rom, translationOf(rom));
-    const bytes zeros = archiveFile("zeros.7z");
+    const bytes rom = sevenzip_content(romName), patch = make_patch(rom, translationOf(rom));
+    const bytes zeros = sevenzip_archive_file("zeros.7z");
     PatchJob job;
     ASSERT_TRUE(job.takePatch(copiedBlock(patch), static_cast<uint32_t>(patch.size())));
     core::archive_memory source(zeros.data(), zeros.size());
@@ -305,23 +271,23 @@ TEST(FileJob, A7zBombIsAnsweredFromItsRecordedSizes) {
 // dictionary of 64 MiB and a few buffers.
 TEST(FileJob, ARomAtTheEndOfALargeSolidBlockTakesTheDictionaryAndNoMore) {
     const std::string name = "big " + romName;
-    const bytes rom = content(name), translated = translationOf(rom), patch = make_patch(rom, translated);
+    const bytes rom = sevenzip_content(name), translated = translationOf(rom),
+                patch = make_patch(rom, translated);
     scratch_directory dir;
     dir.write("zarvona.ups", patch);
-    dir.write("big.7z", archiveFile("big.7z"));
+    dir.write("big.7z", sevenzip_archive_file("big.7z"));
     JobReport report;
 #if ZARVONA_MEASURES_MEMORY
-    allocatedNow = allocatedHighest = 0;
-    __sanitizer_install_malloc_and_free_hooks(noteMalloc, noteFree);
+    memory_peak peak;
+    peak.start();
 #endif
     bool succeeded = patchFiles(dir.path("zarvona.ups").c_str(), dir.path("big.7z").c_str(), "", report);
 #if ZARVONA_MEASURES_MEMORY
-    __sanitizer_install_malloc_and_free_hooks(nullptr, nullptr);
+    const size_t highest = peak.stop();
     const size_t images = rom.size() + translated.size() + patch.size();
-    printf("peak memory of the job: %zu bytes, %zu beyond its images\n", allocatedHighest,
-           allocatedHighest - images);
-    EXPECT_GE(allocatedHighest, core::largest_sevenzip_memory);
-    EXPECT_LE(allocatedHighest, images + core::largest_sevenzip_memory);
+    printf("peak memory of the job: %zu bytes, %zu beyond its images\n", highest, highest - images);
+    EXPECT_GE(highest, core::largest_sevenzip_memory);
+    EXPECT_LE(highest, images + core::largest_sevenzip_memory);
 #endif
     ASSERT_TRUE(succeeded);
     EXPECT_EQ(report.entryFileName.data(), std::string("zz ") + romName);

@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <random>
@@ -21,6 +20,7 @@
 #include "tests/support/patch_maker.h"
 #include "tests/support/process.h"
 #include "tests/support/scratch.h"
+#include "tests/support/sevenzip_archives.h"
 #include "tests/support/tree.h"
 #include "tests/support/zip_maker.h"
 
@@ -43,12 +43,6 @@ const char archiveSuccess[] =
 // For an original of 20,000 bytes. The console's refusals are the window's words.
 const std::string wrongRomMessage = sized(fixed_text::wrongRom, "20KB") + "\n";
 const std::string corruptedMessage = std::string(fixed_text::corrupted) + "\n";
-
-bytes read_file(const std::string& path) {
-    std::ifstream in(std::filesystem::u8path(path), std::ios::binary);
-    EXPECT_TRUE(in.good()) << path;
-    return bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // Line ends as the program meant them: the Windows console runtime writes "\r\n".
 std::string lines(std::string text) {
@@ -968,9 +962,9 @@ TEST(UpsTool, AWholePatchDeclaringTheLargestImageCostsNothingForAWrongRom) {
 // apply and info take a ROM inside a .7z archive as inside a .zip one; the archives are
 // Debian's 7-Zip's, made at build time beside the files they pack.
 TEST(UpsTool, ApplyAndInfoOnARomInsideA7zArchive) {
-    const std::string archives = ZARVONA_SEVENZIP_ARCHIVES, romName = "ZARVONA (Japan).gba";
+    const std::string romName = "ZARVONA (Japan).gba";
     Tool tool;
-    const bytes original = read_file(archives + "/content/" + romName);
+    const bytes original = sevenzip_content(romName);
     bytes modified = original;
     for (size_t i = 5; i < modified.size(); i += 89) modified[i] ^= 0x42;
     modified.resize(original.size() + 500, 0x11);
@@ -1001,7 +995,7 @@ TEST(UpsTool, ApplyAndInfoOnARomInsideA7zArchive) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        tool.dir.write(c.given, read_file(archives + "/" + c.archive));
+        tool.dir.write(c.given, sevenzip_archive_file(c.archive));
         auto applied = tool.run({"apply", tool.dir.path("fix.ups"), tool.dir.path(c.given)});
         EXPECT_EQ(applied.exit_code, c.exitCode) << applied.err;
         EXPECT_EQ(applied.err, c.err);
