@@ -17,6 +17,9 @@ engine, and the Blob), as the page measures it; the page job against it (target:
 most 1.20). Also the page's time to interactive after load (target: under 300 ms), its
 module's memory after a job, and, with the main thread slowed 6 times as on a low-end
 phone, the longest task of the main thread during a job (target: under 100 ms).
+Then the same with the ROM inside a .7z archive packed with 7-Zip's defaults (7zz): the
+page's job on it against zarvona-ups apply on it, which writes the patched ROM beside
+the archive (target: at most 2).
 ROUNDS and LOADS in the environment set the numbers of runs (9) and of loads (15).
 """
 
@@ -39,6 +42,7 @@ def main(ups, engine, work):
     os.environ["ZARVONA_PAGE_ENGINE"] = engine
     import page_driver
 
+    work = os.path.abspath(work)
     os.makedirs(work, exist_ok=True)
     original = os.path.join(work, "ZARVONA (Japan).gba")
     translated = os.path.join(work, "translated.gba")
@@ -59,6 +63,23 @@ def main(ups, engine, work):
         native.append(time.perf_counter() - started)
     with open(rom, "rb") as made:
         assert made.read() == expected, "zarvona-ups apply did not give the translated image"
+
+    # The ROM inside a .7z, in a folder of its own: the output goes beside the archive.
+    packed = os.path.join(work, "archive")
+    shutil.rmtree(packed, ignore_errors=True)
+    os.makedirs(packed)
+    archive = os.path.join(packed, "ZARVONA (Japan).7z")
+    subprocess.run(["7zz", "a", "-bd", "-bso0", "-bsp0", archive, os.path.basename(original)], cwd=work, check=True)
+    beside = os.path.join(packed, "ZARVONA (Japan).gba")
+    native_7z = []
+    for _ in range(ROUNDS):
+        if os.path.exists(beside):
+            os.remove(beside)
+        started = time.perf_counter()
+        subprocess.run([ups, "apply", patch, archive], check=True, stdout=subprocess.DEVNULL)
+        native_7z.append(time.perf_counter() - started)
+    with open(beside, "rb") as made:
+        assert made.read() == expected, "zarvona-ups apply on the .7z did not give the translated image"
 
     downloads = tempfile.mkdtemp(prefix="downloads-", dir=work)
     browser = page_driver.Chromium(downloads)
@@ -93,6 +114,13 @@ def main(ups, engine, work):
             browser.choose(original)
             longest.append(browser.main_thread_during_last_job()[0])
         browser.throttle(1)
+        job_7z = []
+        for _ in range(ROUNDS):
+            browser.open(page)
+            browser.choose(archive)
+            job_7z.append(browser.script("return performance.getEntriesByName('zarvona-job')[0].duration") / 1000)
+            with open(browser.save(), "rb") as made:
+                assert made.read() == expected, "the page's download from the .7z is not the translated image"
     finally:
         browser.quit()
 
@@ -111,6 +139,11 @@ def main(ups, engine, work):
     print("  module memory after a job         %8.1f MiB  (ROM and output 64 MiB)" % (memory / 2**20))
     print("  main thread slowed 6x: its longest task during a job %.0f ms (target < 100 ms; worst of 3)" %
           max(longest))
+    native_7z_median = statistics.median(native_7z)
+    print("The same ROM inside a .7z archive (7-Zip's defaults), medians of %d runs" % ROUNDS)
+    print("  zarvona-ups apply (native)        %8.1f ms" % (native_7z_median * 1000))
+    print("  page job, to the download offered %8.1f ms   ratio %.2f (target <= 2)" %
+          (statistics.median(job_7z) * 1000, statistics.median(job_7z) / native_7z_median))
 
 
 if __name__ == "__main__":

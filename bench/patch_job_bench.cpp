@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/measure.h"
 #include "core/string.h"
 #include "job/file_job.h"
 #include "job/messages.h"
@@ -46,15 +47,6 @@ constexpr uint32_t romSize = 32u << 20;
 constexpr uint32_t hunkCount = 20000;
 constexpr int rounds = 11;
 
-double seconds_since(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 std::vector<uint8_t> readAll(const std::string& path) {
     FILE* f = fopen(path.c_str(), "rb");
     if (!f) return {};
@@ -66,15 +58,6 @@ std::vector<uint8_t> readAll(const std::string& path) {
     fclose(f);
     if (got != bytes.size()) bytes.clear();
     return bytes;
-}
-
-bool writeAll(const std::string& path, const uint8_t* data, size_t length) {
-    FILE* f = fopen(path.c_str(), "wb");
-    if (!f) return false;
-    bool good = fwrite(data, 1, length, f) == length;
-    good = fflush(f) == 0 && good;
-    good = fsync(fileno(f)) == 0 && good;
-    return fclose(f) == 0 && good;
 }
 
 // Makes the ROM and the patch: runs of 24 to 40 changed bytes spread evenly.
@@ -91,7 +74,8 @@ void makeFiles(const std::string& romPath, const std::string& patchPath, uint32_
         for (uint32_t i = start; i < start + run && i < romSize; i++) patched[i] ^= 1 + next() % 255;
     }
     uint8_t* patch = patch::ups_create(rom.data(), romSize, patched.data(), romSize, patchLength);
-    if (!patch || !writeAll(romPath, rom.data(), rom.size()) || !writeAll(patchPath, patch, *patchLength)) {
+    if (!patch || !write_durably(romPath, rom.data(), rom.size()) ||
+        !write_durably(patchPath, patch, *patchLength)) {
         fprintf(stderr, "could not make the benchmark's files\n");
         exit(1);
     }
@@ -169,7 +153,8 @@ void baseline(const std::string& romPath, const std::string& patchPath) {
     std::vector<uint8_t> copy(rom);
     uLong first = crc32(0, copy.data(), static_cast<uInt>(copy.size()));
     uLong second = crc32(0, copy.data(), static_cast<uInt>(copy.size()));
-    if (patch.empty() || rom.empty() || first != second || !writeAll(romPath, copy.data(), copy.size())) {
+    if (patch.empty() || rom.empty() || first != second ||
+        !write_durably(romPath, copy.data(), copy.size())) {
         fprintf(stderr, "baseline failed\n");
         exit(1);
     }

@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-#include "core/string.h"
-
 namespace core {
 
 bool archive_memory::read(uint64_t offset, uint8_t* destination, uint32_t count) {
@@ -28,27 +26,7 @@ bool pour(archive_source& source, archive_sink& sink) {
 
 bool archive_unsupported(archive_result result) {
     return result == archive_result::encrypted || result == archive_result::unsupported ||
-           result == archive_result::too_large;
-}
-
-const archive_kind* archive_kind_named(const char* name) {
-    uint32_t count = 0;
-    const archive_kind* kinds = archive_kinds(&count);
-    for (uint32_t i = 0; i < count; i++) {
-        if (ends_with_nocase(name, kinds[i].ending)) return &kinds[i];
-    }
-    return nullptr;
-}
-
-const archive_kind* archive_kind_of(const uint8_t* data, uint32_t length) {
-    uint32_t count = 0;
-    const archive_kind* kinds = archive_kinds(&count);
-    for (uint32_t i = 0; i < count; i++) {
-        const archive_kind& kind = kinds[i];
-        if (length >= kind.signature_length && memcmp(data, kind.signature, kind.signature_length) == 0)
-            return &kind;
-    }
-    return nullptr;
+           result == archive_result::too_large || result == archive_result::split;
 }
 
 }  // namespace core

@@ -71,6 +71,7 @@ enum class archive_result : uint32_t {
     no_entry = 6,       // no entry of that index
     unreadable = 7,     // the archive's bytes could not be read (the source failed)
     declined = 8,       // the sink wanted no more of the entry's bytes; its checks were not made
+    split = 9,          // unsupported: the file is one part of an archive split into several
 };
 
 // True for the results that name a kind of archive or entry the reader does not read.
@@ -119,14 +120,24 @@ struct archive_kind {
     uint32_t signature_length;
     // A new, unopened reader of this kind, from new (nothrow); null without memory.
     archive* (*make)();
+    // True when a UTF-8 file name is one part of an archive of this kind split into
+    // several, as its archiver names them ("ROM.7z.001"); null for a kind without parts.
+    bool (*part_name)(const char* name);
 };
 
 // The kinds of archive this program reads, in the order the player is told of them;
 // *count receives their number. The list lives as long as the program.
 const archive_kind* archive_kinds(uint32_t* count);
 
-// The kind whose ending a UTF-8 file name or path has, in any case; null for none.
+// The kind whose ending a UTF-8 file name or path has, in any case, or whose split
+// parts it is named as; null for none.
 const archive_kind* archive_kind_named(const char* name);
+
+// Opens archive, a reader of kind, on source, the bytes of the file named name (UTF-8):
+// as archive::open, except that a file named as one part of a split archive that does
+// not open as a whole archive is split.
+archive_result open_archive(archive& archive, archive_source& source, const archive_kind& kind,
+                            const char* name);
 
 // The kind whose signature the first length bytes of a file start with; null for none.
 const archive_kind* archive_kind_of(const uint8_t* data, uint32_t length);

@@ -1375,4 +1375,46 @@ sevenzip_result sevenzip_archive::extract(uint32_t index, zip_sink& sink) {
     return result;
 }
 
+archive_result archive_result_of(sevenzip_result result) {
+    switch (result) {
+    case sevenzip_result::ok: return archive_result::ok;
+    case sevenzip_result::damaged:
+    case sevenzip_result::truncated: return archive_result::damaged;
+    case sevenzip_result::encrypted: return archive_result::encrypted;
+    case sevenzip_result::method:
+    case sevenzip_result::dictionary: return archive_result::unsupported;
+    case sevenzip_result::too_large: return archive_result::too_large;
+    case sevenzip_result::out_of_memory: return archive_result::out_of_memory;
+    case sevenzip_result::no_entry: return archive_result::no_entry;
+    case sevenzip_result::unreadable: return archive_result::unreadable;
+    case sevenzip_result::declined: return archive_result::declined;
+    }
+    return archive_result::damaged;
+}
+
+archive_result sevenzip_reader::open(archive_source& source) {
+    return archive_result_of(sevenzip.open(source));
+}
+
+archive_entry sevenzip_reader::entry(uint32_t index) const {
+    const sevenzip_entry& e = sevenzip.entry(index);
+    archive_entry got;
+    got.name = e.name;
+    got.size = e.size < UINT32_MAX ? static_cast<uint32_t>(e.size) : UINT32_MAX;
+    got.crc32 = e.crc32;
+    got.size_known = true;
+    got.crc_known = e.has_crc;
+    // Entries never share data here: each has its own place in its block. The block's
+    // index goes above the offset (headers of 2 MiB hold fewer than 2^23 blocks); an entry
+    // without a block, or one past the first TiB of its block, is told by its index.
+    constexpr uint64_t beyond = uint64_t{1} << 40;
+    bool placed = e.block != sevenzip_no_block && e.block_offset < beyond;
+    got.data_at = placed ? (uint64_t{e.block} << 40) | e.block_offset : (uint64_t{1} << 63) | index;
+    return got;
+}
+
+archive_result sevenzip_reader::extract(uint32_t index, archive_sink& sink) const {
+    return archive_result_of(sevenzip.extract(index, sink));
+}
+
 }  // namespace core

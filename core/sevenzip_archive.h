@@ -113,4 +113,26 @@ private:
     uint64_t decoded_count;
 };
 
+// The .7z reader behind the interface of every archive kind, its failures in their
+// common words: an archive cut short is damaged; encrypted data or headers encrypted;
+// other methods and dictionaries larger than it takes unsupported. An entry's data lies
+// where its solid block and its offset in it say; a size of 4 GiB or more is recorded
+// as UINT32_MAX, more than any file here.
+class sevenzip_reader : public archive {
+public:
+    archive_result open(archive_source& source) override;
+    uint32_t count() const override { return sevenzip.count(); }
+    archive_entry entry(uint32_t index) const override;
+    // Entries taken in their order in a solid block continue its decoding.
+    archive_result extract(uint32_t index, archive_sink& sink) const override;
+    // The bytes the entries' solid blocks decoded since the last open (sevenzip_archive).
+    uint64_t bytes_decoded() const { return sevenzip.bytes_decoded(); }
+
+private:
+    mutable sevenzip_archive sevenzip;  // extract keeps the block it decodes for the next entry
+};
+
+// The .7z result in the words of every archive kind.
+archive_result archive_result_of(sevenzip_result result);
+
 }  // namespace core

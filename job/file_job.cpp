@@ -62,7 +62,7 @@ bool patchArchive(PatchJob& job, const char* archivePath, JobReport& report) {
         core::archive_file source(file);
         std::unique_ptr<core::archive> archive(report.archive->make());
         if (!archive) return refused(job, JobOutcome::outOfMemory, JobStep::readRom, report);
-        core::archive_result opened = archive->open(source);
+        core::archive_result opened = core::open_archive(*archive, source, *report.archive, archivePath);
         if (opened != core::archive_result::ok) {
             return refused(job, archiveOutcome(opened), JobStep::readRom, report);
         }

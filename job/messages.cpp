@@ -56,6 +56,17 @@ const CatalogueText texts[] = {
      "parts, or made in an unusual way).\n"
      "Please unpack the ROM with another program\n"
      "and choose that file."},
+    {"encryptedArchive", Voice::window,
+     "Error: this {kind} file is protected by a password,\n"
+     "so this program cannot unpack the ROM from it.\n"
+     "Please unpack the ROM with 7-Zip, giving it the\n"
+     "password, and choose that file."},
+    {"splitArchive", Voice::window,
+     "Error: this {kind} file is only one part of an\n"
+     "archive that was split into several parts.\n"
+     "Please join the parts into one {kind} file (7-Zip\n"
+     "does it with Combine Files on the first part)\n"
+     "and choose that file."},
     {"patchMissing", Voice::window, "Error: ZARVONA patch file (zarvona.ups) not found!"},
     {"damagedPatch", Voice::window, "Error: UPS patch is corrupted."},
     {"next.redownload", Voice::window, "Please re-download."},
@@ -102,6 +113,13 @@ const CatalogueText texts[] = {
      "Error: this page cannot unpack the ROM from this {kind} file (it may be encrypted, split into parts, "
      "or made in an unusual way).\n"
      "Please unpack the ROM with another program and choose that file."},
+    {"encryptedArchive", Voice::page,
+     "Error: this {kind} file is protected by a password, so this page cannot unpack the ROM from it.\n"
+     "Please unpack the ROM with 7-Zip, giving it the password, and choose that file."},
+    {"splitArchive", Voice::page,
+     "Error: this {kind} file is only one part of an archive that was split into several parts.\n"
+     "Please join the parts into one {kind} file (7-Zip does it with Combine Files on the first part) and "
+     "choose that file."},
     {"noRom", Voice::page,
      "Error: this {kind} file holds no Game Boy Advance ROM (no file ending in .gba).\n"
      "Please choose the {kind} file that holds the Japanese ZARVONA ROM, or the ROM itself."},
@@ -216,6 +234,8 @@ const char* refusalKey(const JobReport& report, Voice voice) {
     case JobOutcome::unusableEntryName:
         return voice == Voice::page ? "unsupportedArchive" : "unusableEntryName";
     case JobOutcome::unsupportedArchive: return "unsupportedArchive";
+    case JobOutcome::encryptedArchive: return "encryptedArchive";
+    case JobOutcome::splitArchive: return "splitArchive";
     case JobOutcome::unreadable:
         return report.failedStep == JobStep::readPatch ? "unreadablePatch" : "unreadableRom";
     case JobOutcome::outOfMemory: return "outOfMemory";

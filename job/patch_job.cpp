@@ -14,6 +14,8 @@ bool jobHasOutput(JobOutcome outcome) {
 JobOutcome archiveOutcome(core::archive_result result) {
     if (result == core::archive_result::out_of_memory) return JobOutcome::outOfMemory;
     if (result == core::archive_result::unreadable) return JobOutcome::unreadable;
+    if (result == core::archive_result::encrypted) return JobOutcome::encryptedArchive;
+    if (result == core::archive_result::split) return JobOutcome::splitArchive;
     return core::archive_unsupported(result) ? JobOutcome::unsupportedArchive : JobOutcome::damagedArchive;
 }
 
@@ -68,6 +70,8 @@ enum class RecordedFit {
 // whose size or CRC-32 the records leave where the reader does not look (a zip64 field,
 // AES encryption) is left to its bytes: unpacking it says what the reader makes of it.
 RecordedFit judgeRecorded(const core::archive_entry& entry, const patch::ups_summary& summary) {
+    // An entry larger than any file here is no copy a player has: its bytes are never read.
+    if (entry.size_known && entry.size > core::largest_file_size) return RecordedFit::none;
     if (!entry.size_known || !entry.crc_known) return RecordedFit::bytesTell;
     const uint32_t length = entry.size, crc = entry.crc32;
     const uint32_t sizes[] = {summary.size_a, summary.size_b},

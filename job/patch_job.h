@@ -22,6 +22,8 @@ enum class JobOutcome : uint32_t {
     unusableEntryName = 11,  // the archive's ROM has a name that cannot be a file name here
     nameTaken = 12,          // the file the archive's ROM would become exists already
     unwritable = 13,         // a file could not be written (the report's step says which)
+    encryptedArchive = 14,   // an archive whose ROM entry or whose headers are protected by a password
+    splitArchive = 15,       // one part of an archive split into several
 };
 
 // True for the outcomes that come with an output image.

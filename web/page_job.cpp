@@ -128,7 +128,9 @@ JobOutcome PageJob::runArchive() {
     {
         core::archive_memory source(archive, archiveLength);
         std::unique_ptr<core::archive> contents(chosenKind->make());
-        core::archive_result opened = contents ? contents->open(source) : core::archive_result::out_of_memory;
+        core::archive_result opened =
+            contents ? core::open_archive(*contents, source, *chosenKind, chosenName.data())
+                     : core::archive_result::out_of_memory;
         uint32_t index = 0;
         if (opened != core::archive_result::ok) {
             job.refuse(archiveOutcome(opened));

@@ -24,5 +24,6 @@ inline const std::string noRomMessage = windowWords({"noRom"});
 inline const std::string severalRomsMessage = windowWords({"severalRoms"});
 inline const std::string damagedArchiveMessage = windowWords({"damagedArchive"});
 inline const std::string unsupportedArchiveMessage = windowWords({"unsupportedArchive"});
+inline const std::string encryptedArchiveMessage = windowWords({"encryptedArchive"});
 inline const std::string wrongArchiveRomMessage = windowWords({"wrongArchiveRom", "wrongRom.next"});
 inline const std::string unusableNameMessage = windowWords({"unusableEntryName"});

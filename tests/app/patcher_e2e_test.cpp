@@ -33,6 +33,7 @@
 #include "tests/support/screen_picture.h"
 #include "tests/support/screen_text.h"
 #include "tests/support/screenshot.h"
+#include "tests/support/sevenzip_archives.h"
 #include "tests/support/tree.h"
 #include "tests/support/zip_maker.h"
 
@@ -1279,7 +1280,7 @@ TEST_F(ArchiveProgram, ZippedRomChosenThroughBrowse) {
     // The first file type, which the dialog shows first, takes ROMs and archives.
     HWND types = GetDlgItem(dialog, cmb1);
     ASSERT_NE(types, nullptr);
-    EXPECT_TRUE(wait_until([&] { return text_of(types) == "Gameboy Advance ROMs (*.gba;*.zip)"; }))
+    EXPECT_TRUE(wait_until([&] { return text_of(types) == "Gameboy Advance ROMs (*.gba;*.zip;*.7z)"; }))
         << text_of(types);
     shot(dialog, "file_dialog_zip");
     ASSERT_TRUE(choose_file(dialog, absolute(archive_path)));
@@ -1391,7 +1392,7 @@ TEST_F(ArchiveProgram, RefusedArchivesLeaveEveryFileAsItWas) {
              put16(z.bytes, z.local[0] + 6, 1);
              put16(z.bytes, z.central[0] + 8, 1);
          }),
-         unsupportedArchiveMessage,
+         encryptedArchiveMessage,
          nullptr,
          {}},
         {"unsafe_name",
@@ -1499,6 +1500,70 @@ TEST_F(ArchiveProgram, NoRoomBesideTheArchiveLeavesOnlyTheArchive) {
 namespace {
 
 // The patcher on a screen scaled to the prefix's dots per inch.
+// A ROM in .7z archives that Debian's 7-Zip made at build time (beside the files they
+// pack), as a player gives them: as the argument, dropped on the window, and one that is
+// protected by a password.
+TEST_F(ArchiveProgram, SevenZipArchivesAsArgumentAndDropped) {
+    const bytes inside = sevenzip_content(rom_name);
+    bytes translated = inside;
+    for (size_t i = 64; i < translated.size(); i += 1009) translated[i] ^= 0xA5;
+    translated.resize(inside.size() + 1000, 0x5A);
+    write_file(here.patch, make_patch(inside, translated));
+    auto words = [](std::initializer_list<const char*> keys) {
+        std::string text;
+        for (const char* key : keys) {
+            if (!text.empty()) text += "\n";
+            text += say(key, Voice::window, {{"{kind}", ".7z"}, {"{file}", rom_name.c_str()}}).data();
+        }
+        return text;
+    };
+    fs::remove(native(archive_path));
+    const std::string given = here.path("ZARVONA (Japan).7z");
+    put_archive(sevenzip_archive_file("lzma2.7z"), given);
+    ASSERT_NO_FATAL_FAILURE(apply_once(here, given, words({"success", "success.archive", "success.next"}),
+                                       icon::success, "message_7z_success"));
+    EXPECT_EQ(read_file(here.path(rom_name)), translated);
+    expect_folder({rom_name}, "ZARVONA (Japan).7z");
+    fs::remove(native(here.path(rom_name)));
+    fs::remove(native(given));
+
+    // BCJ2's four streams, dropped on the window.
+    const std::string dropped_name = "dropped.7z";
+    put_archive(sevenzip_archive_file("bcj2.7z"), here.path(dropped_name));
+    const std::string dropped = absolute(here.path(dropped_name));
+    {
+        patcher app(here);
+        main_window main = app.wait_main();
+        ASSERT_TRUE(main.complete());
+        ASSERT_TRUE(drop_files(main.window, {dropped}, POINT{100, 140}));
+        EXPECT_TRUE(wait_until([&] { return main.rom() == dropped; })) << main.rom();
+        ASSERT_TRUE(wait_until([&] { return main.apply_enabled() && main.focus() == main.field; }));
+        message_window message = app.apply(main);
+        ASSERT_TRUE(message.complete());
+        EXPECT_EQ(message.message(), as_shown(words({"success", "success.archive", "success.next"})));
+        EXPECT_EQ(app.ok(message), 0);
+    }
+    EXPECT_EQ(read_file(here.path(rom_name)), translated);
+    expect_folder({rom_name}, dropped_name);
+    fs::remove(native(here.path(rom_name)));
+    fs::remove(native(here.path(dropped_name)));
+
+    // Protected by a password: said so, and nothing written.
+    const std::string locked = here.path("locked.7z");
+    put_archive(sevenzip_archive_file("encrypted_data.7z"), locked);
+    ASSERT_NO_FATAL_FAILURE(
+        apply_once(here, locked, words({"encryptedArchive"}), icon::failure, "message_7z_encrypted"));
+    expect_folder({}, "locked.7z");
+    fs::remove(native(locked));
+
+    // The first part of a split one: said so, and nothing written.
+    const std::string part = here.path("ZARVONA (Japan).7z.001");
+    put_archive(sevenzip_archive_file("split.7z.001"), part);
+    ASSERT_NO_FATAL_FAILURE(
+        apply_once(here, part, words({"splitArchive"}), icon::failure, "message_7z_split"));
+    expect_folder({}, "ZARVONA (Japan).7z.001");
+}
+
 class AtDisplayScale : public PatcherProgram {
 protected:
     uint32_t dpi = 0;

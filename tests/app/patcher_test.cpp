@@ -808,7 +808,8 @@ TEST(Patcher, ArchivesAreKnownByTheirName) {
         bool archive;
     } cases[] = {
         {"rom.zip", true},      {"ROM.ZIP", true},   {"rom.Zip", true}, {".zip", true},    {"rom.gba", false},
-        {"rom.zip.gba", false}, {"rom.zipx", false}, {"zip", false},    {"rom.7z", false}, {"", false},
+        {"rom.zip.gba", false}, {"rom.zipx", false}, {"zip", false},    {"rom.7z", true},  {"ROM.7z.001", true},
+        {"rom.rar", false}, {"", false},
     };
     scratch_directory dir;
     for (const Case& c : cases) {
@@ -989,7 +990,7 @@ TEST(Patcher, ArchivesThatHoldNoUsableRomChangeNothing) {
                      put16(z.bytes, z.local[0] + 6, 1);
                      put16(z.bytes, z.central[0] + 8, 1);
                  }),
-         unsupportedArchiveMessage},
+         encryptedArchiveMessage},
         {"zip64", damaged(romArchive, [](zip_made& z) { put32(z.bytes, z.central[0] + 24, 0xFFFFFFFF); }),
          unsupportedArchiveMessage},
         {"bzip2", damaged(romArchive, [](zip_made& z) { put16(z.bytes, z.central[0] + 10, 12); }),

@@ -81,19 +81,33 @@ TEST(ArchiveKinds, TheZipKindIsListed) {
 TEST(ArchiveKinds, KnownByTheEndOfTheirNameInAnyCase) {
     const struct {
         const char* name;
-        bool zip;
+        const char* kind;  // the ending of the kind it is named as; null for none
     } cases[] = {
-        {"rom.zip", true},   {"ROM.ZIP", true},  {"C:\\games\\Rom.Zip", true},
-        {".zip", true},      {"rom.gba", false}, {"rom.zip.gba", false},
-        {"rom.zipx", false}, {"zip", false},     {"rom.7z", false},
-        {"", false},
+        {"rom.zip", ".zip"},
+        {"ROM.ZIP", ".zip"},
+        {"C:\\games\\Rom.Zip", ".zip"},
+        {".zip", ".zip"},
+        {"rom.gba", nullptr},
+        {"rom.zip.gba", nullptr},
+        {"rom.zipx", nullptr},
+        {"zip", nullptr},
+        {"rom.7z", ".7z"},
+        {"/roms/ROM.7Z", ".7z"},
+        {"rom.7z.gba", nullptr},
+        {"rom.7zip", nullptr},
+        // The parts of a split .7z are named as the kind, so that the player is told to join them.
+        {"rom.7z.001", ".7z"},
+        {"rom.7Z.002", ".7z"},
+        {"rom.7z.", nullptr},
+        {"rom.zip.001", nullptr},
+        {"", nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const core::archive_kind* kind = core::archive_kind_named(c.name);
-        EXPECT_EQ(kind != nullptr, c.zip);
-        if (kind) {
-            EXPECT_STREQ(kind->ending, ".zip");
+        EXPECT_EQ(kind != nullptr, c.kind != nullptr);
+        if (kind && c.kind) {
+            EXPECT_STREQ(kind->ending, c.kind);
         }
     }
 }

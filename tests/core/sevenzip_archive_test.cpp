@@ -11,54 +11,17 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
-// Under AddressSanitizer its allocator tells each block taken and given back, with its
-// size; g++ has no header for that.
-#if defined(__SANITIZE_ADDRESS__)
-#define ZARVONA_MEASURES_MEMORY 1
-extern "C" size_t __sanitizer_get_allocated_size(const volatile void* block);
-extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*on_malloc)(const volatile void*, size_t),
-                                                         void (*on_free)(const volatile void*));
-#endif
+#include "tests/support/sevenzip_archives.h"
 
 using core::sevenzip_archive;
-
-#if ZARVONA_MEASURES_MEMORY
-namespace {
-// The bytes taken since the hooks went in, and the most at any moment.
-size_t allocated_now = 0, allocated_highest = 0;
-void note_malloc(const volatile void*, size_t size) {
-    allocated_now += size;
-    if (allocated_now > allocated_highest) allocated_highest = allocated_now;
-}
-void note_free(const volatile void* block) {
-    allocated_now -= __sanitizer_get_allocated_size(block);
-}
-}  // namespace
-#endif
 using core::sevenzip_result;
 
 namespace {
 
 using bytes = std::vector<uint8_t>;
-
-bytes read_file(const std::string& path) {
-    std::ifstream in(std::filesystem::u8path(path), std::ios::binary);
-    EXPECT_TRUE(in.good()) << path;
-    return bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-bytes archive_file(const std::string& name) {
-    return read_file(std::string(ZARVONA_SEVENZIP_ARCHIVES "/") + name);
-}
-
-bytes content(const std::string& name) {
-    return read_file(std::string(ZARVONA_SEVENZIP_ARCHIVES "/content/") + name);
-}
 
 uint32_t crc_of(const bytes& data) {
     return static_cast<uint32_t>(crc32(0, data.data(), static_cast<uInt>(data.size())));
@@ -173,7 +136,7 @@ bytes stored_header(uint64_t packed_size, uint64_t size, uint64_t files = 1,
 }  // namespace
 
 TEST(SevenZipArchive, ExtractsEveryMethodAndFilterExactly) {
-    const bytes rom = content(rom_name), readme = content("readme.txt");
+    const bytes rom = sevenzip_content(rom_name), readme = sevenzip_content("readme.txt");
     struct {
         const char* archive;
         sevenzip_result result;  // of both entries
@@ -190,7 +153,7 @@ TEST(SevenZipArchive, ExtractsEveryMethodAndFilterExactly) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.archive);
-        const bytes data = archive_file(c.archive);
+        const bytes data = sevenzip_archive_file(c.archive);
         sevenzip_archive archive;
         ASSERT_EQ(open_bytes(archive, data), sevenzip_result::ok);
         ASSERT_EQ(archive.count(), 2u);
@@ -220,7 +183,7 @@ TEST(SevenZipArchive, ExtractsEveryMethodAndFilterExactly) {
 }
 
 TEST(SevenZipArchive, SkipsTheEntriesBeforeTheWantedOneInASolidBlock) {
-    const bytes data = archive_file("many.7z");
+    const bytes data = sevenzip_archive_file("many.7z");
     sevenzip_archive archive;
     ASSERT_EQ(open_bytes(archive, data), sevenzip_result::ok);
     ASSERT_EQ(archive.count(), 42u);  // the folder and its 41 files
@@ -237,18 +200,18 @@ TEST(SevenZipArchive, SkipsTheEntriesBeforeTheWantedOneInASolidBlock) {
 
     extracted got = extract(archive, rom);
     ASSERT_EQ(got.result, sevenzip_result::ok);
-    EXPECT_TRUE(got.data == content(std::string("many/20 ") + rom_name));
+    EXPECT_TRUE(got.data == sevenzip_content(std::string("many/20 ") + rom_name));
     // The entries before it decoded once, and nothing after it.
     EXPECT_EQ(archive.bytes_decoded(), e.block_offset + e.size);
     // The next entry carries on where it ended; an earlier one starts the block again.
     got = extract(archive, next);
     EXPECT_EQ(got.result, sevenzip_result::ok);
-    EXPECT_TRUE(got.data == content("many/20.sav"));
+    EXPECT_TRUE(got.data == sevenzip_content("many/20.sav"));
     EXPECT_EQ(archive.bytes_decoded(), e.block_offset + e.size + archive.entry(next).size);
     uint64_t before = archive.bytes_decoded();
     got = extract(archive, earlier);
     EXPECT_EQ(got.result, sevenzip_result::ok);
-    EXPECT_TRUE(got.data == content("many/03.sav"));
+    EXPECT_TRUE(got.data == sevenzip_content("many/03.sav"));
     EXPECT_EQ(archive.bytes_decoded() - before,
               archive.entry(earlier).block_offset + archive.entry(earlier).size);
 
@@ -257,11 +220,11 @@ TEST(SevenZipArchive, SkipsTheEntriesBeforeTheWantedOneInASolidBlock) {
     EXPECT_EQ(archive.extract(rom, declining), sevenzip_result::declined);
     got = extract(archive, rom);
     EXPECT_EQ(got.result, sevenzip_result::ok);
-    EXPECT_TRUE(got.data == content(std::string("many/20 ") + rom_name));
+    EXPECT_TRUE(got.data == sevenzip_content(std::string("many/20 ") + rom_name));
 }
 
 TEST(SevenZipArchive, ListsUnicodeNamesFoldersAndEmptyFiles) {
-    const bytes data = archive_file("unicode.7z");
+    const bytes data = sevenzip_archive_file("unicode.7z");
     sevenzip_archive archive;
     ASSERT_EQ(open_bytes(archive, data), sevenzip_result::ok);
     std::vector<std::string> names;
@@ -271,7 +234,7 @@ TEST(SevenZipArchive, ListsUnicodeNamesFoldersAndEmptyFiles) {
 
     const core::sevenzip_entry& rom = archive.entry(find(archive, japanese));
     EXPECT_FALSE(rom.folder);
-    EXPECT_EQ(extract(archive, find(archive, japanese)).data, content(japanese));
+    EXPECT_EQ(extract(archive, find(archive, japanese)).data, sevenzip_content(japanese));
     const core::sevenzip_entry& empty = archive.entry(find(archive, "empty.txt"));
     EXPECT_FALSE(empty.folder);
     EXPECT_EQ(empty.size, 0u);
@@ -284,7 +247,7 @@ TEST(SevenZipArchive, ListsUnicodeNamesFoldersAndEmptyFiles) {
 }
 
 TEST(SevenZipArchive, RefusesEncryptedDataAndHeaders) {
-    const bytes data = archive_file("encrypted_data.7z");
+    const bytes data = sevenzip_archive_file("encrypted_data.7z");
     sevenzip_archive archive;
     ASSERT_EQ(open_bytes(archive, data), sevenzip_result::ok);
     ASSERT_EQ(archive.count(), 2u);
@@ -297,18 +260,18 @@ TEST(SevenZipArchive, RefusesEncryptedDataAndHeaders) {
     EXPECT_EQ(archive.bytes_decoded(), 0u);
     EXPECT_TRUE(core::sevenzip_unsupported(sevenzip_result::encrypted));
 
-    const bytes hidden = archive_file("encrypted_headers.7z");
+    const bytes hidden = sevenzip_archive_file("encrypted_headers.7z");
     EXPECT_EQ(open_bytes(archive, hidden), sevenzip_result::encrypted);
     EXPECT_EQ(archive.count(), 0u);
 }
 
 TEST(SevenZipArchive, TellsSplitAndCutArchivesFromDamagedOnes) {
     sevenzip_archive archive;
-    const bytes first = archive_file("split.7z.001");
+    const bytes first = sevenzip_archive_file("split.7z.001");
     EXPECT_EQ(open_bytes(archive, first), sevenzip_result::truncated);
     EXPECT_EQ(archive.count(), 0u);
 
-    const bytes whole = archive_file("lzma2.7z");
+    const bytes whole = sevenzip_archive_file("lzma2.7z");
     for (size_t length : {whole.size() - 1, whole.size() / 2, size_t{33}, size_t{32}}) {
         SCOPED_TRACE(length);
         const bytes cut(whole.begin(), whole.begin() + length);
@@ -360,7 +323,7 @@ TEST(SevenZipArchive, FindsDamageInEveryPart) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.archive) + " at " + std::to_string(c.at) +
                      (c.from_end ? " from the end" : ""));
-        bytes data = archive_file(c.archive);
+        bytes data = sevenzip_archive_file(c.archive);
         data[c.from_end ? data.size() - c.at : c.at] ^= c.change;
         sevenzip_archive archive;
         sevenzip_result opened = open_bytes(archive, data);
@@ -378,7 +341,7 @@ TEST(SevenZipArchive, FindsDamageInEveryPart) {
 
 TEST(SevenZipArchive, AnswersBombsAndHugeClaimsFromTheRecordedSizes) {
     // 3 GiB of zeros in less than a megabyte: refused before a byte is decoded.
-    const bytes zeros = archive_file("zeros.7z");
+    const bytes zeros = sevenzip_archive_file("zeros.7z");
     sevenzip_archive archive;
     ASSERT_EQ(open_bytes(archive, zeros), sevenzip_result::ok);
     ASSERT_EQ(archive.count(), 1u);
@@ -389,7 +352,7 @@ TEST(SevenZipArchive, AnswersBombsAndHugeClaimsFromTheRecordedSizes) {
     EXPECT_LT(archive.bytes_read(), 4096u);  // the headers only
 
     // A model larger than the bound: refused before it is taken.
-    const bytes model = archive_file("dictionary.7z");
+    const bytes model = sevenzip_archive_file("dictionary.7z");
     ASSERT_EQ(open_bytes(archive, model), sevenzip_result::ok);
     EXPECT_EQ(archive.entry(0).refusal, sevenzip_result::dictionary);
     EXPECT_EQ(extract(archive, 0).result, sevenzip_result::dictionary);
@@ -440,7 +403,7 @@ TEST(SevenZipArchive, AnswersBombsAndHugeClaimsFromTheRecordedSizes) {
 }
 
 TEST(SevenZipArchive, DecodesALargeSolidBlockWithinItsDictionary) {
-    const bytes data = archive_file("big.7z");
+    const bytes data = sevenzip_archive_file("big.7z");
     sevenzip_archive archive;
     ASSERT_EQ(open_bytes(archive, data), sevenzip_result::ok);
     ASSERT_EQ(archive.count(), 200u);
@@ -450,12 +413,12 @@ TEST(SevenZipArchive, DecodesALargeSolidBlockWithinItsDictionary) {
 #if ZARVONA_MEASURES_MEMORY
     collecting_sink sink;
     sink.kept.reserve(1 << 20);  // the sink's own block, taken before measuring
-    __sanitizer_install_malloc_and_free_hooks(note_malloc, note_free);
+    memory_peak peak;
+    peak.start();
     sevenzip_result result = archive.extract(rom, sink);
-    __sanitizer_install_malloc_and_free_hooks(nullptr, nullptr);
     // What the extract takes beyond what it gives back is the dictionary, a few buffers
     // and no more: at most a mebibyte beside 64 MiB.
-    size_t taken = allocated_highest;
+    size_t taken = peak.stop();
     EXPECT_GE(taken, core::largest_sevenzip_memory);
     EXPECT_LE(taken, core::largest_sevenzip_memory + (1 << 20));
     printf("peak memory of the extract: %zu bytes\n", taken);
@@ -464,7 +427,7 @@ TEST(SevenZipArchive, DecodesALargeSolidBlockWithinItsDictionary) {
     sevenzip_result result = archive.extract(rom, sink);
 #endif
     EXPECT_EQ(result, sevenzip_result::ok);
-    EXPECT_TRUE(sink.kept == content(std::string("big ") + rom_name));
+    EXPECT_TRUE(sink.kept == sevenzip_content(std::string("big ") + rom_name));
     EXPECT_EQ(archive.bytes_decoded(), uint64_t{200} << 20);
 }
 
@@ -484,7 +447,7 @@ TEST(SevenZipArchive, ReportsASourceThatFails) {
         const bytes& data;
         uint64_t from, to;
     };
-    const bytes data = archive_file("lzma2.7z");
+    const bytes data = sevenzip_archive_file("lzma2.7z");
     sevenzip_archive archive;
     failing_source start(data, 16, 17);
     EXPECT_EQ(archive.open(start), sevenzip_result::unreadable);
@@ -495,4 +458,62 @@ TEST(SevenZipArchive, ReportsASourceThatFails) {
     ASSERT_EQ(archive.open(packed), sevenzip_result::ok);
     EXPECT_EQ(extract(archive, static_cast<uint32_t>(find(archive, rom_name))).result,
               sevenzip_result::unreadable);
+}
+
+// The reader behind the interface of every archive kind: entries in its terms, each with
+// data of its own, and the failures in its words.
+TEST(SevenZipReader, EntriesAndFailuresInTheInterfacesTerms) {
+    const bytes many = sevenzip_archive_file("many.7z");
+    core::zip_memory source(many.data(), many.size());
+    core::sevenzip_reader reader;
+    ASSERT_EQ(reader.open(source), core::archive_result::ok);
+    sevenzip_archive direct;
+    ASSERT_EQ(open_bytes(direct, many), sevenzip_result::ok);
+    ASSERT_EQ(reader.count(), direct.count());
+    std::vector<uint64_t> places;
+    for (uint32_t i = 0; i < reader.count(); i++) {
+        SCOPED_TRACE(i);
+        const core::archive_entry e = reader.entry(i);
+        EXPECT_STREQ(e.name, direct.entry(i).name);
+        EXPECT_EQ(e.size, direct.entry(i).size);
+        EXPECT_EQ(e.crc32, direct.entry(i).crc32);
+        EXPECT_TRUE(e.size_known);
+        EXPECT_EQ(e.crc_known, direct.entry(i).has_crc);
+        places.push_back(e.data_at);
+    }
+    // Entries of one solid block are different data, whatever their sizes.
+    std::sort(places.begin(), places.end());
+    EXPECT_EQ(std::adjacent_find(places.begin(), places.end()), places.end());
+    const uint32_t rom = static_cast<uint32_t>(find(direct, std::string("many/20 ") + rom_name));
+    collecting_sink sink;
+    EXPECT_EQ(reader.extract(rom, sink), core::archive_result::ok);
+    EXPECT_TRUE(sink.kept == sevenzip_content(std::string("many/20 ") + rom_name));
+    EXPECT_EQ(reader.bytes_decoded(), direct.entry(rom).block_offset + direct.entry(rom).size);
+
+    const struct {
+        const char* file;
+        core::archive_result opened, extracted;
+    } cases[] = {
+        {"encrypted_data.7z", core::archive_result::ok, core::archive_result::encrypted},
+        {"encrypted_headers.7z", core::archive_result::encrypted, core::archive_result::ok},
+        {"bzip2.7z", core::archive_result::ok, core::archive_result::unsupported},
+        {"dictionary.7z", core::archive_result::ok, core::archive_result::unsupported},
+        {"zeros.7z", core::archive_result::ok, core::archive_result::too_large},
+        {"split.7z.001", core::archive_result::damaged, core::archive_result::ok},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const bytes data = sevenzip_archive_file(c.file);
+        core::zip_memory bytes_source(data.data(), data.size());
+        core::sevenzip_reader r;
+        ASSERT_EQ(r.open(bytes_source), c.opened);
+        if (c.opened != core::archive_result::ok) continue;
+        collecting_sink s;
+        EXPECT_EQ(r.extract(0, s), c.extracted);
+    }
+    // 3 GiB recorded: a size the interface holds, larger than any file here.
+    const bytes zeros = sevenzip_archive_file("zeros.7z");
+    core::zip_memory zeros_source(zeros.data(), zeros.size());
+    ASSERT_EQ(reader.open(zeros_source), core::archive_result::ok);
+    EXPECT_EQ(reader.entry(0).size, uint32_t{3} << 30);
 }

@@ -5,14 +5,17 @@
 //      or changed) is streamed into the job in chunks of random sizes. The outcome must
 //      not depend on the chunks, and the original itself, padded or mirrored, must give
 //      the modified image.
-//   1: the rest is an archive, read through a source that fails at a chosen read, with
-//      the patch of two small images. The job must end with a reason, and with an output
-//      only for a success, the image its outcome names, whichever read fails.
+//   1: the rest is an archive (of the kind its signature names, a .zip by default), read
+//      through a source that fails at a chosen read, with the patch of two small images.
+//      The job must end with a reason, and with an output only for a success, the image
+//      its outcome names, whichever read fails.
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+
+#include <memory>
 
 #include "core/zip_archive.h"
 #include "job/patch_job.h"
@@ -119,7 +122,10 @@ result archive_job(const uint8_t* data, size_t size, uint32_t fail_at, const byt
     PatchJob job;
     if (!take_patch(job, original, modified)) abort();
     failing_source source(data, size, fail_at);
-    core::zip_reader zip;
+    const core::archive_kind* kind =
+        core::archive_kind_of(data, size < 64 ? static_cast<uint32_t>(size) : 64);
+    std::unique_ptr<core::archive> archive(kind ? kind->make() : new core::zip_reader);
+    core::archive& zip = *archive;
     core::archive_result opened = zip.open(source);
     uint32_t index = 0;
     result r{JobOutcome::translated, {}};

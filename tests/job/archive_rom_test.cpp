@@ -34,7 +34,11 @@ TEST(ArchiveRom, FilesAPlayerMayGive) {
         {"/home/p/Z.ZiP", true, true},
         {"Z.gba.txt", false, false},
         {"Z.zip.part", false, false},
-        {"Z.7z", false, false},
+        {"Z.7z", true, true},
+        {"D:\\Z (Japan).7Z", true, true},
+        {"Z.7z.001", true, true},
+        {"Z.7z.txt", false, false},
+        {"Z.rar", false, false},
         {"gba", false, false},
         {"", false, false},
     };
@@ -43,8 +47,8 @@ TEST(ArchiveRom, FilesAPlayerMayGive) {
         EXPECT_EQ(isArchiveName(c.name), c.archive);
         EXPECT_EQ(isRomFileName(c.name), c.given);
     }
-    EXPECT_STREQ(romFilePatterns().data(), "*.gba;*.zip");
-    EXPECT_STREQ(romFileAccept().data(), ".gba,.zip,application/zip");
+    EXPECT_STREQ(romFilePatterns().data(), "*.gba;*.zip;*.7z");
+    EXPECT_STREQ(romFileAccept().data(), ".gba,.zip,.7z,application/zip,application/x-7z-compressed");
 }
 
 TEST(ArchiveRom, RomNamesEndInGbaAndAreNotTheMacsExtraData) {

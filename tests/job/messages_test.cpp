@@ -81,7 +81,8 @@ TEST(Messages, EveryOutcomeHasWordsInEveryVoiceWithEveryPlaceholderFilled) {
         JobOutcome::wrongArchiveRom, JobOutcome::damagedPatch,   JobOutcome::noRom,
         JobOutcome::severalRoms,     JobOutcome::damagedArchive, JobOutcome::unsupportedArchive,
         JobOutcome::unreadable,      JobOutcome::outOfMemory,    JobOutcome::unusableEntryName,
-        JobOutcome::nameTaken,       JobOutcome::unwritable,
+        JobOutcome::nameTaken,       JobOutcome::unwritable,     JobOutcome::encryptedArchive,
+        JobOutcome::splitArchive,
     };
     uint32_t kinds = 0;
     for (Voice voice : {Voice::window, Voice::console, Voice::page}) {

@@ -167,7 +167,7 @@ TEST(PatchJob, EveryOutcome) {
          nullptr},
         {"archive: not an archive at all", images.patch, zip, images.original, JobOutcome::damagedArchive,
          nullptr},
-        {"archive: encrypted", images.patch, zip, make_zip({encrypted}).bytes, JobOutcome::unsupportedArchive,
+        {"archive: encrypted", images.patch, zip, make_zip({encrypted}).bytes, JobOutcome::encryptedArchive,
          nullptr},
     };
     for (const Case& c : cases) {

@@ -20,6 +20,7 @@
 #include "tests/support/patch_maker.h"
 #include "tests/support/process.h"
 #include "tests/support/scratch.h"
+#include "tests/support/sevenzip_archives.h"
 #include "tests/support/tree.h"
 #include "tests/support/zip_maker.h"
 
@@ -965,3 +966,66 @@ TEST(UpsTool, AWholePatchDeclaringTheLargestImageCostsNothingForAWrongRom) {
 }
 
 #endif
+
+// apply and info take a ROM inside a .7z archive as inside a .zip one; the archives are
+// Debian's 7-Zip's, made at build time beside the files they pack.
+TEST(UpsTool, ApplyAndInfoOnARomInsideA7zArchive) {
+    const std::string romName = "ZARVONA (Japan).gba";
+    Tool tool;
+    const bytes original = sevenzip_content(romName);
+    bytes modified = original;
+    for (size_t i = 5; i < modified.size(); i += 89) modified[i] ^= 0x42;
+    modified.resize(original.size() + 500, 0x11);
+    tool.dir.write("fix.ups", make_patch(original, modified));
+    const std::string sevenzipWords =
+        "\n" +
+        std::string(
+            say("success.archive", Voice::console, {{"{kind}", ".7z"}, {"{file}", romName.c_str()}}).data());
+    auto refusal = [](const char* key) {
+        return std::string(say(key, Voice::console, {{"{kind}", ".7z"}}).data()) + "\n";
+    };
+    const struct {
+        const char* name;
+        const char* archive;  // in the archives' folder
+        std::string given;    // its name in the tool's folder
+        int exitCode;
+        std::string err;  // the refusal; empty for a success
+    } cases[] = {
+        {"solid LZMA2", "lzma2.7z", "rom.7z", 0, ""},
+        {"BCJ2 over LZMA", "bcj2.7z", "ROM.7Z", 0, ""},
+        {"encrypted data", "encrypted_data.7z", "locked.7z", 1, refusal("encryptedArchive")},
+        {"encrypted headers", "encrypted_headers.7z", "hidden.7z", 1, refusal("encryptedArchive")},
+        {"one part of several", "split.7z.001", "rom.7z.001", 1, refusal("splitArchive")},
+        {"no ROM", "none.7z", "none.7z", 1, refusal("noRom")},
+        {"3 GiB of zeros", "zeros.7z", "zeros.7z", 1,
+         refusal("wrongArchiveRom") +
+             say("wrongRom.next", Voice::console, {{"{original_size}", "293KB"}}).data() + "\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        tool.dir.write(c.given, sevenzip_archive_file(c.archive));
+        auto applied = tool.run({"apply", tool.dir.path("fix.ups"), tool.dir.path(c.given)});
+        EXPECT_EQ(applied.exit_code, c.exitCode) << applied.err;
+        EXPECT_EQ(applied.err, c.err);
+        if (c.exitCode == 0) {
+            EXPECT_EQ(applied.out,
+                      "Boing! Patching successful!" + sevenzipWords + "\n" + tool.dir.path(romName) + "\n");
+            EXPECT_EQ(tool.dir.read(romName), modified);
+        } else {
+            EXPECT_EQ(applied.out, "");
+        }
+        EXPECT_FALSE(tool.dir.exists(romName) && c.exitCode != 0);
+
+        // info tells the same entry's facts; it refuses as apply does.
+        auto told = tool.run({"info", tool.dir.path("fix.ups"), tool.dir.path(c.given)});
+        EXPECT_EQ(told.exit_code, c.exitCode);
+        EXPECT_EQ(told.err, c.err);
+        if (c.exitCode == 0) {
+            EXPECT_NE(told.out.find(tool.dir.path(c.given) + ": " + romName + " (300000 bytes"),
+                      std::string::npos)
+                << told.out;
+            EXPECT_NE(told.out.find("The ROM is the original image"), std::string::npos) << told.out;
+            std::filesystem::remove(tool.dir.native(romName));
+        }
+    }
+}

@@ -45,6 +45,10 @@ const char unsupportedArchiveMessage[] =
     "Error: this page cannot unpack the ROM from this .zip file (it may be encrypted, split into parts, or "
     "made in an unusual way).\nPlease unpack the ROM with another program and choose that file.";
 
+const char encryptedArchiveMessage[] =
+    "Error: this .zip file is protected by a password, so this page cannot unpack the ROM from it.\n"
+    "Please unpack the ROM with 7-Zip, giving it the password, and choose that file.";
+
 std::string with(const char* message, const char* placeholder, const std::string& value) {
     std::string text = message;
     size_t at = text.find(placeholder);
@@ -306,7 +310,9 @@ TEST_F(PageJobTest, RefusesArchivesItCannotTakeTheRomFrom) {
         {"cut short", cut, JobOutcome::damagedArchive, damagedArchiveMessage},
         {"data failing its CRC-32", damagedData.bytes, JobOutcome::damagedArchive, damagedArchiveMessage},
         {"not an archive at all", p.original, JobOutcome::damagedArchive, damagedArchiveMessage},
-        {"encrypted", make_zip({encrypted}).bytes, JobOutcome::unsupportedArchive, unsupportedArchiveMessage},
+        {"encrypted", make_zip({encrypted}).bytes, JobOutcome::encryptedArchive, encryptedArchiveMessage},
+        {"packed with BZip2", make_zip({zip_file("rom.gba", p.original, 12)}).bytes,
+         JobOutcome::unsupportedArchive, unsupportedArchiveMessage},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -16,6 +16,7 @@ python3-websocket, and axe-core installed by scripts/deps; runs with Debian's py
 
 import os
 import shutil
+import subprocess
 import sys
 import tempfile
 import unittest
@@ -74,6 +75,12 @@ UNSUPPORTED_ARCHIVE = ("Error: this page cannot unpack the ROM from this .zip fi
                        "into parts, or made in an unusual way).\n"
                        "Please unpack the ROM with another program and choose that file.")
 
+ENCRYPTED_ARCHIVE = ("Error: this %s file is protected by a password, so this page cannot unpack the ROM from it.\n"
+                     "Please unpack the ROM with 7-Zip, giving it the password, and choose that file.")
+SPLIT_ARCHIVE = ("Error: this .7z file is only one part of an archive that was split into several parts.\n"
+                 "Please join the parts into one .7z file (7-Zip does it with Combine Files on the first part) and "
+                 "choose that file.")
+
 
 class Pair:
     """A ROM of 1 MiB and its translation, 777 bytes longer, in a folder of their own,
@@ -100,6 +107,21 @@ class Pair:
             for entry_name, content in entries:
                 packed.writestr(entry_name, content)
         return path
+
+    def sevenzip(self, name, entries, *options):
+        """A .7z archive of the entries, made by Debian's 7-Zip (7zz) with options; the
+        path of its file (of its first part, for a split one)."""
+        files = os.path.join(self.folder, name + ".files")
+        shutil.rmtree(files, ignore_errors=True)
+        for entry_name, content in entries:
+            os.makedirs(os.path.dirname(os.path.join(files, entry_name)), exist_ok=True)
+            with open(os.path.join(files, entry_name), "wb") as out:
+                out.write(content)
+        path = os.path.join(self.folder, name)
+        subprocess.run(["7zz", "a", "-bd", "-bso0", "-bsp0", *options, path, *[e for e, _ in entries]], cwd=files,
+                       check=True)
+        shutil.rmtree(files)
+        return path + ".001" if any(o.startswith("-v") for o in options) else path
 
 
 class PageTest(unittest.TestCase):
@@ -192,7 +214,8 @@ class Loading(PageTest):
         # The ROM and every archive kind the module reads, from its one list of kinds.
         self.open()
         self.assertEqual(self.browser.script("return document.getElementById('rom').accept;"),
-                         ".gba,.zip,application/zip")
+                         ".gba,.zip,.7z,application/zip,application/x-7z-compressed")
+        self.assertEqual(self.browser.text("drop-hint"), "or drop your .gba file, or the .zip or .7z file that holds it, here")
 
     def test_names_a_rom_whose_name_holds_html(self):
         name = 'Zarvona & "Friends" <Japan> \'Rev 1\'.gba'
@@ -506,6 +529,22 @@ class Archives(PageTest):
                 self.assertSaved(name, self.pair.translated)
         self.shot("message_translated_zip")
 
+    def test_the_rom_inside_a_7z(self):
+        self.open()
+        # 7-Zip's defaults (a solid LZMA2 block), the ROM in a folder after a text; chosen.
+        chosen = self.pair.sevenzip("ZARVONA (Japan).7z", [("readme.txt", b"Have fun\n" * 100),
+                                                           ("roms/ZARVONA (Japan).gba", self.pair.original)])
+        self.browser.choose(chosen)
+        self.assertEqual(self.browser.message(), translated_message("ZARVONA (Japan).gba"))
+        self.assertSaved("ZARVONA (Japan).gba", self.pair.translated)
+        self.shot("message_translated_7z")
+        # PPMd, a Japanese name, in upper case; dropped.
+        japanese = "\u30bc\u30eb\u30dc\u30ca.gba"
+        dropped = self.pair.sevenzip("DROPPED.7Z", [(japanese, self.pair.original)], "-m0=PPMd")
+        self.browser.drop(dropped)
+        self.assertEqual(self.browser.message(), translated_message(japanese))
+        self.assertSaved(japanese, self.pair.translated)
+
     def test_a_zip_of_the_translated_rom_gives_the_original(self):
         self.open()
         self.browser.drop(self.pair.archive("patched.zip", [("translated.gba", self.pair.translated)]))
@@ -545,13 +584,32 @@ class Refusals(PageTest):
              "message_no_rom_zip"),
             ("two ROMs", self.pair.archive("two.zip", [("a.gba", self.pair.original), ("b.gba", self.pair.original)]),
              SEVERAL_ROMS, "message_several_roms_zip"),
-            ("encrypted", self.pair.write("locked.zip", bytes(encrypted)), UNSUPPORTED_ARCHIVE,
-             "message_unsupported_zip"),
+            ("encrypted", self.pair.write("locked.zip", bytes(encrypted)), ENCRYPTED_ARCHIVE % ".zip",
+             "message_encrypted_zip"),
         ]
         for case, path, message, shot in cases:
             with self.subTest(case):
                 self.browser.choose(path)
                 self.assertRefused(message, shot)
+
+    def test_7z_archives_without_a_usable_rom(self):
+        self.open()
+        rom = [("ZARVONA (Japan).gba", self.pair.original)]
+        cases = [
+            ("encrypted", self.pair.sevenzip("locked.7z", rom, "-psecret"), ENCRYPTED_ARCHIVE % ".7z",
+             "message_encrypted_7z"),
+            ("split", self.pair.sevenzip("split.7z", rom, "-m0=Copy", "-v300k"), SPLIT_ARCHIVE,
+             "message_split_7z"),
+            ("BZip2", self.pair.sevenzip("bzip2.7z", rom, "-m0=BZip2"), UNSUPPORTED_ARCHIVE.replace(".zip", ".7z"),
+             "message_unsupported_7z"),
+        ]
+        for case, path, message, shot in cases:
+            with self.subTest(case):
+                self.browser.choose(path)
+                self.assertRefused(message, shot)
+        # The same refusal when dropped.
+        self.browser.drop(cases[0][1])
+        self.assertRefused(cases[0][2], cases[0][3])
 
     def test_no_memory_for_the_file(self):
         huge = os.path.join(self.scratch, "huge.zip")

@@ -13,6 +13,7 @@
 #include "core/arguments.h"
 #include "core/file.h"
 #include "core/string.h"
+#include "job/archive_rom.h"
 #include "job/file_job.h"
 #include "job/messages.h"
 #include "job/patch_job.h"
@@ -33,8 +34,9 @@ const char usage[] =
     "      ROM.original as they were. Applied to a ROM it has already patched, a\n"
     "      patch gives back the unpatched ROM. Exits with 0 only when ROM was\n"
     "      rewritten.\n"
-    "  zarvona-ups apply PATCH ARCHIVE.zip\n"
-    "      Applies PATCH to the .gba file inside ARCHIVE.zip that PATCH was made for\n"
+    "  zarvona-ups apply PATCH ARCHIVE\n"
+    "      Given a .zip or .7z file, applies PATCH to the .gba file inside it that\n"
+    "      PATCH was made for\n"
     "      (by the size and CRC-32 the archive records) and writes the result beside\n"
     "      the archive under that file's name, never over a file that exists; the\n"
     "      archive is not changed (and --backup makes no copy). Prints the path of\n"
@@ -46,7 +48,8 @@ const char usage[] =
     "  zarvona-ups info [--json] PATCH [ROM]\n"
     "      Prints what PATCH records: the size and CRC-32 of the original and of the\n"
     "      patched image, its own CRC-32 and its number of hunks; with ROM, whether\n"
-    "      ROM is the original image, the patched image or neither, and why. Exits\n"
+    "      ROM is the original image, the patched image or neither, and why. A ROM\n"
+    "      given as a .zip or .7z file is the .gba file inside that apply takes. Exits\n"
     "      with 0 only when PATCH is whole and ROM, if given, is one of its images.\n"
     "      With --json, the same facts as one JSON object, for scripts.\n"
     "  zarvona-ups messages --json\n"
@@ -195,6 +198,49 @@ void printJsonImage(const char* name, uint32_t size, uint32_t crc) {
         name, size, groupedNumber(size).data(), romSizeText(size).data(), crc);
 }
 
+// The ROM entry of the archive at path that the job chooses by what the patch records,
+// its bytes as the archive holds them, in a block from new[] of *length bytes, which the
+// caller owns; *entry receives its name. Null when the job takes none: the refusal is
+// then said on standard error.
+uint8_t* readArchiveRom(const uint8_t* patch, uint32_t patchLength, const char* path, uint32_t* length,
+                        core::string* entry) {
+    PatchJob job;
+    uint8_t* patchCopy = new uint8_t[patchLength ? patchLength : 1];
+    memcpy(patchCopy, patch, patchLength);
+    JobReport report;
+    report.archive = core::archive_kind_named(path);
+    bool taken = false;
+    core::file_reader file;
+    if (!job.takePatch(patchCopy, patchLength)) {
+        report.failedStep = JobStep::readPatch;
+    } else if (!file.open(path)) {
+        job.refuse(JobOutcome::unreadable);
+        report.failedStep = JobStep::readRom;
+    } else {
+        core::archive_file source(file);
+        std::unique_ptr<core::archive> archive(report.archive->make());
+        core::archive_result opened = archive ? core::open_archive(*archive, source, *report.archive, path)
+                                              : core::archive_result::out_of_memory;
+        uint32_t index = 0;
+        report.failedStep = JobStep::chooseRom;
+        if (opened != core::archive_result::ok) {
+            job.refuse(archiveOutcome(opened));
+        } else if (job.chooseArchiveRom(*archive, &index) && job.takeArchiveRom(*archive, index)) {
+            entry->assign(archive->entry(index).name);
+            taken = true;
+        }
+    }
+    if (!taken) {
+        reportJob(job, report);
+        fprintf(stderr, "%s\n", wordReport(report, Voice::console).data());
+        return nullptr;
+    }
+    *length = job.romBytesLength();
+    uint8_t* block = new uint8_t[*length ? *length : 1];
+    memcpy(block, job.romBytes(), *length);
+    return block;
+}
+
 int info(int argc, const char* const* argv) {
     const char* const wrongCount = "info takes a patch and maybe a ROM";
     CommandArguments arguments = readArguments(argc, argv, "--json", "unknown option for info", wrongCount);
@@ -230,8 +276,15 @@ int info(int argc, const char* const* argv) {
     uint32_t romLength = 0, romChecksum = 0;
     Image image = Image::neither;
     bool makesOther = false;
+    core::string romLabel(count == 2 ? paths[1] : "");
+    if (count == 2 && isArchiveName(paths[1])) {
+        core::string entry;
+        rom.reset(readArchiveRom(patch.get(), patchLength, paths[1], &romLength, &entry));
+        if (!rom) return 1;
+        romLabel.append(": ").append(entry);
+    }
     if (count == 2) {
-        rom.reset(core::read_whole_file(paths[1], &romLength));
+        if (!rom) rom.reset(core::read_whole_file(paths[1], &romLength));
         if (!rom) return failure("console.unreadable", paths[1]);
         romChecksum = patch::crc32(rom.get(), romLength);
         image = judgeRom(recorded, romLength, romChecksum);
@@ -284,7 +337,7 @@ int info(int argc, const char* const* argv) {
     }
     if (count < 2) return status;
     Number romBytes(romLength), romCrc(romChecksum, true);
-    line("console.info.rom", {{"{file}", paths[1]}, {"{bytes}", *romBytes}, {"{crc}", *romCrc}});
+    line("console.info.rom", {{"{file}", romLabel.data()}, {"{bytes}", *romBytes}, {"{crc}", *romCrc}});
     if (fit == RomFit::exact) {
         describeRom(recorded, romLength, romChecksum, image);
     } else {

@@ -1,0 +1,295 @@
+// The patch job on files, as the program and zarvona-ups run it, with the ROM in a .7z
+// archive made by Debian's 7-Zip at build time (tests/core/sevenzip_archive/make_archives,
+// into ZARVONA_SEVENZIP_ARCHIVES, beside the files they pack), damaged byte by byte here.
+
+#include "job/file_job.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/sevenzip_archive.h"
+#include "job/messages.h"
+#include "job/patch_job.h"
+#include "tests/support/patch_maker.h"
+#include "tests/support/scratch.h"
+#include "tests/support/sevenzip_archives.h"
+
+using bytes = std::vector<uint8_t>;
+
+namespace {
+
+const std::string romName = "ZARVONA (Japan).gba";
+const std::string japanese = "\u30bc\u30eb\u30dc\u30ca (Japan).gba";
+
+// The translation of an image: longer, with bytes changed all through it.
+bytes translationOf(const bytes& image) {
+    bytes translated = image;
+    translated.resize(image.size() + 777, 0x5A);
+    for (size_t at = 0x40; at < translated.size(); at += 1021) translated[at] ^= 0x3C;
+    return translated;
+}
+
+// What the window says for a report of this outcome, as the catalogue has its words.
+std::string windowWords(const char* key) {
+    return say(key, Voice::window, {{"{kind}", ".7z"}}).data();
+}
+
+struct JobRun {
+    bool succeeded;
+    JobReport report;
+    std::vector<std::string> namesAfter;  // the folder's files once the job has run
+};
+
+// Writes the patch and the archive into a folder of their own, runs the job on them and
+// lists what the folder holds then.
+JobRun patchIn(const scratch_directory& dir, const bytes& patch, const std::string& archiveName,
+               const bytes& archive) {
+    dir.write("zarvona.ups", patch);
+    dir.write(archiveName, archive);
+    JobRun run;
+    run.succeeded =
+        patchFiles(dir.path("zarvona.ups").c_str(), dir.path(archiveName).c_str(), "", run.report);
+    run.namesAfter = dir.names();
+    std::sort(run.namesAfter.begin(), run.namesAfter.end());
+    return run;
+}
+
+uint8_t* copiedBlock(const bytes& content) {
+    uint8_t* block = new uint8_t[content.size()];
+    memcpy(block, content.data(), content.size());
+    return block;
+}
+
+bytes flipped(bytes data, size_t at) {
+    data.at(at) ^= 0x01;
+    return data;
+}
+
+}  // namespace
+
+// Every method and filter and every shape the reader takes, and every archive it cannot
+// take the ROM from: each patched exactly beside the archive, or refused with its message
+// and nothing written.
+TEST(FileJob, ARomInsideA7zArchive) {
+    const bytes rom = sevenzip_content(romName), translated = translationOf(rom),
+                patch = make_patch(rom, translated);
+    const bytes middle = sevenzip_content("many/20 " + romName);
+    const bytes unicode = sevenzip_content(japanese);
+    // A copy cut of the padding at its end: the patch is for the image with it.
+    bytes padded = rom;
+    padded.resize(rom.size() + 12345, 0xFF);
+    const bytes paddedTranslation = translationOf(padded);
+    const bytes lzma2 = sevenzip_archive_file("lzma2.7z");
+
+    struct Case {
+        const char* name;
+        std::string archiveName;
+        bytes archive;
+        bytes patch;
+        JobOutcome outcome;
+        const char* key;      // the refusal's message; null for a success
+        std::string written;  // the file written beside the archive
+        bytes output;         // and what it holds
+    };
+    std::vector<Case> cases;
+    for (const char* method : {"copy", "lzma", "lzma2", "ppmd", "deflate", "bcj", "bcj2", "arm", "armt",
+                               "arm64", "delta", "plain_headers", "not_solid"}) {
+        cases.push_back({method, std::string("rom ") + method + ".7z",
+                         sevenzip_archive_file(std::string(method) + ".7z"), patch, JobOutcome::translated,
+                         nullptr, romName, translated});
+    }
+    cases.push_back({"solid, the ROM among 40 entries", "many.7z", sevenzip_archive_file("many.7z"),
+                     make_patch(middle, translationOf(middle)), JobOutcome::translated, nullptr,
+                     "20 " + romName, translationOf(middle)});
+    cases.push_back({"a Japanese name", "unicode.7z", sevenzip_archive_file("unicode.7z"),
+                     make_patch(unicode, translationOf(unicode)), JobOutcome::translated, nullptr, japanese,
+                     translationOf(unicode)});
+    cases.push_back({"the translation turned back", "lzma2.7z", lzma2, make_patch(translated, rom),
+                     JobOutcome::original, nullptr, romName, translated});
+    cases.push_back({"a trimmed copy", "trimmed.7z", lzma2, make_patch(padded, paddedTranslation),
+                     JobOutcome::translated, nullptr, romName, paddedTranslation});
+    cases.push_back({"two ROMs that are the image",
+                     "two.7z",
+                     sevenzip_archive_file("two.7z"),
+                     patch,
+                     JobOutcome::severalRoms,
+                     "severalRoms",
+                     "",
+                     {}});
+    cases.push_back(
+        {"no ROM", "none.7z", sevenzip_archive_file("none.7z"), patch, JobOutcome::noRom, "noRom", "", {}});
+    cases.push_back({"a wrong ROM",
+                     "wrong.7z",
+                     lzma2,
+                     make_patch(unicode, translationOf(unicode)),
+                     JobOutcome::wrongArchiveRom,
+                     "wrongArchiveRom",
+                     "",
+                     {}});
+    cases.push_back({"bzip2",
+                     "bzip2.7z",
+                     sevenzip_archive_file("bzip2.7z"),
+                     patch,
+                     JobOutcome::unsupportedArchive,
+                     "unsupportedArchive",
+                     "",
+                     {}});
+    cases.push_back({"deflate64",
+                     "deflate64.7z",
+                     sevenzip_archive_file("deflate64.7z"),
+                     patch,
+                     JobOutcome::unsupportedArchive,
+                     "unsupportedArchive",
+                     "",
+                     {}});
+    cases.push_back({"encrypted data",
+                     "locked.7z",
+                     sevenzip_archive_file("encrypted_data.7z"),
+                     patch,
+                     JobOutcome::encryptedArchive,
+                     "encryptedArchive",
+                     "",
+                     {}});
+    cases.push_back({"encrypted headers",
+                     "hidden.7z",
+                     sevenzip_archive_file("encrypted_headers.7z"),
+                     patch,
+                     JobOutcome::encryptedArchive,
+                     "encryptedArchive",
+                     "",
+                     {}});
+    cases.push_back({"the first part of a split one",
+                     "rom.7z.001",
+                     sevenzip_archive_file("split.7z.001"),
+                     patch,
+                     JobOutcome::splitArchive,
+                     "splitArchive",
+                     "",
+                     {}});
+    cases.push_back({"a later part of a split one",
+                     "rom.7z.002",
+                     sevenzip_archive_file("split.7z.002"),
+                     patch,
+                     JobOutcome::splitArchive,
+                     "splitArchive",
+                     "",
+                     {}});
+    cases.push_back({"truncated",
+                     "cut.7z",
+                     bytes(lzma2.begin(), lzma2.begin() + lzma2.size() / 2),
+                     patch,
+                     JobOutcome::damagedArchive,
+                     "damagedArchive",
+                     "",
+                     {}});
+    cases.push_back({"a flipped byte in the packed data",
+                     "flipped.7z",
+                     flipped(lzma2, 32 + 5000),
+                     patch,
+                     JobOutcome::damagedArchive,
+                     "damagedArchive",
+                     "",
+                     {}});
+    cases.push_back({"a damaged start header",
+                     "start.7z",
+                     flipped(lzma2, 20),
+                     patch,
+                     JobOutcome::damagedArchive,
+                     "damagedArchive",
+                     "",
+                     {}});
+    cases.push_back({"3 GiB of zeros named as a ROM",
+                     "zeros.7z",
+                     sevenzip_archive_file("zeros.7z"),
+                     patch,
+                     JobOutcome::wrongArchiveRom,
+                     "wrongArchiveRom",
+                     "",
+                     {}});
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scratch_directory dir;
+        JobRun run = patchIn(dir, c.patch, c.archiveName, c.archive);
+        EXPECT_EQ(run.report.outcome, c.outcome);
+        ASSERT_NE(run.report.archive, nullptr);
+        EXPECT_STREQ(run.report.archive->ending, ".7z");
+        std::vector<std::string> expected = {c.archiveName, "zarvona.ups"};
+        if (!c.key) {
+            EXPECT_TRUE(run.succeeded);
+            EXPECT_EQ(run.report.entryFileName.data(), c.written);
+            EXPECT_EQ(run.report.written.data(), dir.path(c.written));
+            EXPECT_TRUE(dir.read(c.written) == c.output);
+            expected.push_back(c.written);
+        } else {
+            EXPECT_FALSE(run.succeeded);
+            std::string message = wordReport(run.report, Voice::window).data();
+            EXPECT_EQ(message.substr(0, windowWords(c.key).size()), windowWords(c.key)) << message;
+        }
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(run.namesAfter, expected);
+        // The archive itself is never changed.
+        EXPECT_TRUE(dir.read(c.archiveName) == c.archive);
+    }
+}
+
+TEST(FileJob, TheRomFromA7zArchiveIsWrittenOnlyUnderANameNothingHas) {
+    const bytes rom = sevenzip_content(romName), patch = make_patch(rom, translationOf(rom));
+    scratch_directory dir;
+    const bytes mine = {'m', 'i', 'n', 'e'};
+    dir.write(romName, mine);
+    JobRun run = patchIn(dir, patch, "rom.7z", sevenzip_archive_file("lzma2.7z"));
+    EXPECT_FALSE(run.succeeded);
+    EXPECT_EQ(run.report.outcome, JobOutcome::nameTaken);
+    EXPECT_TRUE(dir.read(romName) == mine);
+    EXPECT_EQ(run.namesAfter.size(), 3u);
+}
+
+// The job's choice is made from the sizes and CRC-32s the headers record: an entry that
+// claims 3 GiB is no copy of the image, and not a byte of it is decoded.
+TEST(FileJob, A7zBombIsAnsweredFromItsRecordedSizes) {
+    const bytes rom = sevenzip_content(romName), patch = make_patch(rom, translationOf(rom));
+    const bytes zeros = sevenzip_archive_file("zeros.7z");
+    PatchJob job;
+    ASSERT_TRUE(job.takePatch(copiedBlock(patch), static_cast<uint32_t>(patch.size())));
+    core::archive_memory source(zeros.data(), zeros.size());
+    core::sevenzip_reader archive;
+    ASSERT_EQ(archive.open(source), core::archive_result::ok);
+    uint32_t index = 0;
+    EXPECT_FALSE(job.chooseArchiveRom(archive, &index));
+    EXPECT_EQ(job.outcome(), JobOutcome::wrongArchiveRom);
+    EXPECT_EQ(archive.bytes_decoded(), 0u);
+    EXPECT_EQ(job.romBytes(), nullptr);
+}
+
+// A solid block of 200 MiB with the ROM last is decoded as a stream into the ROM's own
+// block: beyond the job's images (the ROM, the output, the patch) it takes the decoder's
+// dictionary of 64 MiB and a few buffers.
+TEST(FileJob, ARomAtTheEndOfALargeSolidBlockTakesTheDictionaryAndNoMore) {
+    const std::string name = "big " + romName;
+    const bytes rom = sevenzip_content(name), translated = translationOf(rom),
+                patch = make_patch(rom, translated);
+    scratch_directory dir;
+    dir.write("zarvona.ups", patch);
+    dir.write("big.7z", sevenzip_archive_file("big.7z"));
+    JobReport report;
+#if ZARVONA_MEASURES_MEMORY
+    memory_peak peak;
+    peak.start();
+#endif
+    bool succeeded = patchFiles(dir.path("zarvona.ups").c_str(), dir.path("big.7z").c_str(), "", report);
+#if ZARVONA_MEASURES_MEMORY
+    const size_t highest = peak.stop();
+    const size_t images = rom.size() + translated.size() + patch.size();
+    printf("peak memory of the job: %zu bytes, %zu beyond its images\n", highest, highest - images);
+    EXPECT_GE(highest, core::largest_sevenzip_memory);
+    EXPECT_LE(highest, images + core::largest_sevenzip_memory);
+#endif
+    ASSERT_TRUE(succeeded);
+    EXPECT_EQ(report.entryFileName.data(), std::string("zz ") + romName);
+    EXPECT_TRUE(dir.read("zz " + romName) == translated);
+}
