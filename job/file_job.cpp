@@ -109,7 +109,10 @@ bool patchArchive(PatchJob& job, const char* archivePath, JobReport& report) {
         if (core::path_taken(target.data())) {
             return refused(job, JobOutcome::nameTaken, JobStep::writeOutput, report);
         }
-        if (!job.takeArchiveRom(*archive, index)) return stopped(job, JobStep::chooseRom, report);
+        if (!job.takeArchiveRom(*archive, index)) {
+            if (!job.refusedFile()) recogniseUnread(job, file);
+            return stopped(job, JobStep::chooseRom, report);
+        }
     }
     if (!job.apply()) return stopped(job, JobStep::patch, report);
     job.releaseRom();

@@ -150,7 +150,8 @@ JobOutcome PageJob::runArchive() {
             // The browser saves the download in its own folder, under a name it makes safe.
             entryName = contents->entry(index).name;
             name = core::file_name_part(entryName.data());
-            job.takeArchiveRom(*contents, index);
+            // An entry it could not take out: the archive's own facts.
+            if (!job.takeArchiveRom(*contents, index) && !job.refusedFile()) recogniseArchive();
         }
     }
     bool taken = job.romBytes() != nullptr;

@@ -10,6 +10,7 @@
   const drop = element("drop");
   const message = element("message");
   const save = element("save");
+  const chosen = element("chosen");
   const icons = { success: element("icon-translated"), failure: element("icon-failure") };
   // JobOutcome's values with an output to download.
   const withOutput = new Set([0, 1]);
@@ -113,6 +114,13 @@
     link.remove();
   });
 
+  // The file of the last job stays named beside the chooser: the chooser itself is
+  // emptied for the next file (the same one again too), and would say none is chosen.
+  function showChosen(name) {
+    element("chosen-name").textContent = name;
+    chosen.hidden = false;
+  }
+
   // The end of every job, whatever happened in it: the page takes the next file.
   function ready(focus) {
     chooser.value = "";
@@ -132,6 +140,7 @@
     chooser.disabled = true;
     drop.setAttribute("aria-busy", "true");
     show(null, `Patching ${file.name}\u2026`);
+    showChosen(file.name);
 
     let success = false;
     try {
@@ -170,6 +179,9 @@
     const name = document.createElement("strong");
     name.textContent = romName;
     line.append(name, `, ${size} bytes, CRC-32 ${crc}. Yours may be named differently.`);
+    // Its header's title, game code, region and revision, where the release put them in.
+    const header = text(engine._page_expected_words());
+    if (header) line.append(` ${header}`);
   }
 
   chooser.addEventListener("change", () => {
@@ -222,6 +234,7 @@
 
     // The patch goes straight into the module's memory; its text leaves the page.
     const romName = patchText.carrier.dataset.romName;
+    const expectedRom = patchText.carrier.dataset.expectedRom || "";
     patchText.carrier.remove();
     const block = engine._page_patch_block(patchText.length);
     if (!block) return unable(text(engine._page_message()));
@@ -230,6 +243,7 @@
     }
     // A damaged patch: the module has said so, and refuses every file from here on.
     if (!engine._page_describe_patch()) return unable(text(engine._page_message()));
+    if (expectedRom) engine.ccall("page_expect_rom", "number", ["string"], [expectedRom]);
     describeExpected(romName);
     // The kinds of file the job takes, from its one list of archive kinds.
     chooser.accept = text(engine._page_accept());
