@@ -89,6 +89,14 @@ struct Tool {
         result.err = lines(result.err);
         return result;
     }
+
+    // Writes original.gba and modified.gba and makes fix.ups between them: create's exit code.
+    int makePatch(const bytes& original, const bytes& modified) {
+        dir.write("original.gba", original);
+        dir.write("modified.gba", modified);
+        return run({"create", dir.path("original.gba"), dir.path("modified.gba"), dir.path("fix.ups")})
+            .exit_code;
+    }
 };
 
 }  // namespace
@@ -248,12 +256,7 @@ TEST(UpsTool, CreateThenApplyBothWays) {
 TEST(UpsTool, ApplyWithBackupAndFailures) {
     Tool tool;
     bytes original = pattern_bytes(20000, 2), modified = pattern_bytes(21000, 3);
-    tool.dir.write("original.gba", original);
-    tool.dir.write("modified.gba", modified);
-    ASSERT_EQ(tool.run({"create", tool.dir.path("original.gba"), tool.dir.path("modified.gba"),
-                        tool.dir.path("fix.ups")})
-                  .exit_code,
-              0);
+    ASSERT_EQ(tool.makePatch(original, modified), 0);
 
     // Options may come anywhere after the command.
     tool.dir.write("rom.gba", original);
@@ -1030,12 +1033,7 @@ TEST(UpsTool, ApplyAndInfoSayWhatARefusedFileIs) {
     const bytes original = gba_rom(20000, "AZVJ");
     bytes modified = original;
     modified[5000] ^= 0x21;
-    tool.dir.write("original.gba", original);
-    tool.dir.write("modified.gba", modified);
-    ASSERT_EQ(tool.run({"create", tool.dir.path("original.gba"), tool.dir.path("modified.gba"),
-                        tool.dir.path("fix.ups")})
-                  .exit_code,
-              0);
+    ASSERT_EQ(tool.makePatch(original, modified), 0);
     bytes noise = pattern_bytes(8192, 5);
     for (size_t i = 0; i < noise.size(); i += 7) noise[i] |= 0x80;
     struct Case {

@@ -341,10 +341,16 @@ class Loading(PageTest):
 class Patching(PageTest):
     def test_a_rom_chosen_through_the_file_input(self):
         self.open()
+        self.assertFalse(self.browser.shown("chosen"))
         self.browser.choose(self.pair.rom)
         self.assertEqual(self.browser.message(), translated_message("ZARVONA (Japan).gba"))
         self.assertEqual(self.browser.icon(), "success")
         self.assertEqual(self.browser.focused(), "save")
+        # The chosen file stays named, for the eye and with the chooser for a screen reader.
+        self.assertTrue(self.browser.shown("chosen"))
+        self.assertEqual(self.browser.text("chosen"), "Your file: ZARVONA (Japan).gba")
+        self.assertIn("chosen", self.browser.script("return document.getElementById('rom').getAttribute("
+                                                    "'aria-describedby')").split())
         self.assertAccessible()
         self.shot("message_translated")
         self.assertSaved("ZARVONA (Japan).gba", self.pair.translated)
