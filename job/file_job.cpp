@@ -31,6 +31,11 @@ uint32_t folderLength(const char* path) {
     return static_cast<uint32_t>(core::file_name_part(path) - path);
 }
 
+// How much of a file the job did not read is read to tell what it is: every kind but a
+// Super Nintendo ROM is told by its first 512 bytes, and no such ROM is refused unread
+// (none is near 2 GiB) or is an archive the job could not open. On the stack: no block.
+constexpr uint32_t unreadStart = 512;
+
 // Reads the ROM file into the job, as far as the job wants it. False with the job's
 // refusal.
 bool readRom(PatchJob& job, const char* romPath, JobReport& report) {
@@ -38,7 +43,14 @@ bool readRom(PatchJob& job, const char* romPath, JobReport& report) {
     if (!file.open(romPath)) return job.refuse(JobOutcome::unreadable);
     report.givenSize = file.size();
     core::archive_file source(file);
-    return takeRom(job, source);
+    if (takeRom(job, source)) return true;
+    // A file refused before a byte was read, or one that could not be read whole.
+    const FileFacts* facts = job.refusedFile();
+    if (job.outcome() == JobOutcome::unreadable) job.recogniseStart(nullptr, 0, file.size());
+    if (job.outcome() == JobOutcome::wrongRom && facts && facts->looked == 0 && file.size() > 0) {
+        recogniseUnread(job, file);
+    }
+    return false;
 }
 
 // Whether the ROM file may be changed, asked without changing it: a ROM that does not
@@ -64,10 +76,16 @@ bool patchArchive(PatchJob& job, const char* archivePath, JobReport& report) {
         if (!archive) return refused(job, JobOutcome::outOfMemory, JobStep::readRom, report);
         core::archive_result opened = core::open_archive(*archive, source, *report.archive, archivePath);
         if (opened != core::archive_result::ok) {
-            return refused(job, archiveOutcome(opened), JobStep::readRom, report);
+            job.refuse(archiveOutcome(opened));
+            recogniseUnread(job, file);
+            return stopped(job, JobStep::readRom, report);
         }
         uint32_t index = 0;
-        if (!job.chooseArchiveRom(*archive, &index)) return stopped(job, JobStep::chooseRom, report);
+        if (!job.chooseArchiveRom(*archive, &index)) {
+            // Without a ROM entry's facts, the archive's own.
+            if (!job.refusedFile()) recogniseUnread(job, file);
+            return stopped(job, JobStep::chooseRom, report);
+        }
         report.entryName = archive->entry(index).name;
         // A name that would lead out of the archive's folder, or that Windows reads as
         // something else, is never written.
@@ -82,7 +100,10 @@ bool patchArchive(PatchJob& job, const char* archivePath, JobReport& report) {
         if (core::path_taken(target.data())) {
             return refused(job, JobOutcome::nameTaken, JobStep::writeOutput, report);
         }
-        if (!job.takeArchiveRom(*archive, index)) return stopped(job, JobStep::chooseRom, report);
+        if (!job.takeArchiveRom(*archive, index)) {
+            if (!job.refusedFile()) recogniseUnread(job, file);
+            return stopped(job, JobStep::chooseRom, report);
+        }
     }
     if (!job.apply()) return stopped(job, JobStep::patch, report);
     job.releaseRom();
@@ -99,6 +120,13 @@ bool patchArchive(PatchJob& job, const char* archivePath, JobReport& report) {
 }
 
 }  // namespace
+
+void recogniseUnread(PatchJob& job, core::file_reader& file) {
+    uint8_t start[unreadStart];
+    uint32_t length = file.size() < unreadStart ? static_cast<uint32_t>(file.size()) : unreadStart;
+    if (!file.read(0, start, length)) length = 0;
+    job.recogniseStart(start, length, file.size());
+}
 
 bool patchFiles(const char* patchPath, const char* romPath, const char* backupPath, JobReport& report) {
     report = JobReport();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/file.h"
 #include "job/job_report.h"
 
 // The patch job on files on a disk, as the patcher program and zarvona-ups run it: the
@@ -25,6 +26,11 @@
 // entry's own file name. Nothing of that name is ever replaced, and on false nothing is
 // left of the job. backupPath is not used.
 bool patchFiles(const char* patchPath, const char* romPath, const char* backupPath, JobReport& report);
+
+// Tells job what the open file is that it refused without reading it (job/file_facts.h),
+// from its first 512 bytes, read here on the stack; by its size alone when they cannot
+// be read.
+void recogniseUnread(PatchJob& job, core::file_reader& file);
 
 // The path of the backup of the ROM at romPath (UTF-8): romPath followed by ".original";
 // empty for an archive, which is the backup itself.

@@ -4,6 +4,19 @@ bool reportSucceeded(const JobReport& report) {
     return jobHasOutput(report.outcome) && report.failedStep == JobStep::none;
 }
 
+bool reportNamesFile(JobOutcome outcome) {
+    switch (outcome) {
+    case JobOutcome::wrongRom:
+    case JobOutcome::wrongArchiveRom:
+    case JobOutcome::noRom:
+    case JobOutcome::severalRoms:
+    case JobOutcome::damagedArchive:
+    case JobOutcome::unsupportedArchive:
+    case JobOutcome::unreadable: return true;
+    default: return false;
+    }
+}
+
 void reportJob(const PatchJob& job, JobReport& report) {
     report.outcome = job.outcome();
     report.fit = job.fit();
@@ -12,4 +25,7 @@ void reportJob(const PatchJob& job, JobReport& report) {
         report.patched = {job.recorded().size_b, job.recorded().checksum_b};
     }
     report.outputSize = jobHasOutput(job.outcome()) ? job.outputLength() : 0;
+    const FileFacts* refused = job.refusedFile();
+    report.fileKnown = refused && reportNamesFile(job.outcome());
+    if (report.fileKnown) report.file = *refused;
 }

@@ -4,6 +4,7 @@
 
 #include "core/archive.h"
 #include "core/string.h"
+#include "job/file_facts.h"
 #include "job/patch_job.h"
 
 // Where a job stopped, when it did not succeed.
@@ -47,10 +48,22 @@ struct JobReport {
     core::string written;
     // The output's size in bytes, when there is one.
     uint32_t outputSize = 0;
+    // What the refused file is (job/file_facts.h), where a different file could mend the
+    // refusal: the ROM file for a wrong ROM, the archive's ROM entry for a wrong ROM in an
+    // archive (its recorded size and CRC-32 alone when it was not unpacked), the archive
+    // itself when no ROM could be taken from it, the file that could not be read.
+    // file.crcKnown says whether file.crc is the CRC-32 of the whole file.
+    bool fileKnown = false;
+    FileFacts file;
 };
 
 // True when the job made its output (and, on files, wrote it).
 bool reportSucceeded(const JobReport& report);
+
+// True for the refusals that another file could mend, whose report tells what the file
+// given is: a wrong ROM (also in an archive), an archive without a ROM, with several, or
+// that could not be opened, a file that could not be read.
+bool reportNamesFile(JobOutcome outcome);
 
 // Fills the facts the job holds: its outcome, the fit, the images the patch records and
 // the output's size. The front end adds what only it knows (the files, the archive).

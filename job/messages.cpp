@@ -1,5 +1,6 @@
 #include "job/messages.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "job/rom_size.h"
@@ -130,6 +131,62 @@ const CatalogueText texts[] = {
      "Error: this {kind} file is damaged.\n"
      "Please download it again, or unpack the ROM with another program and choose that file."},
 
+    // What the refused file is, after a refusal that another file could mend; {it} is
+    // "Your file" or, for a wrong ROM in an archive, the ROM file in it. The window's lines
+    // come after its message, short enough for its text field.
+    {"file.it", Voice::window, "Your file"},
+    {"file.itEntry", Voice::window, "The ROM in it"},
+    {"file.gba", Voice::window,
+     "{it} is the GBA game {title} ({game_code}),\n"
+     "for {region}, revision {revision}."},
+    {"file.gba.checkFails", Voice::window, "Its header's checksum is wrong: a damaged copy."},
+    {"file.rom", Voice::window, "{it} is a ROM for the {system},\nnot a Game Boy Advance ROM."},
+    {"file.romTitled", Voice::window, "{it} is the {system} game\n{title}, not a Game Boy Advance ROM."},
+    {"file.patch", Voice::window, "{it} is a patch ({format}), not a ROM."},
+    {"file.archive", Voice::window, "{it} is a {format} archive: the ROM must\nbe unpacked from it first."},
+    {"file.archiveNamed", Voice::window,
+     "{it} is a {format} archive with a ROM's name:\n"
+     "rename it to end in {format} and choose it again."},
+    {"file.webPage", Voice::window, "{it} is a web page, not a ROM: the\ndownload went wrong."},
+    {"file.text", Voice::window, "{it} is text, not a ROM."},
+    {"file.save", Voice::window,
+     "{it} has a save file's size and no ROM\nheader: it may be a save, not the ROM."},
+    {"file.blank", Voice::window, "{it} holds nothing but {fill} bytes:\na blank or failed dump."},
+    {"file.blankStart", Voice::window, "{it} begins with nothing but {fill} bytes."},
+    {"file.empty", Voice::window, "{it} is empty."},
+    {"file.yours", Voice::window, "{it}: {bytes} bytes, CRC-32 {crc}."},
+    {"file.yoursUnread", Voice::window, "{it}: {bytes} bytes (CRC-32 not computed)."},
+    {"file.needed", Voice::window, "Needed: {bytes} bytes, CRC-32 {crc}."},
+    // The page knows the expected ROM's header, which the release read from the original.
+    {"file.gba", Voice::page,
+     "{it} is the Game Boy Advance game {title} ({game_code}), for {region}, revision {revision}."},
+    {"file.gba.otherGame", Voice::page,
+     "That is another game: this patch needs {expected_title} ({expected_game_code})."},
+    {"file.gba.otherRegion", Voice::page,
+     "That is this game for another region: this patch needs the one for {expected_region} "
+     "({expected_game_code})."},
+    {"file.gba.otherRevision", Voice::page,
+     "That is this game in another revision: this patch needs revision {expected_revision}."},
+    {"file.gba.otherSize", Voice::page,
+     "That is this game, but not of the original's size: a copy cut or padded by a tool."},
+    {"file.gba.otherBytes", Voice::page,
+     "That is this game with the right header and size, but other bytes: a modified copy (an intro added, "
+     "a tool's changes) or a bad dump."},
+    {"file.rom", Voice::page, "{it} is a ROM for the {system}, not a Game Boy Advance ROM."},
+    {"file.romTitled", Voice::page, "{it} is the {system} game {title}, not a Game Boy Advance ROM."},
+    {"file.archive", Voice::page, "{it} is a {format} archive: the ROM must be unpacked from it first."},
+    {"file.archiveNamed", Voice::page,
+     "{it} is a {format} archive with a ROM's name: rename it to end in {format} and choose it again."},
+    {"file.webPage", Voice::page,
+     "{it} is a web page, not a ROM: the download went wrong (a phone or a site saved a page in its place)."},
+    {"file.save", Voice::page,
+     "{it} has a save file's size and no ROM header: it may be a save, not the ROM."},
+    {"file.blank", Voice::page, "{it} holds nothing but {fill} bytes: a blank or failed dump."},
+    {"file.yours", Voice::page, "{it}: {bytes} bytes, CRC-32 {crc}."},
+    {"file.yoursUnread", Voice::page, "{it}: {bytes} bytes (its CRC-32 was not computed)."},
+    {"file.needed", Voice::page, "The ROM this patch needs: {bytes} bytes, CRC-32 {crc}."},
+    {"expected", Voice::page, "Its header names {title} ({game_code}), for {region}, revision {revision}."},
+
     // Files that could not be read or written.
     {"unwritableBackup", Voice::window, "Unable to write backup file.\nPatching aborted."},
     {"unwritableRom", Voice::window, "Unable to write to ROM file."},
@@ -246,7 +303,166 @@ const char* refusalKey(const JobReport& report, Voice voice) {
     return "success";
 }
 
+// The names that a file's facts are said with: consoles, formats and markets, as their
+// makers and players write them in any language.
+const char* systemName(const FileFacts& facts) {
+    switch (facts.kind) {
+    case FileKind::dsRom: return facts.rom.dsUnit == DsUnit::ds ? "Nintendo DS" : "Nintendo DSi";
+    case FileKind::gbRom: return facts.rom.gbColour == GbColour::none ? "Game Boy" : "Game Boy Color";
+    case FileKind::nesRom: return "NES";
+    case FileKind::snesRom: return "Super Nintendo";
+    case FileKind::n64Rom: return "Nintendo 64";
+    default: return "";
+    }
+}
+
+const char* patchFormatName(PatchFormat format) {
+    static const char* const names[] = {"UPS", "IPS", "BPS", "xdelta"};
+    uint32_t at = static_cast<uint32_t>(format);
+    return at < sizeof names / sizeof names[0] ? names[at] : "";
+}
+
+const char* archiveFormatName(ArchiveFormat format) {
+    static const char* const names[] = {".zip", ".7z", ".rar", ".rar", ".gz", ".tar", ".bz2", ".xz", ".zst"};
+    uint32_t at = static_cast<uint32_t>(format);
+    return at < sizeof names / sizeof names[0] ? names[at] : "";
+}
+
+// The key of the line that says what kind of file it is; null when there is nothing to
+// say beyond its size (an unknown kind, or the very archive the player named).
+const char* kindKey(const JobReport& report) {
+    const FileFacts& facts = report.file;
+    switch (facts.kind) {
+    case FileKind::unknown: return nullptr;
+    case FileKind::empty: return "file.empty";
+    case FileKind::gbaRom: return "file.gba";
+    case FileKind::dsRom:
+    case FileKind::gbRom:
+    case FileKind::nesRom:
+    case FileKind::snesRom:
+    case FileKind::n64Rom: return facts.rom.title[0] ? "file.romTitled" : "file.rom";
+    case FileKind::patch: return "file.patch";
+    case FileKind::archive: {
+        const char* format = archiveFormatName(facts.archive);
+        if (report.archive && strcmp(report.archive->ending, format) == 0) return nullptr;
+        // A kind the job reads, given under another name: only its name is wrong.
+        if (core::archive_kind_named(format)) return "file.archiveNamed";
+        return "file.archive";
+    }
+    case FileKind::webPage: return "file.webPage";
+    case FileKind::text: return "file.text";
+    case FileKind::save: return "file.save";
+    case FileKind::blank: return facts.fillWhole ? "file.blank" : "file.blankStart";
+    }
+    return nullptr;
+}
+
+// How a GBA ROM stands to the expected one, where it was compared.
+const char* comparisonKey(RomComparison comparison) {
+    switch (comparison) {
+    case RomComparison::none: return nullptr;
+    case RomComparison::otherGame: return "file.gba.otherGame";
+    case RomComparison::otherRegion: return "file.gba.otherRegion";
+    case RomComparison::otherRevision: return "file.gba.otherRevision";
+    case RomComparison::otherSize: return "file.gba.otherSize";
+    case RomComparison::otherBytes: return "file.gba.otherBytes";
+    }
+    return nullptr;
+}
+
+// The CRC-32 as players compare it: eight upper-case hexadecimal digits.
+core::string crcText(uint32_t crc) {
+    char text[9];
+    snprintf(text, sizeof text, "%08X", static_cast<unsigned>(crc));
+    return core::string(text);
+}
+
 }  // namespace
+
+core::string wordFileFacts(const JobReport& report, Voice voice, const ExpectedRom* expected) {
+    core::string message;
+    if (!report.fileKnown) return message;
+    const FileFacts& facts = report.file;
+    const RomFacts& rom = facts.rom;
+    const bool entry = report.outcome == JobOutcome::wrongArchiveRom;
+    core::string it = say(entry ? "file.itEntry" : "file.it", voice);
+    char revision[12], fill[8];
+    snprintf(revision, sizeof revision, "%u", static_cast<unsigned>(rom.revision));
+    snprintf(fill, sizeof fill, "0x%02X", static_cast<unsigned>(facts.fill));
+    RomFacts wanted = expected ? expectedRomFacts(*expected) : RomFacts();
+    char wantedRevision[12];
+    snprintf(wantedRevision, sizeof wantedRevision, "%u", static_cast<unsigned>(wanted.revision));
+    std::initializer_list<Fill> fills = {
+        {"{it}", it.data()},
+        {"{title}", rom.title[0] ? rom.title : "?"},
+        {"{game_code}", rom.gameCode[0] ? rom.gameCode : "?"},
+        {"{region}", gameRegionName(rom.region)},
+        {"{revision}", revision},
+        {"{system}", systemName(facts)},
+        {"{format}",
+         facts.kind == FileKind::patch ? patchFormatName(facts.patch) : archiveFormatName(facts.archive)},
+        {"{fill}", fill},
+        {"{expected_title}", wanted.title[0] ? wanted.title : "?"},
+        {"{expected_game_code}", wanted.gameCode[0] ? wanted.gameCode : "?"},
+        {"{expected_region}", gameRegionName(wanted.region)},
+        {"{expected_revision}", wantedRevision}};
+    if (const char* key = kindKey(report)) addLines(message, key, voice, fills);
+    if (facts.kind == FileKind::gbaRom) {
+        if (rom.check == HeaderCheck::fails) addLines(message, "file.gba.checkFails", voice, fills);
+        if (const char* key = comparisonKey(facts.comparison)) addLines(message, key, voice, fills);
+    }
+    core::string bytes = groupedNumber(facts.size), crc = crcText(facts.crc);
+    addLines(message, facts.crcKnown ? "file.yours" : "file.yoursUnread", voice,
+             {{"{it}", it.data()}, {"{bytes}", bytes.data()}, {"{crc}", crc.data()}});
+    // Without a patch that could be read, nothing is needed that could be said.
+    if (report.original.size == 0 && report.original.crc32 == 0) return message;
+    core::string neededBytes = groupedNumber(report.original.size),
+                 neededCrc = crcText(report.original.crc32);
+    addLines(message, "file.needed", voice, {{"{bytes}", neededBytes.data()}, {"{crc}", neededCrc.data()}});
+    return message;
+}
+
+core::string wordExpectedRom(const ExpectedRom& expected, Voice voice) {
+    RomFacts rom = expectedRomFacts(expected);
+    char revision[12];
+    snprintf(revision, sizeof revision, "%u", static_cast<unsigned>(rom.revision));
+    return say("expected", voice,
+               {{"{title}", rom.title[0] ? rom.title : "?"},
+                {"{game_code}", rom.gameCode[0] ? rom.gameCode : "?"},
+                {"{region}", gameRegionName(rom.region)},
+                {"{revision}", revision}});
+}
+
+const char* gameRegionName(GameRegion region) {
+    static const char* const names[] = {"an unknown region",
+                                        "Japan",
+                                        "the USA",
+                                        "Europe",
+                                        "Germany",
+                                        "France",
+                                        "Spain",
+                                        "Italy",
+                                        "the Netherlands",
+                                        "Korea",
+                                        "China",
+                                        "Australia",
+                                        "Asia",
+                                        "Sweden",
+                                        "Norway",
+                                        "Denmark",
+                                        "Finland",
+                                        "Russia",
+                                        "Canada",
+                                        "Brazil",
+                                        "Indonesia",
+                                        "Scandinavia",
+                                        "every region",
+                                        "the USA and Australia",
+                                        "Europe and Australia",
+                                        "outside Japan"};
+    uint32_t at = static_cast<uint32_t>(region);
+    return at < sizeof names / sizeof names[0] ? names[at] : names[0];
+}
 
 const char* voiceName(Voice voice) {
     switch (voice) {
@@ -290,7 +506,7 @@ core::string say(const char* key, Voice voice, std::initializer_list<Fill> fills
     return said;
 }
 
-core::string wordReport(const JobReport& report, Voice voice) {
+core::string wordReport(const JobReport& report, Voice voice, const ExpectedRom* expected) {
     uint32_t kinds = 0;
     const char* kind = report.archive ? report.archive->ending : core::archive_kinds(&kinds)[0].ending;
     const char* file = voice == Voice::page ? report.written.data() : report.entryFileName.data();
@@ -305,6 +521,9 @@ core::string wordReport(const JobReport& report, Voice voice) {
         const char* key = refusalKey(report, voice);
         addLines(message, key, voice, fills);
         addLines(message, nextKey(key).data(), voice, fills);
+        // What the refused file is, after the refusal's own words, which stay as they are.
+        core::string facts = wordFileFacts(report, voice, expected);
+        if (facts.length() > 0) message.append("\n").append(facts);
         return message;
     }
     addLines(message, "success", voice, fills);

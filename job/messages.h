@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "core/string.h"
+#include "job/file_facts.h"
 #include "job/job_report.h"
 
 // Every text that players and the team read from the patcher, zarvona-ups and the web
@@ -47,8 +48,24 @@ core::string say(const char* key, Voice voice, std::initializer_list<Fill> fills
 
 // What a job's report means for the player, in voice: a headline, what was done with
 // the ROM (trimmed, padding left out, an archive's ROM saved beside it), where the
-// output is and what to do next.
-core::string wordReport(const JobReport& report, Voice voice);
+// output is and what to do next; in the console's and the page's voice, after a refusal
+// that another file could mend, what the file given is (wordFileFacts). expected, when
+// not null, is the ROM the patch is for, which a GBA ROM's facts are compared with.
+core::string wordReport(const JobReport& report, Voice voice, const ExpectedRom* expected = nullptr);
+
+// What the refused file of the report is, in voice (report.fileKnown; empty otherwise):
+// its kind and what its header says, how a GBA ROM stands to the expected one (where the
+// job compared them), then its size and CRC-32 (or that it was not read whole) and the
+// size and CRC-32 of the original image that the patch needs. The window adds these
+// lines after its message; at most four of them for every kind but a GBA ROM whose
+// header fails its check.
+core::string wordFileFacts(const JobReport& report, Voice voice, const ExpectedRom* expected = nullptr);
+
+// The market a header names, as the messages say it ("Japan", "the USA"); a fixed text.
+const char* gameRegionName(GameRegion region);
+
+// What the expected ROM's header says, in voice: its title, game code, region and revision.
+core::string wordExpectedRom(const ExpectedRom& expected, Voice voice);
 
 // That the patch file beside the program is missing, as the program starts.
 core::string wordPatchMissing(Voice voice);

@@ -108,6 +108,10 @@ PatchJob::PatchJob()
       imageIsB(false),
       romFit(RomFit::exact),
       romEntry(noEntry),
+      romCrc(0),
+      romCrcKnown(false),
+      expectedKnown(false),
+      refusedKnown(false),
       out(nullptr),
       outLength(0),
       result(JobOutcome::damagedPatch) {}
@@ -122,6 +126,7 @@ bool PatchJob::takePatch(uint8_t* block, uint32_t length) {
     delete[] patch;
     releaseRom();
     releaseOutput();
+    refusedKnown = false;
     patch = block;
     patchLength = block ? length : 0;
     // A patch whose own checksum fails is damaged whatever ROM it meets: it is refused
@@ -135,13 +140,18 @@ bool PatchJob::takePatch(uint8_t* block, uint32_t length) {
 bool PatchJob::beginRom(uint64_t length) {
     releaseRom();
     releaseOutput();
+    refusedKnown = false;
     if (!whole) return finish(JobOutcome::damagedPatch);
     uint32_t larger = summary.size_a > summary.size_b ? summary.size_a : summary.size_b;
     // An empty file is no copy of anything, only an empty image; a file no file here can
     // be is not the ROM.
     bool empty = length == 0 && summary.size_a != 0 && summary.size_b != 0;
-    if (empty || length > core::largest_file_size || (length > 0 && larger == 0))
+    if (empty || length > core::largest_file_size || (length > 0 && larger == 0)) {
+        // Unread: its size is all the job knows of it, until the front end gives its start
+        // (an empty file's CRC-32 is 0).
+        recogniseStart(nullptr, 0, length, length == 0, 0);
         return finish(JobOutcome::wrongRom);
+    }
     // A file longer than both images is read up to the larger one first: only when that
     // part is an image does the rest come in, so that a huge file costs an image's block.
     uint32_t size = static_cast<uint32_t>(length);
@@ -190,6 +200,7 @@ bool PatchJob::wantsRest() {
 }
 
 bool PatchJob::chooseArchiveRom(const core::archive& zip, uint32_t* index) {
+    refusedKnown = false;
     if (!whole) return finish(JobOutcome::damagedPatch);
     switch (findArchiveRom(zip, summary, index)) {
     case ArchiveRom::found: return true;
@@ -243,6 +254,16 @@ bool PatchJob::chooseArchiveRom(const core::archive& zip, uint32_t* index) {
     if (copies > 1) return finish(JobOutcome::severalRoms);
     // An entry that might have been the ROM could not be unpacked: that is what to say.
     if (failure != core::archive_result::ok) return finish(archiveOutcome(failure));
+    // No entry was unpacked: the one ROM entry is told by what the archive records of it.
+    if (!refusedKnown) {
+        uint32_t roms = 0, only = 0;
+        for (uint32_t i = 0; i < zip.count(); i++) {
+            if (isRomEntryName(zip.entry(i).name) && roms++ == 0) only = i;
+        }
+        const core::archive_entry& entry = zip.entry(only);
+        if (roms == 1 && entry.size_known)
+            recogniseStart(nullptr, 0, entry.size, entry.crc_known, entry.crc32);
+    }
     return finish(JobOutcome::wrongArchiveRom);
 }
 
@@ -287,6 +308,8 @@ bool PatchJob::recogniseCopy() {
             // Trimmed: the CRC-32 runs on over the padding the tool cut, never built twice.
             if (!fileCrcKnown) fileCrc = patch::crc32(rom, romLength);
             fileCrcKnown = true;
+            romCrc = fileCrc;
+            romCrcKnown = true;
             for (uint8_t pad : paddings) {
                 if (patch::crc32_repeat(pad, size - romLength, fileCrc) != crcs[image]) continue;
                 uint8_t* block = core::allocate(size);
@@ -369,8 +392,30 @@ const uint8_t* PatchJob::romBytes() const {
 }
 
 bool PatchJob::refuse(JobOutcome why) {
+    // A refusal of the front end's own says nothing of the file until it tells it.
+    refusedKnown = false;
+    if (why == JobOutcome::wrongRom && rom) recogniseHeld();
     releaseRom();
     return finish(why);
+}
+
+void PatchJob::expect(const ExpectedRom& rom) {
+    expected = rom;
+    expectedKnown = true;
+}
+
+void PatchJob::recogniseStart(const uint8_t* bytes, uint32_t length, uint64_t size, bool crcKnown,
+                              uint32_t crc) {
+    refused = recogniseFile({bytes, length, size, crcKnown, crc}, expectedKnown ? &expected : nullptr);
+    refusedKnown = true;
+}
+
+// The ROM's bytes are there still: what they are is told before they go. Their CRC-32
+// is one pass more over a file read whole, unless a copy's search has made it already.
+void PatchJob::recogniseHeld() {
+    bool whole = romReceived == romLength;
+    if (whole && !romCrcKnown) romCrc = patch::crc32(rom, romLength);
+    recogniseStart(rom, romReceived, romLength, whole, whole ? romCrc : 0);
 }
 
 void PatchJob::releaseOutput() {
@@ -392,4 +437,5 @@ void PatchJob::releaseRom() {
     romReceived = 0;
     imageLength = 0;
     romEntry = noEntry;
+    romCrcKnown = false;
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "core/archive.h"
+#include "job/file_facts.h"
 #include "patch/ups.h"
 
 // What a patch job found. Every front end words it in its own way; the values are the
@@ -107,6 +108,22 @@ public:
     // name it cannot use): the ROM goes, outcome() is why. Returns false.
     bool refuse(JobOutcome why);
 
+    // The GBA ROM the patch is for, where the front end knows it (the page, from the
+    // release): a refused GBA ROM is then compared with it. Copied.
+    void expect(const ExpectedRom& rom);
+    // What the last file refused as a wrong ROM is (an archive's entry, for an archive),
+    // told from the bytes the job held of it when it refused it, before they went, with
+    // its CRC-32 when it had all of them; null when no file was refused so since the last
+    // beginRom, takePatch, chooseArchiveRom or refuse. A file refused before a byte of it
+    // was read (one no image can be) has facts of its size only, until the front end
+    // gives its first bytes.
+    const FileFacts* refusedFile() const { return refusedKnown ? &refused : nullptr; }
+    // Tells the facts of a file the job did not read (refused unread, or an archive it
+    // could not take a ROM from) from its first length bytes, read by the front end,
+    // and, when crcKnown, its CRC-32.
+    void recogniseStart(const uint8_t* bytes, uint32_t length, uint64_t size, bool crcKnown = false,
+                        uint32_t crc = 0);
+
     JobOutcome outcome() const { return result; }
     // How the ROM stood to the image, once apply has made the output.
     RomFit fit() const { return romFit; }
@@ -120,6 +137,7 @@ private:
     bool wantsRest();
     bool recogniseCopy();
     bool takeEntry(const core::archive& zip, uint32_t index, core::archive_result* extracted);
+    void recogniseHeld();
 
     uint8_t* patch;  // owned
     uint32_t patchLength;
@@ -134,6 +152,13 @@ private:
     bool imageIsB;         // the engine found the ROM to be the patched image
     RomFit romFit;
     uint32_t romEntry;  // the archive entry the ROM came from; none is UINT32_MAX
+    uint32_t romCrc;    // of the file's bytes as they came, where romCrcKnown
+    bool romCrcKnown;
+
+    ExpectedRom expected;
+    bool expectedKnown;
+    FileFacts refused;
+    bool refusedKnown;
 
     uint8_t* out;  // owned
     uint32_t outLength;

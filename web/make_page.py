@@ -2,11 +2,13 @@
 """Makes zarvona-patcher.html: one file that holds the page, its styles and script, the
 WebAssembly engine, the artwork and the patch, and asks nothing of any server.
 
-  make_page.py --engine DIR --patch PATCH --rom-name NAME [--version VERSION] OUTPUT
+  make_page.py --engine DIR --patch PATCH --rom-name NAME [--expected-rom TEXT] [--version VERSION] OUTPUT
 
 DIR holds page_engine.js and page_engine.wasm (the web preset's build/web/web). NAME is
-the file name of the ROM the patch was made from, as the page shows it. VERSION is the
-project's (CMakeLists.txt) unless given.
+the file name of the ROM the patch was made from, as the page shows it. TEXT is that
+ROM's header and size as `zarvona-ups info --json` gives it ("expected_rom"): the page
+names the header's title, game code, region and revision, and compares a refused GBA ROM
+with it. VERSION is the project's (CMakeLists.txt) unless given.
 """
 
 import argparse
@@ -58,10 +60,13 @@ def main():
     parser.add_argument("--engine", required=True)
     parser.add_argument("--patch", required=True)
     parser.add_argument("--rom-name", required=True)
+    parser.add_argument("--expected-rom", default="")
     parser.add_argument("--version")
     parser.add_argument("output")
     arguments = parser.parse_args()
 
+    if arguments.expected_rom and not re.fullmatch(r"[0-9a-f]{64}:[0-9a-f]{8}", arguments.expected_rom):
+        fail(f"not a header and size as zarvona-ups info gives them: {arguments.expected_rom}")
     engine_script = os.path.join(arguments.engine, "page_engine.js")
     resources = os.path.join(ROOT, "artwork")
     engine_wasm, engine_length = encoded(os.path.join(arguments.engine, "page_engine.wasm"))
@@ -75,6 +80,7 @@ def main():
         "PATCH": patch,
         "PATCH_LENGTH": patch_length,
         "ROM_NAME": html.escape(arguments.rom_name, quote=True),
+        "EXPECTED_ROM": arguments.expected_rom,
         "VERSION": html.escape(arguments.version or project_version()),
         "BANNER": encoded(os.path.join(resources, "banner.png"))[0],
         "PROGRAM_ICON": encoded(os.path.join(resources, "program_icon_32.png"))[0],

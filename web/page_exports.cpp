@@ -48,6 +48,16 @@ EMSCRIPTEN_KEEPALIVE const char* page_original_size() {
     return grouped.data();
 }
 
+// Takes the expected ROM as the release carries it; 1 when the text is one.
+EMSCRIPTEN_KEEPALIVE uint32_t page_expect_rom(const char* text) {
+    return job.expectRom(text) ? 1 : 0;
+}
+
+// What the expected ROM's header says, in the page's words; empty without one.
+EMSCRIPTEN_KEEPALIVE const char* page_expected_words() {
+    return job.expectedWords();
+}
+
 EMSCRIPTEN_KEEPALIVE uint32_t page_original_crc32() {
     return job.summary().checksum_a;
 }

@@ -7,6 +7,7 @@
 #include "core/memory.h"
 #include "job/archive_rom.h"
 #include "job/messages.h"
+#include "patch/crc32.h"
 
 PageJob::PageJob()
     : patch(nullptr),
@@ -16,7 +17,8 @@ PageJob::PageJob()
       archiveLength(0),
       archiveReceived(0),
       chosenKind(nullptr),
-      chosenLength(0) {}
+      chosenLength(0),
+      expectedKnown(false) {}
 
 PageJob::~PageJob() {
     delete[] patch;
@@ -43,6 +45,14 @@ bool PageJob::describePatch() {
     patchLength = 0;
     if (!whole) finish();
     return whole;
+}
+
+bool PageJob::expectRom(const char* text) {
+    if (!parseExpectedRom(text, &expected)) return false;
+    expectedKnown = true;
+    job.expect(expected);
+    expectedText = wordExpectedRom(expected, Voice::page);
+    return true;
 }
 
 bool PageJob::begin(const char* fileName, uint64_t length) {
@@ -113,6 +123,7 @@ JobOutcome PageJob::run() {
 JobOutcome PageJob::unreadable() {
     releaseArchive();
     job.refuse(JobOutcome::unreadable);
+    job.recogniseStart(nullptr, 0, chosenLength);
     return finish();
 }
 
@@ -134,11 +145,16 @@ JobOutcome PageJob::runArchive() {
         uint32_t index = 0;
         if (opened != core::archive_result::ok) {
             job.refuse(archiveOutcome(opened));
-        } else if (job.chooseArchiveRom(*contents, &index)) {
+            recogniseArchive();
+        } else if (!job.chooseArchiveRom(*contents, &index)) {
+            // Without a ROM entry's facts, the archive's own.
+            if (!job.refusedFile()) recogniseArchive();
+        } else {
             // The browser saves the download in its own folder, under a name it makes safe.
             entryName = contents->entry(index).name;
             name = core::file_name_part(entryName.data());
-            job.takeArchiveRom(*contents, index);
+            // An entry it could not take out: the archive's own facts.
+            if (!job.takeArchiveRom(*contents, index) && !job.refusedFile()) recogniseArchive();
         }
     }
     bool taken = job.romBytes() != nullptr;
@@ -159,8 +175,13 @@ JobOutcome PageJob::finish() {
     report.entryName = entryName;
     report.entryFileName = core::file_name_part(entryName.data());
     report.written = name;
-    text = wordReport(report, Voice::page);
+    text = wordReport(report, Voice::page, expectedKnown ? &expected : nullptr);
     return outcome();
+}
+
+// The page holds the whole archive: what it is comes with its CRC-32.
+void PageJob::recogniseArchive() {
+    job.recogniseStart(archive, archiveLength, archiveLength, true, patch::crc32(archive, archiveLength));
 }
 
 void PageJob::releaseArchive() {

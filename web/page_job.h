@@ -27,6 +27,13 @@ public:
     // Reads what the patch in that block records. False when it is damaged, with the
     // message set (damagedPatch); the job then refuses every file.
     bool describePatch();
+    // The GBA ROM the patch is for, as the release carries it (expectedRomText): a refused
+    // GBA ROM is then compared with it. False, with nothing changed, for another text.
+    bool expectRom(const char* text);
+    // What the expected ROM's header says, in the page's words; empty without one.
+    const char* expectedWords() const { return expectedText.data(); }
+    // That ROM; null without one.
+    const ExpectedRom* expectedRom() const { return expectedKnown ? &expected : nullptr; }
     // What the patch records about the two images; meaningful after describePatch.
     const patch::ups_summary& summary() const { return job.recorded(); }
 
@@ -68,6 +75,7 @@ private:
     JobOutcome finish();
     JobOutcome runArchive();
     void releaseArchive();
+    void recogniseArchive();
 
     PatchJob job;
     uint8_t* patch;  // the patch's block until describePatch hands it to the job
@@ -82,6 +90,10 @@ private:
     uint64_t chosenLength;
     core::string chosenName;
     core::string entryName;
+
+    ExpectedRom expected;
+    bool expectedKnown;
+    core::string expectedText;
 
     JobReport report;
     core::string text;

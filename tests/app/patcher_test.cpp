@@ -20,6 +20,7 @@
 #include "core/file.h"
 #include "core/string.h"
 #include "core/utf.h"
+#include "job/messages.h"
 #include "tests/support/appearing_file.h"
 #include "tests/support/array_allocations.h"
 #include "tests/support/patch_maker.h"
@@ -32,6 +33,17 @@ namespace fs = std::filesystem;
 using bytes = std::vector<uint8_t>;
 
 namespace {
+
+// The job's message without the lines that say what a refused file is, which follow the
+// refusal's own words (job_messages_test pins them): the words these tests pin.
+std::string ownWords(const Patcher& patcher, const core::string& message) {
+    JobReport plain = patcher.report;
+    plain.fileKnown = false;
+    std::string own = wordReport(plain, Voice::window).data();
+    core::string facts = wordFileFacts(patcher.report, Voice::window);
+    EXPECT_EQ(message.data(), facts.length() > 0 ? own + "\n" + facts.data() : own);
+    return own;
+}
 
 const char* const successMessage = fixed_text::success;
 const char* const romWriteMessage = fixed_text::romWrite;
@@ -96,7 +108,7 @@ struct Job {
         patcher.chooseBackup(backup);
         core::string text;
         bool done = patcher.applyPatch(text);
-        *message = text.data();
+        *message = ownWords(patcher, text);
         return done;
     }
 };
@@ -781,7 +793,7 @@ struct ArchiveJob {
         patcher.chooseBackup(backup);
         core::string text;
         bool done = patcher.applyPatch(text);
-        *message = text.data();
+        *message = ownWords(patcher, text);
         return done;
     }
 
@@ -807,9 +819,9 @@ TEST(Patcher, ArchivesAreKnownByTheirName) {
         const char* name;
         bool archive;
     } cases[] = {
-        {"rom.zip", true},      {"ROM.ZIP", true},   {"rom.Zip", true}, {".zip", true},    {"rom.gba", false},
-        {"rom.zip.gba", false}, {"rom.zipx", false}, {"zip", false},    {"rom.7z", true},  {"ROM.7z.001", true},
-        {"rom.rar", false}, {"", false},
+        {"rom.zip", true},  {"ROM.ZIP", true},      {"rom.Zip", true},   {".zip", true},
+        {"rom.gba", false}, {"rom.zip.gba", false}, {"rom.zipx", false}, {"zip", false},
+        {"rom.7z", true},   {"ROM.7z.001", true},   {"rom.rar", false},  {"", false},
     };
     scratch_directory dir;
     for (const Case& c : cases) {

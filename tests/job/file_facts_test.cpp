@@ -7,9 +7,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "core/archive.h"
+#include "job/patch_job.h"
 #include "tests/support/patch_maker.h"
 #include "tests/support/scratch.h"
 #include "tests/support/zip_maker.h"
@@ -693,4 +696,180 @@ TEST(FileFacts, ReadsNoMoreThanTheBytesItWants) {
     recogniseFile(start);
     EXPECT_EQ(largest_array_allocation, 0u);
 #endif
+}
+
+namespace {
+
+// The job on a file's bytes, in pieces of at most 64 KiB, as a front end gives them: what
+// it refused the file as, and what it says the file is.
+struct Refused {
+    JobOutcome outcome;
+    const FileFacts* facts;
+};
+
+Refused refusedAs(PatchJob& job, const bytes& file) {
+    if (job.beginRom(file.size())) {
+        size_t at = 0;
+        uint32_t room = 0;
+        for (uint8_t* place; (place = job.romRoom(&room)) != nullptr;) {
+            uint32_t n = room < 65536 ? room : 65536;
+            if (n > file.size() - at) n = static_cast<uint32_t>(file.size() - at);
+            memcpy(place, file.data() + at, n);
+            job.romFilled(n);
+            at += n;
+        }
+        job.apply();
+    }
+    return {job.outcome(), job.refusedFile()};
+}
+
+uint8_t* copy_of(const bytes& content) {
+    uint8_t* block = new uint8_t[content.size() ? content.size() : 1];
+    if (!content.empty()) memcpy(block, content.data(), content.size());
+    return block;
+}
+
+}  // namespace
+
+// The job tells what a refused file is from the bytes it read anyway: each kind, made here,
+// handed to the job of a patch for a GBA ROM whose header the job expects.
+TEST(FileFacts, TheJobTellsWhatTheRefusedFileIs) {
+    Gba ours;
+    ours.length = 0x30000;
+    const bytes original = gba(ours);
+    bytes translated = original;
+    for (size_t at = 0x1000; at < translated.size(); at += 4093) translated[at] ^= 0x3C;
+    const bytes patch = make_patch(original, translated);
+    ExpectedRom expected;
+    ASSERT_TRUE(readExpectedRom(original.data(), static_cast<uint32_t>(original.size()), &expected));
+
+    Gba usa = ours;
+    usa.code = "AZVE";
+    Gba revised = ours;
+    revised.version = 1;
+    Gba otherGame = ours;
+    otherGame.code = "BXYJ";
+    bytes modified = original;
+    modified[0x2000] ^= 1;
+    bytes longer = original;
+    longer.resize(original.size() + 0x10000, 0x55);
+    Gba shorter = ours;
+    shorter.length = 0x20000;
+    const bytes longSnes = snes({false, false});  // 256 KiB, longer than the images: read in part
+
+    const char page[] =
+        "<!DOCTYPE html>\n<html><head><title>Download</title></head><body>Sorry</body></html>\n";
+    struct Case {
+        const char* what;
+        bytes file;
+        FileKind kind;
+        RomComparison comparison;
+    } cases[] = {
+        {"the game for another region", gba(usa), FileKind::gbaRom, RomComparison::otherRegion},
+        {"another revision", gba(revised), FileKind::gbaRom, RomComparison::otherRevision},
+        {"another game", gba(otherGame), FileKind::gbaRom, RomComparison::otherGame},
+        {"the game cut to another size", gba(shorter), FileKind::gbaRom, RomComparison::otherSize},
+        {"a modified copy", modified, FileKind::gbaRom, RomComparison::otherBytes},
+        {"a DS ROM", ds(Ds()), FileKind::dsRom, RomComparison::none},
+        {"a Game Boy ROM", gb(Gb()), FileKind::gbRom, RomComparison::none},
+        {"an NES ROM", nes(false), FileKind::nesRom, RomComparison::none},
+        {"a SNES ROM", longSnes, FileKind::snesRom, RomComparison::none},
+        {"a Nintendo 64 ROM", n64(N64Order::bigEndian), FileKind::n64Rom, RomComparison::none},
+        {"a UPS patch", patch, FileKind::patch, RomComparison::none},
+        {"an IPS patch", with_start("PATCH", noise(3000)), FileKind::patch, RomComparison::none},
+        {"a BPS patch", with_start("BPS1", noise(3000)), FileKind::patch, RomComparison::none},
+        {"a .7z archive", with_start("7z\xBC\xAF\x27\x1C", noise(3000)), FileKind::archive,
+         RomComparison::none},
+        {"a .rar archive", with_start(std::string("Rar!\x1A\x07\x00", 7), noise(3000)), FileKind::archive,
+         RomComparison::none},
+        {"a .gz file", with_start("\x1F\x8B\x08", noise(3000)), FileKind::archive, RomComparison::none},
+        {"a .tar file",
+         tar(std::string("ustar\0"
+                         "00",
+                         8)),
+         FileKind::archive, RomComparison::none},
+        {"a web page", text(page), FileKind::webPage, RomComparison::none},
+        {"text", text(std::string(2000, 'z')), FileKind::text, RomComparison::none},
+        {"a save", noise(32 << 10), FileKind::save, RomComparison::none},
+        {"an empty file", {}, FileKind::empty, RomComparison::none},
+        {"zero bytes", repeated(5000, 0x00), FileKind::blank, RomComparison::none},
+        {"0xFF bytes", repeated(5000, 0xFF), FileKind::blank, RomComparison::none},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PatchJob job;
+        job.expect(expected);
+        ASSERT_TRUE(job.takePatch(copy_of(patch), static_cast<uint32_t>(patch.size())));
+        Refused refused = refusedAs(job, c.file);
+        EXPECT_EQ(refused.outcome, JobOutcome::wrongRom);
+        ASSERT_NE(refused.facts, nullptr);
+        EXPECT_EQ(refused.facts->kind, c.kind);
+        EXPECT_EQ(refused.facts->comparison, c.comparison);
+        EXPECT_EQ(refused.facts->size, c.file.size());
+        // A file longer than both images is read only as far as the longer one when its
+        // start is none: its CRC-32 is not known. Every other file was read whole.
+        bool whole = c.file.size() <= translated.size();
+        EXPECT_EQ(refused.facts->crcKnown, whole);
+        if (whole && !c.file.empty()) {
+            EXPECT_EQ(refused.facts->crc, zip_crc(c.file));
+        }
+    }
+
+    // A file no image can be is refused unread: its size is all the job knows, until the
+    // front end gives its first bytes.
+    PatchJob job;
+    ASSERT_TRUE(job.takePatch(copy_of(patch), static_cast<uint32_t>(patch.size())));
+    EXPECT_FALSE(job.beginRom(uint64_t{5} << 30));
+    ASSERT_NE(job.refusedFile(), nullptr);
+    EXPECT_EQ(job.refusedFile()->looked, 0u);
+    EXPECT_EQ(job.refusedFile()->size, uint64_t{5} << 30);
+    EXPECT_FALSE(job.refusedFile()->crcKnown);
+    const bytes start = text(page);
+    job.recogniseStart(start.data(), static_cast<uint32_t>(start.size()), uint64_t{5} << 30);
+    EXPECT_EQ(job.refusedFile()->kind, FileKind::webPage);
+
+    // The next ROM, and a refusal of the front end's own, forget it.
+    EXPECT_EQ(refusedAs(job, original).outcome, JobOutcome::translated);
+    EXPECT_EQ(job.refusedFile(), nullptr);
+    refusedAs(job, text(page));
+    ASSERT_NE(job.refusedFile(), nullptr);
+    job.refuse(JobOutcome::unreadable);
+    EXPECT_EQ(job.refusedFile(), nullptr);
+
+    // A longer copy whose start is the image but whose rest is no padding or repeat is
+    // read whole: its CRC-32 is known.
+    PatchJob again;
+    ASSERT_TRUE(again.takePatch(copy_of(patch), static_cast<uint32_t>(patch.size())));
+    Refused longRefused = refusedAs(again, longer);
+    EXPECT_EQ(longRefused.outcome, JobOutcome::wrongRom);
+    ASSERT_NE(longRefused.facts, nullptr);
+    EXPECT_TRUE(longRefused.facts->crcKnown);
+    EXPECT_EQ(longRefused.facts->crc, zip_crc(longer));
+}
+
+// In an archive, the entry's facts: from its bytes where the job unpacked it, from what
+// the archive records of it where it did not.
+TEST(FileFacts, TheJobTellsWhatAnArchivesWrongRomIs) {
+    Gba ours;
+    ours.length = 0x30000;
+    const bytes original = gba(ours);
+    bytes translated = original;
+    translated[0x5000] ^= 0x11;
+    const bytes patch = make_patch(original, translated);
+    bytes other = original;
+    other[0x2000] ^= 1;
+    const bytes archive = make_zip({zip_file("rom.gba", other)}).bytes;
+    core::archive_memory source(archive.data(), static_cast<uint32_t>(archive.size()));
+    std::unique_ptr<core::archive> zip(core::archive_kind_named("a.zip")->make());
+    ASSERT_EQ(zip->open(source), core::archive_result::ok);
+    PatchJob job;
+    ASSERT_TRUE(job.takePatch(copy_of(patch), static_cast<uint32_t>(patch.size())));
+    uint32_t index = 0;
+    EXPECT_FALSE(job.chooseArchiveRom(*zip, &index));
+    EXPECT_EQ(job.outcome(), JobOutcome::wrongArchiveRom);
+    ASSERT_NE(job.refusedFile(), nullptr);
+    EXPECT_EQ(job.refusedFile()->kind, FileKind::unknown);
+    EXPECT_EQ(job.refusedFile()->size, other.size());
+    EXPECT_TRUE(job.refusedFile()->crcKnown);
+    EXPECT_EQ(job.refusedFile()->crc, zip_crc(other));
 }

@@ -26,6 +26,8 @@ TOOL = None
 # What zarvona-ups info --json would say of a pair, as the release gives it.
 VALUES = {"ROM_SIZE": "400,000", "ROM_SIZE_TEXT": "391KB", "ROM_CRC32": "0123ABCD",
           "PATCHED_SIZE": "404,200", "PATCHED_SIZE_TEXT": "395KB", "PATCHED_CRC32": "4567CDEF"}
+# What zarvona-ups info --json says of the original's header.
+HEADER = {"kind": "gba_rom", "title": "ZARVONA", "game_code": "AZVJ", "region": "Japan", "revision": 1}
 NAMES = ["VERSION=1.2.3", "ROM_NAME=ZARVONA (Japan).gba", "ROM_SHA1=" + "0" * 40]
 
 
@@ -65,7 +67,8 @@ class Readme(unittest.TestCase):
                              "size_text": VALUES["ROM_SIZE_TEXT"], "crc32": VALUES["ROM_CRC32"]},
                 "patched": {"bytes": 404200, "bytes_grouped": VALUES["PATCHED_SIZE"],
                             "size_text": VALUES["PATCHED_SIZE_TEXT"], "crc32": VALUES["PATCHED_CRC32"]},
-                "rom": {"bytes": 400000 if image == "original" else 404200, "image": image}, "ok": True})))
+                "rom": {"bytes": 400000 if image == "original" else 404200, "image": image,
+                        "facts": HEADER}, "ok": True})))
         output = os.path.join(self.folder.name, "README.txt")
         if os.path.exists(output):
             os.remove(output)
@@ -89,6 +92,13 @@ class Readme(unittest.TestCase):
                 text = message["text"].replace("{kind}", ".zip").replace("{file}", "ZARVONA (Japan).gba")
                 text = text.replace("{error}", "the browser's words")
                 text = text.replace("{original_size}", "391KB").replace("{output_size}", "395KB")
+                # What the page compares a GBA ROM with is the original's header.
+                for placeholder, value in (("expected_title", "ZARVONA"), ("expected_game_code", "AZVJ"),
+                                           ("expected_region", "Japan"), ("expected_revision", "1")):
+                    text = text.replace("{" + placeholder + "}", value)
+                # The player's own file's facts, which the README cannot know, as words.
+                for placeholder, words in package.FACT_WORDS.items():
+                    text = text.replace("{" + placeholder + "}", words)
                 at = section.find(flowed(text))
                 self.assertNotEqual(at, -1, f"README.txt does not quote:\n{message['text']}")
 
@@ -142,6 +152,33 @@ class Readme(unittest.TestCase):
             with self.subTest(key=message["key"]):
                 # The script's text literal, exactly as JSON writes it.
                 self.assertIn(json.dumps(message["text"]), script)
+
+
+class ExpectedRom(unittest.TestCase):
+    def setUp(self):
+        self.readme = Readme("test_every_message_of_the_window_and_the_page_is_quoted_and_explained")
+        self.readme.setUp()
+
+    def tearDown(self):
+        self.readme.tearDown()
+
+    def test_the_rom_you_need_names_the_originals_header(self):
+        status, errors, readme = self.readme.package(self.readme.catalogue)
+        self.assertEqual(status, 0, errors)
+        self.assertIn("Header: title ZARVONA, game code AZVJ, for Japan, revision 1", flowed(readme))
+        # The page's comparison names it too.
+        self.assertIn("this patch needs the one for Japan (AZVJ).", flowed(readme))
+
+    def test_an_original_without_a_gba_header_is_refused(self):
+        global HEADER
+        kept = HEADER
+        HEADER = {"kind": "unknown"}
+        try:
+            status, errors, readme = self.readme.package(self.readme.catalogue)
+        finally:
+            HEADER = kept
+        self.assertNotEqual(status, 0)
+        self.assertIn("no Game Boy Advance ROM header", errors)
 
 
 if __name__ == "__main__":

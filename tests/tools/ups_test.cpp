@@ -44,6 +44,33 @@ const char archiveSuccess[] =
 const std::string wrongRomMessage = sized(fixed_text::wrongRom, "20KB") + "\n";
 const std::string corruptedMessage = std::string(fixed_text::corrupted) + "\n";
 
+// A number as players read it, its digits grouped by three.
+std::string grouped(uint64_t n) {
+    std::string digits = std::to_string(n), text;
+    for (size_t i = 0; i < digits.size(); i++) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) text += ',';
+        text += digits[i];
+    }
+    return text;
+}
+
+// A CRC-32 as the tool prints it, computed by zlib.
+std::string crc_text(const bytes& b) {
+    char text[9];
+    snprintf(text, sizeof text, "%08X", static_cast<unsigned>(zip_crc(b)));
+    return text;
+}
+
+// What the tool says of a refused file, after its message: who (Your file, The ROM in
+// it), its size as grouped digits and CRC-32 (or that it was not computed), and the
+// original image's.
+std::string factsLines(const std::string& who, const std::string& size, const std::string& crc,
+                       const std::string& neededSize, const std::string& neededCrc) {
+    return who + ": " + size + " bytes" +
+           (crc.empty() ? " (CRC-32 not computed)." : ", CRC-32 " + crc + ".") + "\nNeeded: " + neededSize +
+           " bytes, CRC-32 " + neededCrc + ".\n";
+}
+
 // Line ends as the program meant them: the Windows console runtime writes "\r\n".
 std::string lines(std::string text) {
     std::string plain;
@@ -62,6 +89,14 @@ struct Tool {
         result.out = lines(result.out);
         result.err = lines(result.err);
         return result;
+    }
+
+    // Writes original.gba and modified.gba and makes fix.ups between them: create's exit code.
+    int makePatch(const bytes& original, const bytes& modified) {
+        dir.write("original.gba", original);
+        dir.write("modified.gba", modified);
+        return run({"create", dir.path("original.gba"), dir.path("modified.gba"), dir.path("fix.ups")})
+            .exit_code;
     }
 };
 
@@ -222,12 +257,7 @@ TEST(UpsTool, CreateThenApplyBothWays) {
 TEST(UpsTool, ApplyWithBackupAndFailures) {
     Tool tool;
     bytes original = pattern_bytes(20000, 2), modified = pattern_bytes(21000, 3);
-    tool.dir.write("original.gba", original);
-    tool.dir.write("modified.gba", modified);
-    ASSERT_EQ(tool.run({"create", tool.dir.path("original.gba"), tool.dir.path("modified.gba"),
-                        tool.dir.path("fix.ups")})
-                  .exit_code,
-              0);
+    ASSERT_EQ(tool.makePatch(original, modified), 0);
 
     // Options may come anywhere after the command.
     tool.dir.write("rom.gba", original);
@@ -245,7 +275,8 @@ TEST(UpsTool, ApplyWithBackupAndFailures) {
     auto wrong = tool.run({"apply", tool.dir.path("fix.ups"), tool.dir.path("other.gba"), "--backup"});
     EXPECT_EQ(wrong.exit_code, 1);
     EXPECT_EQ(wrong.out, "");
-    EXPECT_EQ(wrong.err, wrongRomMessage);
+    EXPECT_EQ(wrong.err, wrongRomMessage + factsLines("Your file", "20,000", crc_text(other), "20,000",
+                                                      crc_text(original)));
     EXPECT_EQ(tool.dir.read("other.gba"), other);
     EXPECT_EQ(tool.dir.read("other.gba.original"), original);
 
@@ -356,7 +387,10 @@ TEST(UpsTool, ApplyToARomInsideAnArchive) {
     auto two = tool.run({"apply", tool.dir.path("fix.ups"), tool.dir.path("two.zip")});
     EXPECT_EQ(two.exit_code, 1);
     EXPECT_EQ(two.out, "");
-    EXPECT_EQ(two.err, std::string(severalRomsMessage) + "\n");
+    // The archive's own size; the tool read only its directory, so no CRC-32.
+    EXPECT_EQ(two.err, std::string(severalRomsMessage) + "\n" +
+                           factsLines("Your file", grouped(tool.dir.read("two.zip").size()), "", "30,000",
+                                      crc_text(original)));
     EXPECT_FALSE(tool.dir.exists("a.gba"));
     EXPECT_FALSE(tool.dir.exists("b.gba"));
 }
@@ -525,7 +559,13 @@ TEST(UpsTool, InfoOnPatchesAndRoms) {
          1,
          {", but its bytes give ", "The last hunk runs into the checksums at the end.\n", damaged},
          ""},
-        {"shorter than 18 bytes", "too-short.ups", "", 1, {}, "Not a UPS patch"},
+        // Alone, a file that is no patch is told as what it is.
+        {"shorter than 18 bytes",
+         "too-short.ups",
+         "",
+         1,
+         {"Your file is a patch (UPS), not a ROM.\nYour file: 17 bytes, CRC-32 "},
+         "Not a UPS patch"},
         {"no signature", "signature.ups", "original.gba", 1, {}, "Not a UPS patch"},
         {"recording an image it does not make",
          "faulty.ups",
@@ -592,7 +632,10 @@ TEST(UpsTool, InfoAsJsonForScripts) {
     auto romLine = [](const bytes& rom, const char* image, const char* fit, bool makes) {
         return "  \"rom\": {\"bytes\": " + std::to_string(rom.size()) + ", \"crc32\": \"" + hex(crc_of(rom)) +
                "\", \"image\": \"" + image + "\", \"fit\": \"" + fit +
-               "\", \"patch_makes_other\": " + (makes ? "true" : "false") + "},\n";
+               "\", \"patch_makes_other\": " + (makes ? "true" : "false") +
+               // What the ROM is by its bytes: no kind of file the tool knows, its start looked at.
+               ", \"facts\": {\"kind\": \"unknown\", \"bytes\": " + std::to_string(rom.size()) +
+               ", \"crc32\": \"" + hex(crc_of(rom)) + "\", \"looked\": 66016}},\n";
     };
     struct Case {
         const char* rom;
@@ -996,10 +1039,14 @@ TEST(UpsTool, ApplyAndInfoOnARomInsideA7zArchive) {
         {"encrypted data", "encrypted_data.7z", "locked.7z", 1, refusal("encryptedArchive")},
         {"encrypted headers", "encrypted_headers.7z", "hidden.7z", 1, refusal("encryptedArchive")},
         {"one part of several", "split.7z.001", "rom.7z.001", 1, refusal("splitArchive")},
-        {"no ROM", "none.7z", "none.7z", 1, refusal("noRom")},
+        // What the archive or its ROM is follows, with the sizes and CRC-32s to compare.
+        {"no ROM", "none.7z", "none.7z", 1,
+         refusal("noRom") + factsLines("Your file", grouped(sevenzip_archive_file("none.7z").size()), "",
+                                       "300,000", crc_text(original))},
         {"3 GiB of zeros", "zeros.7z", "zeros.7z", 1,
          refusal("wrongArchiveRom") +
-             say("wrongRom.next", Voice::console, {{"{original_size}", "293KB"}}).data() + "\n"},
+             say("wrongRom.next", Voice::console, {{"{original_size}", "293KB"}}).data() + "\n" +
+             factsLines("The ROM in it", "3,221,225,472", "480BBE37", "300,000", crc_text(original))},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1028,4 +1075,122 @@ TEST(UpsTool, ApplyAndInfoOnARomInsideA7zArchive) {
             std::filesystem::remove(tool.dir.native(romName));
         }
     }
+}
+
+namespace {
+
+// A GBA ROM's header over length bytes of noise: its title, game code, fixed byte and
+// complement.
+bytes gba_rom(size_t length, const char* code) {
+    bytes rom = pattern_bytes(length, 21);
+    memset(rom.data() + 0xA0, 0, 0x20);
+    memcpy(rom.data() + 0xA0, "ZARVONA", 7);
+    memcpy(rom.data() + 0xAC, code, 4);
+    memcpy(rom.data() + 0xB0, "01", 2);
+    rom[0xB2] = 0x96;
+    uint8_t sum = 0;
+    for (size_t i = 0xA0; i <= 0xBC; i++) sum = static_cast<uint8_t>(sum + rom[i]);
+    rom[0xBD] = static_cast<uint8_t>(-(sum + 0x19));
+    return rom;
+}
+
+bytes starting(const std::string& start, size_t length, uint8_t rest = 0x80) {
+    bytes b(length, rest);
+    memcpy(b.data(), start.data(), start.size());
+    return b;
+}
+
+}  // namespace
+
+// apply names what a refused file is, with its size and CRC-32 beside the needed ones, and
+// info says the same of it, also as JSON.
+TEST(UpsTool, ApplyAndInfoSayWhatARefusedFileIs) {
+    Tool tool;
+    const bytes original = gba_rom(20000, "AZVJ");
+    bytes modified = original;
+    modified[5000] ^= 0x21;
+    ASSERT_EQ(tool.makePatch(original, modified), 0);
+    bytes noise = pattern_bytes(8192, 5);
+    for (size_t i = 0; i < noise.size(); i += 7) noise[i] |= 0x80;
+    struct Case {
+        const char* what;
+        bytes file;
+        std::string kindLines, jsonKind;
+    } cases[] = {
+        {"the game for another region", gba_rom(20000, "AZVE"),
+         "Your file is the GBA game ZARVONA (AZVE),\nfor the USA, revision 0.\n", "gba_rom"},
+        {"a web page", starting("<!DOCTYPE html><html>", 900, ' '),
+         "Your file is a web page, not a ROM: the\ndownload went wrong.\n", "web_page"},
+        {"an IPS patch", starting("PATCH", 900), "Your file is a patch (IPS), not a ROM.\n", "patch"},
+        {"a .7z archive", starting("7z\xBC\xAF\x27\x1C", 900),
+         "Your file is a .7z archive with a ROM's name:\nrename it to end in .7z and choose it again.\n",
+         "archive"},
+        {"zero bytes", bytes(4096, 0), "Your file holds nothing but 0x00 bytes:\na blank or failed dump.\n",
+         "blank"},
+        {"a save", noise,
+         "Your file has a save file's size and no ROM\nheader: it may be a save, not the ROM.\n", "save"},
+        {"an empty file", {}, "Your file is empty.\n", "empty"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tool.dir.write("other.gba", c.file);
+        const std::string facts = c.kindLines + factsLines("Your file", grouped(c.file.size()),
+                                                           crc_text(c.file), "20,000", crc_text(original));
+        auto applied = tool.run({"apply", tool.dir.path("fix.ups"), tool.dir.path("other.gba")});
+        EXPECT_EQ(applied.exit_code, 1);
+        EXPECT_EQ(applied.err, wrongRomMessage + facts);
+        EXPECT_EQ(tool.dir.read("other.gba"), c.file);
+        auto info = tool.run({"info", tool.dir.path("fix.ups"), tool.dir.path("other.gba")});
+        EXPECT_EQ(info.exit_code, 1);
+        EXPECT_NE(info.out.find("\n" + facts), std::string::npos) << info.out;
+        auto json = tool.run({"info", "--json", tool.dir.path("fix.ups"), tool.dir.path("other.gba")});
+        EXPECT_NE(json.out.find("\"facts\": {\"kind\": \"" + c.jsonKind + "\", \"bytes\": " +
+                                std::to_string(c.file.size()) + ", \"crc32\": \"" + crc_text(c.file) + "\""),
+                  std::string::npos)
+            << json.out;
+    }
+
+    // A file no image can be is refused unread, and told by its first bytes.
+    {
+        bytes start = starting(std::string("Rar!\x1A\x07\x01\x00", 8), 512);
+        tool.dir.write("huge.gba", start);
+        std::filesystem::resize_file(tool.dir.native("huge.gba"), uint64_t{3} << 30);
+        auto applied = tool.run({"apply", tool.dir.path("fix.ups"), tool.dir.path("huge.gba")});
+        EXPECT_EQ(applied.exit_code, 1);
+        EXPECT_EQ(applied.err,
+                  wrongRomMessage +
+                      "Your file is a .rar archive: the ROM must\nbe unpacked from it "
+                      "first.\n" +
+                      factsLines("Your file", "3,221,225,472", "", "20,000", crc_text(original)));
+        std::filesystem::remove(tool.dir.native("huge.gba"));
+    }
+
+    // info on a file that is no patch says what it is, and for a GBA ROM the header that
+    // the release carries to the page.
+    auto file = tool.run({"info", tool.dir.path("original.gba")});
+    EXPECT_EQ(file.exit_code, 1);
+    EXPECT_EQ(file.out,
+              "Your file is the GBA game ZARVONA (AZVJ),\nfor Japan, revision 0.\nYour file: 20,000 bytes, "
+              "CRC-32 " +
+                  crc_text(original) + ".\n");
+    auto json = tool.run({"info", "--json", tool.dir.path("original.gba")});
+    EXPECT_EQ(json.exit_code, 1);
+    EXPECT_NE(
+        json.out.find(
+            "\"file\": {\"kind\": \"gba_rom\", \"bytes\": 20000, \"crc32\": \"" + crc_text(original) +
+            "\", \"looked\": 20000, \"title\": \"ZARVONA\", \"game_code\": \"AZVJ\", \"maker\": \"01\", "
+            "\"region\": \"Japan\", \"revision\": 0, \"header_check\": \"holds\""),
+        std::string::npos)
+        << json.out;
+    std::string header;
+    for (size_t i = 0xA0; i < 0xC0; i++) {
+        char two[3];
+        snprintf(two, sizeof two, "%02x", original[i]);
+        header += two;
+    }
+    EXPECT_NE(json.out.find("\"expected_rom\": \"" + header + ":00004e20\""), std::string::npos) << json.out;
+    auto withRom = tool.run({"info", "--json", tool.dir.path("fix.ups"), tool.dir.path("original.gba")});
+    EXPECT_EQ(withRom.exit_code, 0);
+    EXPECT_NE(withRom.out.find("\"expected_rom\": \"" + header + ":00004e20\""), std::string::npos)
+        << withRom.out;
 }

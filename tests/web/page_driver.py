@@ -110,9 +110,26 @@ def ups_patch(original, modified):
     return bytes(out)
 
 
-def make_page(patch, rom_name, output):
+def make_page(patch, rom_name, output, expected_rom=None):
+    more = ["--expected-rom", expected_rom] if expected_rom else []
     subprocess.run([os.path.join(ROOT, "web", "make_page.py"), "--engine", ENGINE, "--patch", patch,
-                    "--rom-name", rom_name, output], check=True)
+                    "--rom-name", rom_name, *more, output], check=True)
+
+
+def give_gba_header(rom, code):
+    """Makes rom (a bytearray) a Game Boy Advance ROM titled ZARVONA with the game code:
+    its maker, fixed byte and complement."""
+    rom[0xA0:0xC0] = bytes(0x20)
+    rom[0xA0:0xA7] = b"ZARVONA"
+    rom[0xAC:0xB0] = code
+    rom[0xB0:0xB2] = b"01"
+    rom[0xB2] = 0x96
+    rom[0xBD] = -(sum(rom[0xA0:0xBD]) + 0x19) & 0xFF
+
+
+def expected_rom(rom):
+    """The ROM's header and size as zarvona-ups info --json gives them ("expected_rom")."""
+    return rom[0xA0:0xC0].hex() + f":{len(rom):08x}"
 
 
 def mark_encrypted(archive):

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "job/messages.h"
 #include "tests/support/patch_maker.h"
 #include "tests/support/scratch.h"
 #include "tests/support/zip_maker.h"
@@ -49,6 +50,12 @@ const char encryptedArchiveMessage[] =
     "Error: this .zip file is protected by a password, so this page cannot unpack the ROM from it.\n"
     "Please unpack the ROM with 7-Zip, giving it the password, and choose that file.";
 
+std::string hex(uint32_t crc) {
+    char text[9];
+    snprintf(text, sizeof text, "%08X", static_cast<unsigned>(crc));
+    return text;
+}
+
 std::string with(const char* message, const char* placeholder, const std::string& value) {
     std::string text = message;
     size_t at = text.find(placeholder);
@@ -80,7 +87,8 @@ void loadPatch(PageJob& job, const bytes& patch) {
 
 struct result {
     JobOutcome outcome;
-    std::string message, name;
+    // The message without what it says of the file given, which comes last (facts).
+    std::string message, facts, name;
     bytes output;
     bool begun;  // begin wanted the file's bytes
 };
@@ -105,6 +113,14 @@ result runJob(PageJob& job, const std::string& fileName, const bytes& file) {
     }
     r.outcome = job.outcome();
     r.message = job.message();
+    // What the page says of a refused file is pinned by the catalogue's tests and below.
+    r.facts = wordFileFacts(job.lastReport(), Voice::page, job.expectedRom()).data();
+    if (!r.facts.empty()) {
+        EXPECT_GT(r.message.size(), r.facts.size());
+        size_t at = r.message.size() > r.facts.size() ? r.message.size() - r.facts.size() - 1 : 0;
+        EXPECT_EQ(r.message.substr(at), "\n" + r.facts);
+        r.message.erase(at);
+    }
     r.name = job.downloadName();
     if (job.output()) r.output.assign(job.output(), job.output() + job.outputLength());
     EXPECT_EQ(job.output() != nullptr, jobHasOutput(r.outcome));
@@ -217,7 +233,10 @@ TEST(PageJob, ADamagedPatchRefusesEveryFile) {
 TEST_F(PageJobTest, AFileThatCouldNotBeReadEndsTheJob) {
     ASSERT_TRUE(job.begin("rom.gba", p.original.size()));
     EXPECT_EQ(job.unreadable(), JobOutcome::unreadable);
-    EXPECT_EQ(std::string(job.message()), unreadableMessage);
+    EXPECT_EQ(std::string(job.message()), std::string(unreadableMessage) +
+                                              "\nYour file: 3,145,728 bytes (its CRC-32 was not computed).\n"
+                                              "The ROM this patch needs: 3,145,728 bytes, CRC-32 " +
+                                              hex(zip_crc(p.original)) + ".");
     EXPECT_EQ(job.output(), nullptr);
     // Run after that has nothing to work on and changes nothing.
     EXPECT_EQ(job.run(), JobOutcome::unreadable);
@@ -413,4 +432,75 @@ TEST(PageJob, SaysWhatWasDoneWithATrimmedOrOverDumpedRom) {
         one.message,
         "Boing! Patching successful!\nYour ROM was a trimmed copy: the download has its full size again "
         "(3MB).\nSave the translated ROM with the button below:\na.gba\nThe file you chose was not changed.");
+}
+
+// A GBA ROM's header in a pair's original, with its title, game code, fixed byte and
+// complement: the release takes the expected ROM from it.
+void giveHeader(bytes& rom, const char* code) {
+    memset(rom.data() + 0xA0, 0, 0x20);
+    memcpy(rom.data() + 0xA0, "ZARVONA", 7);
+    memcpy(rom.data() + 0xAC, code, 4);
+    rom[0xB2] = 0x96;
+    uint8_t sum = 0;
+    for (size_t i = 0xA0; i <= 0xBC; i++) sum = static_cast<uint8_t>(sum + rom[i]);
+    rom[0xBD] = static_cast<uint8_t>(-(sum + 0x19));
+}
+
+// The page says what a refused file is, knowing the expected ROM, after its message.
+TEST(PageJob, SaysWhatTheRefusedFileIs) {
+    pair p = makePair(300000, 300000);
+    giveHeader(p.original, "AZVJ");
+    p.patch = make_patch(p.original, p.translated);
+    PageJob job;
+    loadPatch(job, p.patch);
+    ASSERT_TRUE(job.describePatch());
+    ExpectedRom expected;
+    ASSERT_TRUE(readExpectedRom(p.original.data(), static_cast<uint32_t>(p.original.size()), &expected));
+    char carried[expectedRomTextLength + 1];
+    expectedRomText(expected, carried);
+    EXPECT_FALSE(job.expectRom("not a header"));
+    EXPECT_STREQ(job.expectedWords(), "");
+    ASSERT_TRUE(job.expectRom(carried));
+    EXPECT_STREQ(job.expectedWords(), "Its header names ZARVONA (AZVJ), for Japan, revision 0.");
+
+    const std::string needed =
+        "The ROM this patch needs: 300,000 bytes, CRC-32 " + hex(zip_crc(p.original)) + ".";
+    bytes usa = p.original;
+    giveHeader(usa, "AZVE");
+    bytes page = bytes(600, ' ');
+    memcpy(page.data(), "<!DOCTYPE html><html><body>", 27);
+    const bytes wrongInside = make_zip({zip_file("rom.gba", usa)}).bytes;
+    bytes rar = bytes(2000, 0x33);
+    memcpy(rar.data(), "Rar!\x1A\x07\x01\x00", 8);
+    struct Case {
+        const char* what;
+        const char* name;
+        bytes file;
+        std::string facts;
+    } cases[] = {
+        {"the game for another region", "rom.gba", usa,
+         "Your file is the Game Boy Advance game ZARVONA (AZVE), for the USA, revision 0.\n"
+         "That is this game for another region: this patch needs the one for Japan (AZVJ).\n"
+         "Your file: 300,000 bytes, CRC-32 " +
+             hex(zip_crc(usa)) + ".\n" + needed},
+        {"a web page saved as the ROM", "rom.gba", page,
+         "Your file is a web page, not a ROM: the download went wrong (a phone or a site saved a page in its "
+         "place).\nYour file: 600 bytes, CRC-32 " +
+             hex(zip_crc(page)) + ".\n" + needed},
+        {"the game for another region in an archive, by its records", "rom.zip", wrongInside,
+         "The ROM in it: 300,000 bytes, CRC-32 " + hex(zip_crc(usa)) + ".\n" + needed},
+        {"a .rar archive named .zip", "rom.zip", rar,
+         "Your file is a .rar archive: the ROM must be unpacked from it first.\n"
+         "Your file: 2,000 bytes, CRC-32 " +
+             hex(zip_crc(rar)) + ".\n" + needed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        result r = runJob(job, c.name, c.file);
+        EXPECT_EQ(r.facts, c.facts);
+    }
+    // A ROM file of 2 GiB or more is refused unread: its size alone.
+    EXPECT_FALSE(job.begin("huge.gba", uint64_t{5} << 30));
+    EXPECT_EQ(std::string(job.message()).substr(std::string(job.message()).find("Your file")),
+              "Your file: 5,368,709,120 bytes (its CRC-32 was not computed).\n" + needed);
 }

@@ -62,6 +62,14 @@ def wrong_archive_rom_message(size):
             f"The ZARVONA ROM is {size} in size.")
 
 
+def facts(content, original, it="Your file", kind=None):
+    """What the page says of a refused file after its message: its kind, its size and
+    CRC-32, and the original's."""
+    return ((kind + "\n") if kind else "") + (
+        f"{it}: {len(content):,} bytes, CRC-32 {zlib.crc32(content):08X}.\n"
+        f"The ROM this patch needs: {len(original):,} bytes, CRC-32 {zlib.crc32(original):08X}.")
+
+
 CORRUPTED = "Error: UPS patch is corrupted.\nPlease download zarvona-patcher.html again."
 UNREADABLE = "Unable to read the ROM file.\nPlease choose it again."
 NO_MEMORY = "Not enough memory to patch the ROM.\nPlease close other tabs or apps and try again."
@@ -172,8 +180,12 @@ class PageTest(unittest.TestCase):
         with open(saved, "rb") as made:
             self.assertTrue(made.read() == content, "the download is not the expected image")
 
-    def assertRefused(self, message, shot):
+    def assertRefused(self, message, shot, chosen=None):
         self.assertEqual(self.browser.message(), message)
+        # The file's name stays beside the chooser, which is emptied for the next one.
+        if chosen:
+            self.assertTrue(self.browser.shown("chosen"))
+            self.assertEqual(self.browser.text("chosen"), f"Your file: {os.path.basename(chosen)}")
         self.assertEqual(self.browser.icon(), "failure")
         self.assertFalse(self.browser.save_offered())
         # The player can go on with another file at once, from the keyboard too.
@@ -352,10 +364,16 @@ class Loading(PageTest):
 class Patching(PageTest):
     def test_a_rom_chosen_through_the_file_input(self):
         self.open()
+        self.assertFalse(self.browser.shown("chosen"))
         self.browser.choose(self.pair.rom)
         self.assertEqual(self.browser.message(), translated_message("ZARVONA (Japan).gba"))
         self.assertEqual(self.browser.icon(), "success")
         self.assertEqual(self.browser.focused(), "save")
+        # The chosen file stays named, for the eye and with the chooser for a screen reader.
+        self.assertTrue(self.browser.shown("chosen"))
+        self.assertEqual(self.browser.text("chosen"), "Your file: ZARVONA (Japan).gba")
+        self.assertIn("chosen", self.browser.script("return document.getElementById('rom').getAttribute("
+                                                    "'aria-describedby')").split())
         self.assertAccessible()
         self.shot("message_translated")
         self.assertSaved("ZARVONA (Japan).gba", self.pair.translated)
@@ -442,7 +460,10 @@ class Patching(PageTest):
                 self.open()
                 changing = self.pair.write("changing.gba", self.pair.original)
                 self.browser.drop(changing, before=change)
-                self.assertRefused(UNREADABLE, "message_unreadable")
+                # Its size as the browser gave it when it was chosen; not read whole.
+                self.assertRefused(UNREADABLE + f"\nYour file: {len(self.pair.original):,} bytes (its CRC-32 was not "
+                                   "computed).\nThe ROM this patch needs: 1,048,576 bytes, CRC-32 "
+                                   f"{zlib.crc32(self.pair.original):08X}.", "message_unreadable", changing)
 
     def test_served_over_http(self):
         # As a team's web host serves it, for phones, whose browsers run no page opened
@@ -567,9 +588,50 @@ class Refusals(PageTest):
         for case, path in cases:
             with self.subTest(case):
                 self.browser.choose(path)
-                self.assertRefused(wrong_rom_message("1MB"), "message_wrong_rom")
-        self.browser.choose(self.pair.archive("wrong.zip", [("wrong.gba", bytes(changed))]))
-        self.assertRefused(wrong_archive_rom_message("1MB"), "message_wrong_rom_zip")
+                with open(path, "rb") as chosen:
+                    content = chosen.read()
+                self.assertRefused(wrong_rom_message("1MB") + "\n" + facts(content, self.pair.original),
+                                   "message_wrong_rom", path)
+        # In an archive, what it records of its ROM.
+        wrong = self.pair.archive("wrong.zip", [("wrong.gba", bytes(changed))])
+        self.browser.choose(wrong)
+        self.assertRefused(wrong_archive_rom_message("1MB") + "\n" +
+                           facts(bytes(changed), self.pair.original, "The ROM in it"), "message_wrong_rom_zip", wrong)
+
+    def test_files_that_are_no_rom_are_told(self):
+        # A page made as the release makes it, with the original's header: a GBA ROM is
+        # compared with it.
+        original = bytearray(self.pair.original)
+        page_driver.give_gba_header(original, b"AZVJ")
+        patch = self.pair.write("header.ups", page_driver.ups_patch(bytes(original), self.pair.translated))
+        page = os.path.join(self.scratch, "header.html")
+        page_driver.make_page(patch, "ZARVONA (Japan).gba", page, page_driver.expected_rom(original))
+        self.open(page)
+        self.assertIn("It needs the original Japanese ROM: ZARVONA (Japan).gba, 1,048,576 bytes, CRC-32 "
+                      f"{zlib.crc32(original):08X}. Yours may be named differently. "
+                      "Its header names ZARVONA (AZVJ), for Japan, revision 0.", self.browser.text("expected"))
+        usa = bytearray(original)
+        page_driver.give_gba_header(usa, b"AZVE")
+        web = b"<!DOCTYPE html><html><head><title>Download</title></head><body>Try again</body></html>\n" * 9
+        cases = [
+            ("the game for another region", "usa.gba", bytes(usa),
+             "Your file is the Game Boy Advance game ZARVONA (AZVE), for the USA, revision 0.\n"
+             "That is this game for another region: this patch needs the one for Japan (AZVJ)."),
+            ("a web page saved as the ROM", "download.gba", web,
+             "Your file is a web page, not a ROM: the download went wrong (a phone or a site saved a page in its "
+             "place)."),
+            ("an IPS patch", "patch.gba", b"PATCH" + bytes(range(128, 256)) * 8,
+             "Your file is a patch (IPS), not a ROM."),
+            ("a .7z archive", "rom.gba", b"7z\xbc\xaf\x27\x1c" + bytes(range(128, 256)) * 8,
+             "Your file is a .7z archive: the ROM must be unpacked from it first."),
+            ("an empty file", "empty.gba", b"", "Your file is empty."),
+        ]
+        for case, name, content, kind in cases:
+            with self.subTest(case):
+                path = self.pair.write(name, content)
+                self.browser.choose(path)
+                self.assertRefused(wrong_rom_message("1MB") + "\n" + facts(content, bytes(original), kind=kind),
+                                   "message_file_" + name.replace(".", "_"), path)
 
     def test_archives_without_a_usable_rom(self):
         self.open()
@@ -590,7 +652,10 @@ class Refusals(PageTest):
         for case, path, message, shot in cases:
             with self.subTest(case):
                 self.browser.choose(path)
-                self.assertRefused(message, shot)
+                # The archive's own size and CRC-32: the page holds it whole.
+                with open(path, "rb") as chosen:
+                    content = chosen.read()
+                self.assertRefused(message + "\n" + facts(content, self.pair.original), shot, path)
 
     def test_7z_archives_without_a_usable_rom(self):
         self.open()

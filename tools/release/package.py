@@ -7,10 +7,13 @@
       what `zarvona-ups info --json PATCH ROM` said of ORIGINAL and of TRANSLATED, in
       the product's own words (ROM_SIZE, ROM_SIZE_TEXT, ROM_CRC32, PATCHED_SIZE,
       PATCHED_SIZE_TEXT, PATCHED_CRC32); it fails unless that took ORIGINAL, of
-      ORIGINAL_BYTES bytes, for the original image and TRANSLATED for the patched one.
+      ORIGINAL_BYTES bytes, for the original image and TRANSLATED for the patched one,
+      and ORIGINAL's header facts (ROM_TITLE, ROM_GAME_CODE, ROM_REGION,
+      ROM_REVISION); it fails when ORIGINAL has no Game Boy Advance ROM header.
       A line "@MESSAGE VOICE KEY...@" becomes the message the KEYs' texts make in that
       VOICE, quoted, from the catalogue that `zarvona-ups messages --json` wrote to
-      MESSAGES; the lines after it explain it. Fails on a catalogue text of the window
+      MESSAGES; the lines after it explain it. What a message says of the player's own
+      file stands as capital words (FACT_WORDS); the expected ROM's facts are filled. Fails on a catalogue text of the window
       or the page that no such line quotes, on a key the catalogue does not have, on a
       name the template does not use, on a placeholder left without a value and on a
       line over 80 columns.
@@ -49,7 +52,14 @@ def recorded(info_original_path, info_translated_path, original_bytes):
         fail("zarvona-ups info does not take TRANSLATED for the patched image")
     if original["original"]["bytes"] != int(original_bytes) or original["rom"]["bytes"] != int(original_bytes):
         fail("zarvona-ups info gives another size for ORIGINAL")
+    header = original["rom"].get("facts", {})
+    if header.get("kind") != "gba_rom":
+        fail("zarvona-ups info finds no Game Boy Advance ROM header in ORIGINAL")
     return {
+        "ROM_TITLE": header["title"],
+        "ROM_GAME_CODE": header["game_code"],
+        "ROM_REGION": header["region"],
+        "ROM_REVISION": str(header["revision"]),
         "ROM_SIZE": original["original"]["bytes_grouped"],
         "ROM_SIZE_TEXT": original["original"]["size_text"],
         "ROM_CRC32": original["original"]["crc32"],
@@ -138,9 +148,35 @@ MESSAGE_VALUES = {
 }
 
 
+# What stands for the facts of a player's file in the messages that tell them: the README
+# cannot know that file.
+FACT_WORDS = {
+    "it": "Your file",
+    "title": "TITLE",
+    "game_code": "CODE",
+    "region": "REGION",
+    "revision": "N",
+    "system": "CONSOLE",
+    "format": "FORMAT",
+    "fill": "0x00",
+    "bytes": "SIZE",
+    "crc": "CRC",
+}
+
+# The expected ROM's own facts, which the page's comparisons name.
+EXPECTED_VALUES = {
+    "expected_title": "ROM_TITLE",
+    "expected_game_code": "ROM_GAME_CODE",
+    "expected_region": "ROM_REGION",
+    "expected_revision": "ROM_REVISION",
+}
+
+
 def quote_messages(template, messages, kinds, values):
     """The template with each @MESSAGE line replaced by the message it names, quoted."""
-    fills = {placeholder: values.get(name, f"@{name}@") for placeholder, name in MESSAGE_VALUES.items()}
+    fills = {placeholder: values.get(name, f"@{name}@")
+             for placeholder, name in {**MESSAGE_VALUES, **EXPECTED_VALUES}.items()}
+    fills.update(FACT_WORDS)
     fills["kind"] = kinds[0]["ending"]
     fills["error"] = "the browser's words"
     missing = unexplained(template, messages)
@@ -164,7 +200,7 @@ def readme(template_path, output_path, values, messages_path, assignments):
         text = quote_messages(template.read(), messages, kinds, values)
     for name, value in values.items():
         placeholder = f"@{name}@"
-        if placeholder not in text and name not in MESSAGE_VALUES.values():
+        if placeholder not in text and name not in MESSAGE_VALUES.values() and name not in EXPECTED_VALUES.values():
             fail(f"{template_path} has no {placeholder}")
         text = text.replace(placeholder, value)
     left = sorted(set(re.findall(r"@[A-Z0-9_]+@", text)))

@@ -14,6 +14,7 @@
 #include "core/file.h"
 #include "core/string.h"
 #include "job/archive_rom.h"
+#include "job/file_facts.h"
 #include "job/file_job.h"
 #include "job/messages.h"
 #include "job/patch_job.h"
@@ -51,6 +52,9 @@ const char usage[] =
     "      ROM is the original image, the patched image or neither, and why. A ROM\n"
     "      given as a .zip or .7z file is the .gba file inside that apply takes. Exits\n"
     "      with 0 only when PATCH is whole and ROM, if given, is one of its images.\n"
+    "      A ROM that is neither image, or a single FILE that is no UPS patch, is\n"
+    "      told by its bytes: another game or console, a patch, an archive, a web\n"
+    "      page, a save; its size and CRC-32 beside the ones PATCH needs.\n"
     "      With --json, the same facts as one JSON object, for scripts.\n"
     "  zarvona-ups messages --json\n"
     "      Prints every text that the patcher, zarvona-ups and the web page show,\n"
@@ -229,6 +233,8 @@ uint8_t* readArchiveRom(const uint8_t* patch, uint32_t patchLength, const char* 
             entry->assign(archive->entry(index).name);
             taken = true;
         }
+        // Without a ROM entry's facts, the archive's own, as apply gives them.
+        if (!taken && !job.refusedFile()) recogniseUnread(job, file);
     }
     if (!taken) {
         reportJob(job, report);
@@ -239,6 +245,101 @@ uint8_t* readArchiveRom(const uint8_t* patch, uint32_t patchLength, const char* 
     uint8_t* block = new uint8_t[*length ? *length : 1];
     memcpy(block, job.romBytes(), *length);
     return block;
+}
+
+// A UTF-8 text as a JSON string, quotes included.
+void printJsonText(const char* text) {
+    putchar('"');
+    for (const char* at = text; *at; at++) {
+        unsigned char c = static_cast<unsigned char>(*at);
+        if (c == '"' || c == '\\') {
+            printf("\\%c", c);
+        } else if (c == '\n') {
+            fputs("\\n", stdout);
+        } else if (c < 0x20) {
+            printf("\\u%04x", c);
+        } else {
+            putchar(c);
+        }
+    }
+    putchar('"');
+}
+
+// What a file is (job/file_facts.h), as --json gives it.
+void printJsonFacts(const FileFacts& facts) {
+    static const char* const kinds[] = {"unknown",  "empty",    "gba_rom", "ds_rom", "gb_rom",
+                                        "nes_rom",  "snes_rom", "n64_rom", "patch",  "archive",
+                                        "web_page", "text",     "save",    "blank"};
+    static const char* const checks[] = {"none", "holds", "fails"};
+    static const char* const comparisons[] = {"none",           "other_game", "other_region",
+                                              "other_revision", "other_size", "other_bytes"};
+    printf("{\"kind\": \"%s\", \"bytes\": %llu, \"crc32\": ", kinds[static_cast<uint32_t>(facts.kind)],
+           static_cast<unsigned long long>(facts.size));
+    if (facts.crcKnown) {
+        printf("\"%08X\"", static_cast<unsigned>(facts.crc));
+    } else {
+        printf("null");
+    }
+    printf(", \"looked\": %u", static_cast<unsigned>(facts.looked));
+    const RomFacts& rom = facts.rom;
+    if (facts.kind >= FileKind::gbaRom && facts.kind <= FileKind::n64Rom) {
+        printf(", \"title\": ");
+        printJsonText(rom.title);
+        printf(", \"game_code\": ");
+        printJsonText(rom.gameCode);
+        printf(", \"maker\": ");
+        printJsonText(rom.maker);
+        printf(", \"region\": ");
+        printJsonText(gameRegionName(rom.region));
+        printf(", \"revision\": %u, \"header_check\": \"%s\"", static_cast<unsigned>(rom.revision),
+               checks[static_cast<uint32_t>(rom.check)]);
+        if (facts.kind == FileKind::gbaRom) {
+            printf(", \"comparison\": \"%s\"", comparisons[static_cast<uint32_t>(facts.comparison)]);
+        }
+    }
+    printf("}");
+}
+
+// The report that says what a file is that is no image of the patch: its facts from its
+// bytes, read whole, beside the original image the patch records.
+JobReport factsReport(const uint8_t* file, uint32_t length, const patch::ups_summary* recorded) {
+    JobReport report;
+    report.outcome = JobOutcome::wrongRom;
+    if (recorded) report.original = {recorded->size_a, recorded->checksum_a};
+    report.fileKnown = true;
+    report.file = recogniseFile({file, length, length, true, patch::crc32(file, length)});
+    return report;
+}
+
+// Prints what a file is, in the console's words, as apply says it of a refused file.
+void printFacts(const JobReport& report) {
+    core::string words = wordFileFacts(report, Voice::console);
+    if (words.length() > 0) printf("%s\n", words.data());
+}
+
+// info on a file that is no UPS patch: what it is instead. Exits with 1.
+int describeFile(const char* path, bool json) {
+    uint32_t length = 0;
+    std::unique_ptr<uint8_t[]> file(core::read_whole_file(path, &length));
+    if (!file) return failure("console.unreadable", path);
+    JobReport report = factsReport(file.get(), length, nullptr);
+    ExpectedRom expected;
+    bool gba = readExpectedRom(file.get(), length, &expected);
+    if (json) {
+        printf("{\n  \"file\": ");
+        printJsonFacts(report.file);
+        printf(",\n");
+        if (gba) {
+            char text[expectedRomTextLength + 1];
+            expectedRomText(expected, text);
+            printf("  \"expected_rom\": \"%s\",\n", text);
+        }
+        printf("  \"ok\": false\n}\n");
+    } else {
+        failure("console.notUps", path);
+        printFacts(report);
+    }
+    return 1;
 }
 
 int info(int argc, const char* const* argv) {
@@ -254,7 +355,10 @@ int info(int argc, const char* const* argv) {
     if (!patch) return failure("console.unreadable", paths[0]);
     patch::ups_summary recorded;
     patch::ups_result described = patch::ups().describe(patch.get(), patchLength, &recorded);
-    if (described == patch::ups_result::patch_invalid) return failure("console.notUps", paths[0]);
+    if (described == patch::ups_result::patch_invalid) {
+        // A single file that is no patch: what it is instead.
+        return count == 1 ? describeFile(paths[0], json) : failure("console.notUps", paths[0]);
+    }
     bool whole = described == patch::ups_result::success;
     if (!json) {
         Number bytes(patchLength), hunks(recorded.hunks);
@@ -328,9 +432,18 @@ int info(int argc, const char* const* argv) {
         if (count == 2) {
             printf(
                 "  \"rom\": {\"bytes\": %u, \"crc32\": \"%08X\", \"image\": \"%s\", \"fit\": \"%s\", "
-                "\"patch_makes_other\": %s},\n",
+                "\"patch_makes_other\": %s, \"facts\": ",
                 romLength, romChecksum, images[static_cast<int>(image)], fits[static_cast<int>(fit)],
                 makesOther ? "true" : "false");
+            printJsonFacts(factsReport(rom.get(), romLength, &recorded).file);
+            printf("},\n");
+            // The header of a GBA ROM as the page and README.txt carry it (the release's original).
+            ExpectedRom expected;
+            if (readExpectedRom(rom.get(), romLength, &expected)) {
+                char text[expectedRomTextLength + 1];
+                expectedRomText(expected, text);
+                printf("  \"expected_rom\": \"%s\",\n", text);
+            }
         }
         printf("  \"ok\": %s\n}\n", status == 0 ? "true" : "false");
         return status;
@@ -340,6 +453,8 @@ int info(int argc, const char* const* argv) {
     line("console.info.rom", {{"{file}", romLabel.data()}, {"{bytes}", *romBytes}, {"{crc}", *romCrc}});
     if (fit == RomFit::exact) {
         describeRom(recorded, romLength, romChecksum, image);
+        // Neither image: what it is instead, as apply says it.
+        if (image == Image::neither) printFacts(factsReport(rom.get(), romLength, &recorded));
     } else {
         const char* copy = fit == RomFit::trimmed  ? "console.info.trimmed"
                            : fit == RomFit::padded ? "console.info.padded"
@@ -351,24 +466,6 @@ int info(int argc, const char* const* argv) {
         line(image == Image::original ? "console.info.faultyForOriginal" : "console.info.faultyForPatched");
     }
     return status;
-}
-
-// A UTF-8 text as a JSON string, quotes included.
-void printJsonText(const char* text) {
-    putchar('"');
-    for (const char* at = text; *at; at++) {
-        unsigned char c = static_cast<unsigned char>(*at);
-        if (c == '"' || c == '\\') {
-            printf("\\%c", c);
-        } else if (c == '\n') {
-            fputs("\\n", stdout);
-        } else if (c < 0x20) {
-            printf("\\u%04x", c);
-        } else {
-            putchar(c);
-        }
-    }
-    putchar('"');
 }
 
 int messages(int argc, const char* const* argv) {

@@ -23,7 +23,7 @@ function jobSide(answer) {
     return blob;
   }
 
-  async function start({ wasm, patch }) {
+  async function start({ wasm, patch, expectedRom }) {
     try {
       engine = await createPageEngine({ wasmBinary: new Uint8Array(wasm) });
     } catch (error) {
@@ -36,10 +36,13 @@ function jobSide(answer) {
     engine.HEAPU8.set(new Uint8Array(patch), block);
     // A damaged patch: the module has said so, and refuses every file from here on.
     if (!engine._page_describe_patch()) return { started: false, engine: true, message: text(engine._page_message()) };
+    // The original's header, where the release put it in: refused ROMs are compared with it.
+    if (expectedRom) engine.ccall("page_expect_rom", "number", ["string"], [expectedRom]);
     return {
       started: true,
       size: text(engine._page_original_size()),
       crc: engine._page_original_crc32() >>> 0,
+      header: text(engine._page_expected_words()),
       // The kinds of file the job takes, from its one list of archive kinds.
       accept: text(engine._page_accept()),
     };
@@ -123,6 +126,7 @@ function jobSide(answer) {
   const drop = element("drop");
   const message = element("message");
   const save = element("save");
+  const chosen = element("chosen");
   const icons = { success: element("icon-translated"), failure: element("icon-failure") };
   // JobOutcome's values with an output to download.
   const withOutput = new Set([0, 1]);
@@ -191,6 +195,13 @@ function jobSide(answer) {
     link.remove();
   });
 
+  // The file of the last job stays named beside the chooser: the chooser itself is
+  // emptied for the next file (the same one again too), and would say none is chosen.
+  function showChosen(name) {
+    element("chosen-name").textContent = name;
+    chosen.hidden = false;
+  }
+
   // The end of every job, whatever happened in it: the page takes the next file.
   function ready(focus) {
     chooser.value = "";
@@ -257,6 +268,7 @@ function jobSide(answer) {
     chooser.disabled = true;
     drop.setAttribute("aria-busy", "true");
     show(null, `Patching ${file.name}\u2026`);
+    showChosen(file.name);
 
     let success = false;
     let memory = 0;
@@ -298,6 +310,8 @@ function jobSide(answer) {
     const name = document.createElement("strong");
     name.textContent = romName;
     line.append(name, `, ${size} bytes, CRC-32 ${crc}. Yours may be named differently.`);
+    // Its header's title, game code, region and revision, where the release put them in.
+    if (expected.header) line.append(` ${expected.header}`);
   }
 
   chooser.addEventListener("change", () => {
@@ -390,9 +404,10 @@ function jobSide(answer) {
     if (!decodeBase64(patchText.text, patchBytes)) return unable(damagedPageMessage);
     // The patch goes to the module; its text leaves the page.
     const romName = patchText.carrier.dataset.romName;
+    const expectedRom = patchText.carrier.dataset.expectedRom || "";
     patchText.carrier.remove();
 
-    const started = await startJobSide({ kind: "start", wasm: binary.buffer, patch: patchBytes.buffer });
+    const started = await startJobSide({ kind: "start", wasm: binary.buffer, patch: patchBytes.buffer, expectedRom });
     if (started.error) return unable(unexpectedMessage.replace("{error}", started.error));
     if (!started.started) return unable(started.engine ? started.message : noEngineMessage);
     describeExpected(romName, started);
