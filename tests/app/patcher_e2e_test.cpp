@@ -71,6 +71,23 @@ std::string as_shown(const std::string& text) {
     return shown;
 }
 
+// Whether the program said expected, with line ends as given (as_shown for the text
+// field), followed, after a refusal whose file the job could tell, by lines that say what
+// that file is and end with the size and CRC-32 the patch needs (job_messages_test pins
+// their wording): the refusal's own words stay as they are.
+testing::AssertionResult says(const std::string& said, const std::string& expected,
+                              const char* line_end = "\n") {
+    if (said == expected) return testing::AssertionSuccess();
+    const std::string needed = std::string(line_end) + "Needed: ";
+    size_t last = said.rfind(needed);
+    if (said.compare(0, expected.size() + strlen(line_end), expected + line_end) == 0 &&
+        last != std::string::npos && last >= expected.size() &&
+        said.find(line_end, last + needed.size()) == std::string::npos) {
+        return testing::AssertionSuccess();
+    }
+    return testing::AssertionFailure() << "said:\n" << said << "\nexpected:\n" << expected;
+}
+
 fs::path native(const std::string& utf8) {
     return fs::u8path(utf8);
 }
@@ -354,7 +371,7 @@ void run_job(const folder& here, const std::string& rom, bool backup, const char
     }
     message_window message = app.apply(main);
     ASSERT_TRUE(message.complete());
-    EXPECT_EQ(message.message(), as_shown(expected));
+    EXPECT_TRUE(says(message.message(), as_shown(expected), "\r\n"));
     if (!message_shot.empty()) shot(message.window, message_shot);
     EXPECT_EQ(app.ok(message), 0);
 }
@@ -733,7 +750,7 @@ TEST_F(PatcherProgram, AfterAWrongRomAnotherIsChosenByTheKeyboardAlone) {
     message_window message = app.wait_message(job_timeout);
     ASSERT_TRUE(message.complete());
     ASSERT_TRUE(app.message_shown());
-    EXPECT_EQ(message.message(), as_shown(wrong_rom));
+    EXPECT_TRUE(says(message.message(), as_shown(wrong_rom), "\r\n"));
     EXPECT_TRUE(message.offers_another());
     EXPECT_EQ(focused_window(message.window), message.another);
     EXPECT_TRUE(events.wait_for(EVENT_OBJECT_FOCUS, message.another));
@@ -742,13 +759,13 @@ TEST_F(PatcherProgram, AfterAWrongRomAnotherIsChosenByTheKeyboardAlone) {
     expect_placed(describe(message.another), {"Button", 105, 110, 150, 25});
     accessible_object window = accessible_of(message.window);
     EXPECT_EQ(window.name, refused_title);
-    EXPECT_EQ(window.description, wrong_rom);
+    EXPECT_TRUE(says(window.description, wrong_rom));
     accessible_object another = accessible_of(message.another);
     EXPECT_EQ(another.name, "Choose another ROM...");
-    EXPECT_EQ(another.description, wrong_rom);
+    EXPECT_EQ(another.description, window.description);
     EXPECT_TRUE(another.state & STATE_SYSTEM_FOCUSED);
     EXPECT_EQ(accessible_of(message.ok).description, "");
-    ASSERT_NO_FATAL_FAILURE(expect_children(message.window, message_children("Error", wrong_rom)));
+    ASSERT_NO_FATAL_FAILURE(expect_children(message.window, message_children("Error", window.description)));
     expect_result_icon(message, icon::failure);
     shot(message.window, "message_wrong_rom_another");
     EXPECT_EQ(read_file(wrong_path), other_rom);
@@ -987,12 +1004,12 @@ TEST_F(PatcherProgram, RefusedJobsShowTheirMessageAndLeaveTheRomAlone) {
         ASSERT_TRUE(main.complete());
         message_window message = app.apply(main);
         ASSERT_TRUE(message.complete());
-        EXPECT_EQ(message.message(), as_shown(c.message));
+        EXPECT_TRUE(says(message.message(), as_shown(c.message), "\r\n"));
         EXPECT_FALSE(app.main_shown());
         expect_result_icon(message, icon::failure);
         shot(message.window, std::string("message_") + c.name);
         // What a screen reader announces as the window opens.
-        EXPECT_EQ(accessible_of(message.window).description, c.message);
+        EXPECT_TRUE(says(accessible_of(message.window).description, c.message));
         // Nothing was written: the ROM and the older backup are as they were.
         EXPECT_EQ(read_file(rom_path), c.rom);
         EXPECT_EQ(read_file(rom_path + ".original"), rom.original);
@@ -1238,7 +1255,7 @@ void apply_once(const folder& here, const std::string& argument, const std::stri
     message_window message = app.apply(main);
     ASSERT_TRUE(message.complete());
     EXPECT_FALSE(app.main_shown());
-    EXPECT_EQ(message.message(), as_shown(expected));
+    EXPECT_TRUE(says(message.message(), as_shown(expected), "\r\n"));
     expect_result_icon(message, kind);
     if (!photo.empty()) shot(message.window, photo);
     expect_whole_text_in_view(message.text);
@@ -1595,7 +1612,7 @@ protected:
             if (i == 3 && !message.offers_another()) continue;
             expect_scaled(controls[i], layout[i], dpi);
         }
-        EXPECT_EQ(message.message(), as_shown(text));
+        EXPECT_TRUE(says(message.message(), as_shown(text), "\r\n"));
         picture icon_picture = shown_icon(icon_text);
         expect_pixel_art(message.icon, icon_picture.pixels.get(), iconSize, iconSize, dpi);
         // The title with the outcome, whole.
