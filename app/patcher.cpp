@@ -23,6 +23,8 @@ bool anotherRomMayMend(const JobReport& report) {
     case JobOutcome::severalRoms:
     case JobOutcome::damagedArchive:
     case JobOutcome::unsupportedArchive:
+    case JobOutcome::encryptedArchive:
+    case JobOutcome::splitArchive:
     case JobOutcome::unusableEntryName:
     // The file beside the archive may be its ROM, unpacked already.
     case JobOutcome::nameTaken: return true;

@@ -342,6 +342,9 @@ TEST(Patcher, AnotherRomIsOfferedWhereAnotherFileMayMendTheRefusal) {
         {JobOutcome::severalRoms, JobStep::chooseRom, true},
         {JobOutcome::damagedArchive, JobStep::chooseRom, true},
         {JobOutcome::unsupportedArchive, JobStep::readRom, true},
+        // The ROM unpacked with its password, or the parts joined, mend these.
+        {JobOutcome::encryptedArchive, JobStep::readRom, true},
+        {JobOutcome::splitArchive, JobStep::readRom, true},
         {JobOutcome::unusableEntryName, JobStep::chooseRom, true},
         {JobOutcome::nameTaken, JobStep::writeOutput, true},
         {JobOutcome::unreadable, JobStep::readRom, true},
