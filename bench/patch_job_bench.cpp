@@ -124,7 +124,7 @@ void makeArchive(const std::string& romPath, const std::string& zipPath, const s
     putLe(zip, centralLength, 4);
     putLe(zip, central, 4);
     putLe(zip, 0, 2);
-    if (!writeAll(zipPath, zip.data(), zip.size())) {
+    if (!write_durably(zipPath, zip.data(), zip.size())) {
         fprintf(stderr, "could not make the benchmark's archive\n");
         exit(1);
     }
@@ -140,7 +140,7 @@ void zipBaseline(const std::string& zipPath, const std::string& patchPath, const
     uLong first = crc32(0, entry, romSize);
     std::vector<uint8_t> copy(entry, entry + romSize);
     uLong second = crc32(0, copy.data(), romSize);
-    if (first != second || !writeAll(outPath, copy.data(), copy.size())) {
+    if (first != second || !write_durably(outPath, copy.data(), copy.size())) {
         fprintf(stderr, "archive baseline failed\n");
         exit(1);
     }
