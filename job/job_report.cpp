@@ -12,6 +12,8 @@ bool reportNamesFile(JobOutcome outcome) {
     case JobOutcome::severalRoms:
     case JobOutcome::damagedArchive:
     case JobOutcome::unsupportedArchive:
+    case JobOutcome::encryptedArchive:
+    case JobOutcome::splitArchive:
     case JobOutcome::unreadable: return true;
     default: return false;
     }

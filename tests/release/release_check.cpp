@@ -307,11 +307,11 @@ TEST(ReleasePatcher, PatchesACopyOfTheOriginalAsAPlayerWould) {
     driver::save_screenshot(main, "release_main");
     ASSERT_TRUE(driver::click(apply));
 
-    // The message window: the same title, with OK.
+    // The message window: the program's title, which says that the ROM was patched, with OK.
     HWND message = nullptr, ok = nullptr;
     ASSERT_TRUE(driver::wait_until(
         [&] {
-            for (HWND window : program.windows(title)) {
+            for (HWND window : program.windows(title + " - patched")) {
                 HWND button = driver::find_child(window, "Button", "OK");
                 if (button && driver::is_visible(window) && driver::focused_window(window) == button) {
                     message = window;

@@ -1027,6 +1027,11 @@ TEST(UpsTool, ApplyAndInfoOnARomInsideA7zArchive) {
     auto refusal = [](const char* key) {
         return std::string(say(key, Voice::console, {{"{kind}", ".7z"}}).data()) + "\n";
     };
+    // What the archive itself is, when no ROM could be taken from it: its size, unread.
+    auto archiveFacts = [&](const char* archive) {
+        return factsLines("Your file", grouped(sevenzip_archive_file(archive).size()), "", "300,000",
+                          crc_text(original));
+    };
     const struct {
         const char* name;
         const char* archive;  // in the archives' folder
@@ -1036,13 +1041,14 @@ TEST(UpsTool, ApplyAndInfoOnARomInsideA7zArchive) {
     } cases[] = {
         {"solid LZMA2", "lzma2.7z", "rom.7z", 0, ""},
         {"BCJ2 over LZMA", "bcj2.7z", "ROM.7Z", 0, ""},
-        {"encrypted data", "encrypted_data.7z", "locked.7z", 1, refusal("encryptedArchive")},
-        {"encrypted headers", "encrypted_headers.7z", "hidden.7z", 1, refusal("encryptedArchive")},
-        {"one part of several", "split.7z.001", "rom.7z.001", 1, refusal("splitArchive")},
+        {"encrypted data", "encrypted_data.7z", "locked.7z", 1,
+         refusal("encryptedArchive") + archiveFacts("encrypted_data.7z")},
+        {"encrypted headers", "encrypted_headers.7z", "hidden.7z", 1,
+         refusal("encryptedArchive") + archiveFacts("encrypted_headers.7z")},
+        {"one part of several", "split.7z.001", "rom.7z.001", 1,
+         refusal("splitArchive") + archiveFacts("split.7z.001")},
         // What the archive or its ROM is follows, with the sizes and CRC-32s to compare.
-        {"no ROM", "none.7z", "none.7z", 1,
-         refusal("noRom") + factsLines("Your file", grouped(sevenzip_archive_file("none.7z").size()), "",
-                                       "300,000", crc_text(original))},
+        {"no ROM", "none.7z", "none.7z", 1, refusal("noRom") + archiveFacts("none.7z")},
         {"3 GiB of zeros", "zeros.7z", "zeros.7z", 1,
          refusal("wrongArchiveRom") +
              say("wrongRom.next", Voice::console, {{"{original_size}", "293KB"}}).data() + "\n" +

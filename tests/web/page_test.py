@@ -623,7 +623,7 @@ class Refusals(PageTest):
             ("an IPS patch", "patch.gba", b"PATCH" + bytes(range(128, 256)) * 8,
              "Your file is a patch (IPS), not a ROM."),
             ("a .7z archive", "rom.gba", b"7z\xbc\xaf\x27\x1c" + bytes(range(128, 256)) * 8,
-             "Your file is a .7z archive: the ROM must be unpacked from it first."),
+             "Your file is a .7z archive with a ROM's name: rename it to end in .7z and choose it again."),
             ("an empty file", "empty.gba", b"", "Your file is empty."),
         ]
         for case, name, content, kind in cases:
@@ -671,10 +671,15 @@ class Refusals(PageTest):
         for case, path, message, shot in cases:
             with self.subTest(case):
                 self.browser.choose(path)
-                self.assertRefused(message, shot)
+                # The archive's own size and CRC-32, as for a .zip file.
+                with open(path, "rb") as chosen:
+                    content = chosen.read()
+                self.assertRefused(message + "\n" + facts(content, self.pair.original), shot, path)
         # The same refusal when dropped.
         self.browser.drop(cases[0][1])
-        self.assertRefused(cases[0][2], cases[0][3])
+        with open(cases[0][1], "rb") as chosen:
+            content = chosen.read()
+        self.assertRefused(cases[0][2] + "\n" + facts(content, self.pair.original), cases[0][3], cases[0][1])
 
     def test_no_memory_for_the_file(self):
         huge = os.path.join(self.scratch, "huge.zip")
