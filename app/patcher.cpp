@@ -17,19 +17,13 @@ const char patchName[] = "zarvona.ups";
 bool anotherRomMayMend(const JobReport& report) {
     if (reportSucceeded(report)) return false;
     switch (report.outcome) {
-    case JobOutcome::wrongRom:
-    case JobOutcome::wrongArchiveRom:
-    case JobOutcome::noRom:
-    case JobOutcome::severalRoms:
-    case JobOutcome::damagedArchive:
-    case JobOutcome::unsupportedArchive:
-    case JobOutcome::encryptedArchive:
-    case JobOutcome::splitArchive:
+    // A ROM name Windows cannot take: the ROM unpacked with another program mends it.
     case JobOutcome::unusableEntryName:
     // The file beside the archive may be its ROM, unpacked already.
     case JobOutcome::nameTaken: return true;
     case JobOutcome::unreadable: return report.failedStep != JobStep::readPatch;
-    default: return false;
+    // The refusals whose report tells what the given file is, the job's own list.
+    default: return reportNamesFile(report.outcome);
     }
 }
 

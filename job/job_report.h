@@ -62,7 +62,8 @@ bool reportSucceeded(const JobReport& report);
 
 // True for the refusals that another file could mend, whose report tells what the file
 // given is: a wrong ROM (also in an archive), an archive without a ROM, with several, or
-// that could not be opened, a file that could not be read.
+// that could not be opened (damaged, unsupported, protected by a password, one part of a
+// split one), a file that could not be read.
 bool reportNamesFile(JobOutcome outcome);
 
 // Fills the facts the job holds: its outcome, the fit, the images the patch records and
