@@ -652,10 +652,13 @@ class Refusals(PageTest):
         for case, path, message, shot in cases:
             with self.subTest(case):
                 self.browser.choose(path)
-                # The archive's own size and CRC-32: the page holds it whole.
-                with open(path, "rb") as chosen:
-                    content = chosen.read()
-                self.assertRefused(message + "\n" + facts(content, self.pair.original), shot, path)
+                self.assertArchiveRefused(message, shot, path)
+
+    def assertArchiveRefused(self, message, shot, path):
+        # After the refusal, the archive's own size and CRC-32: the page holds it whole.
+        with open(path, "rb") as chosen:
+            content = chosen.read()
+        self.assertRefused(message + "\n" + facts(content, self.pair.original), shot, path)
 
     def test_7z_archives_without_a_usable_rom(self):
         self.open()
@@ -671,15 +674,11 @@ class Refusals(PageTest):
         for case, path, message, shot in cases:
             with self.subTest(case):
                 self.browser.choose(path)
-                # The archive's own size and CRC-32, as for a .zip file.
-                with open(path, "rb") as chosen:
-                    content = chosen.read()
-                self.assertRefused(message + "\n" + facts(content, self.pair.original), shot, path)
+                self.assertArchiveRefused(message, shot, path)
         # The same refusal when dropped.
-        self.browser.drop(cases[0][1])
-        with open(cases[0][1], "rb") as chosen:
-            content = chosen.read()
-        self.assertRefused(cases[0][2] + "\n" + facts(content, self.pair.original), cases[0][3], cases[0][1])
+        _, path, message, shot = cases[0]
+        self.browser.drop(path)
+        self.assertArchiveRefused(message, shot, path)
 
     def test_no_memory_for_the_file(self):
         huge = os.path.join(self.scratch, "huge.zip")
