@@ -24,7 +24,7 @@
 
 #include "bench/measure.h"
 #include "core/file.h"
-#include "core/sevenzip_archive.h"
+#include "archive/sevenzip_archive.h"
 #include "job/file_job.h"
 #include "job/messages.h"
 #include "patch/ups_writer.h"

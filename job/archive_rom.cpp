@@ -51,7 +51,8 @@ namespace {
 // taken at what it does record: it may well be the ROM, one that this program cannot
 // unpack, and the player is better told that than that it is the wrong ROM.
 bool recordedAs(const core::archive_entry& entry, uint32_t size, uint32_t crc) {
-    return (!entry.size_known || entry.size == size) && (!entry.crc_known || entry.crc32 == crc);
+    const core::size_crc& recorded = entry.recorded;
+    return (!recorded.size_known || recorded.size == size) && (!recorded.crc_known || recorded.crc32 == crc);
 }
 
 }  // namespace

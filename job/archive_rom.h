@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "core/archive.h"
+#include "archive/archive.h"
 #include "core/string.h"
 #include "patch/ups.h"
 

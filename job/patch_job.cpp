@@ -71,9 +71,10 @@ enum class RecordedFit {
 // AES encryption) is left to its bytes: unpacking it says what the reader makes of it.
 RecordedFit judgeRecorded(const core::archive_entry& entry, const patch::ups_summary& summary) {
     // An entry larger than any file here is no copy a player has: its bytes are never read.
-    if (entry.size_known && entry.size > core::largest_file_size) return RecordedFit::none;
-    if (!entry.size_known || !entry.crc_known) return RecordedFit::bytesTell;
-    const uint32_t length = entry.size, crc = entry.crc32;
+    const core::size_crc& recorded = entry.recorded;
+    if (recorded.size_known && recorded.size > core::largest_file_size) return RecordedFit::none;
+    if (!recorded.size_known || !recorded.crc_known) return RecordedFit::bytesTell;
+    const uint32_t length = static_cast<uint32_t>(recorded.size), crc = recorded.crc32;
     const uint32_t sizes[] = {summary.size_a, summary.size_b},
                    crcs[] = {summary.checksum_a, summary.checksum_b};
     RecordedFit fit = RecordedFit::none;
@@ -261,8 +262,8 @@ bool PatchJob::chooseArchiveRom(const core::archive& zip, uint32_t* index) {
             if (isRomEntryName(zip.entry(i).name) && roms++ == 0) only = i;
         }
         const core::archive_entry& entry = zip.entry(only);
-        if (roms == 1 && entry.size_known)
-            recogniseStart(nullptr, 0, entry.size, entry.crc_known, entry.crc32);
+        if (roms == 1 && entry.recorded.size_known)
+            recogniseStart(nullptr, 0, entry.recorded.size, entry.recorded.crc_known, entry.recorded.crc32);
     }
     return finish(JobOutcome::wrongArchiveRom);
 }
@@ -280,7 +281,7 @@ bool PatchJob::takeArchiveRom(const core::archive& zip, uint32_t index) {
 // Unpacks the entry as the ROM. False, with the ROM released, when it was not taken
 // whole; *extracted (when not null) receives what the archive said.
 bool PatchJob::takeEntry(const core::archive& zip, uint32_t index, core::archive_result* extracted) {
-    RomIntake sink(*this, zip.entry(index).size);
+    RomIntake sink(*this, zip.entry(index).recorded.size);
     core::archive_result got = zip.extract(index, sink);
     if (extracted) *extracted = got;
     // An entry of no bytes asks the sink for no room.

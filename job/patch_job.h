@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "core/archive.h"
+#include "archive/archive.h"
 #include "job/file_facts.h"
 #include "patch/ups.h"
 

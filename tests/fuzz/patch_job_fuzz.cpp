@@ -17,7 +17,7 @@
 
 #include <memory>
 
-#include "core/zip_archive.h"
+#include "archive/zip_archive.h"
 #include "job/patch_job.h"
 #include "patch/ups_writer.h"
 

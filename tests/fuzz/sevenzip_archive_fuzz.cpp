@@ -10,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/sevenzip_archive.h"
+#include "archive/sevenzip_archive.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/file_name.h"
-#include "core/zip_archive.h"
+#include "archive/zip_archive.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/zip_archive.h"
+#include "archive/zip_archive.h"
 #include "tests/support/zip_maker.h"
 
 namespace {

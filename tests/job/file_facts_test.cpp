@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/archive.h"
+#include "archive/archive.h"
 #include "job/patch_job.h"
 #include "tests/support/patch_maker.h"
 #include "tests/support/scratch.h"

@@ -1,5 +1,5 @@
 // The patch job on files, as the program and zarvona-ups run it, with the ROM in a .7z
-// archive made by Debian's 7-Zip at build time (tests/core/sevenzip_archive/make_archives,
+// archive made by Debian's 7-Zip at build time (tests/archive/sevenzip_archive/make_archives,
 // into ZARVONA_SEVENZIP_ARCHIVES, beside the files they pack), damaged byte by byte here.
 
 #include "job/file_job.h"
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/sevenzip_archive.h"
+#include "archive/sevenzip_archive.h"
 #include "job/messages.h"
 #include "job/patch_job.h"
 #include "tests/support/patch_maker.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/zip_archive.h"
+#include "archive/zip_archive.h"
 #include "patch/crc32.h"
 #include "tests/support/patch_maker.h"
 #include "tests/support/scratch.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 // The .7z archives that Debian's 7-Zip makes at build time for the tests
-// (tests/core/sevenzip_archive/make_archives, into ZARVONA_SEVENZIP_ARCHIVES, which
+// (tests/archive/sevenzip_archive/make_archives, into ZARVONA_SEVENZIP_ARCHIVES, which
 // zarvona_use_sevenzip_archives gives a test program), beside the files they pack; and,
 // under AddressSanitizer, the most memory a piece of code holds at once.
 

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <memory>
 
-#include "core/archive.h"
+#include "archive/archive.h"
 #include "core/arguments.h"
 #include "core/file.h"
 #include "core/string.h"

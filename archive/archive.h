@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "core/file.h"
+#include "core/size_crc.h"
 
 namespace core {
 
@@ -80,10 +81,10 @@ bool archive_unsupported(archive_result result);
 // One entry as the archive's own records give it, before anything is unpacked.
 struct archive_entry {
     const char* name;  // UTF-8, zero-terminated, owned by the archive; folders end in "/"
-    uint32_t size;     // bytes the entry holds once extracted, when size_known
-    uint32_t crc32;    // CRC-32 of those bytes, when crc_known
-    bool size_known;   // false when the records keep the size where this reader does not look
-    bool crc_known;    // false when the records leave the CRC-32 out (encryption may)
+    // The bytes the entry holds once extracted and their CRC-32; the size is unknown when
+    // the records keep it where this reader does not look, the CRC-32 when the records
+    // leave it out (encryption may).
+    size_crc recorded;
     // Where the entry's data lies in the archive: two entries with the same value are
     // one and the same data, whatever their names.
     uint64_t data_at;

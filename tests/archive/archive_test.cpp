@@ -1,7 +1,7 @@
 // The interface every kind of archive is read through: the one list of kinds, the pour
 // from a source into a sink, and the .zip reader behind the interface.
 
-#include "core/archive.h"
+#include "archive/archive.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/zip_archive.h"
+#include "archive/zip_archive.h"
 #include "tests/support/zip_maker.h"
 
 using bytes = std::vector<uint8_t>;
@@ -186,13 +186,13 @@ TEST(ZipReader, EntriesInTheInterfacesTerms) {
         SCOPED_TRACE(expected[i].name);
         core::archive_entry entry = reader.entry(i);
         EXPECT_STREQ(entry.name, expected[i].name);
-        EXPECT_EQ(entry.size, expected[i].size);
-        EXPECT_EQ(entry.size_known, expected[i].sizeKnown);
-        EXPECT_EQ(entry.crc_known, expected[i].crcKnown);
+        EXPECT_EQ(entry.recorded.size, expected[i].size);
+        EXPECT_EQ(entry.recorded.size_known, expected[i].sizeKnown);
+        EXPECT_EQ(entry.recorded.crc_known, expected[i].crcKnown);
         // Where its data lies: at its own local header.
         EXPECT_EQ(entry.data_at, zip.local[i]);
     }
-    EXPECT_EQ(reader.entry(0).crc32, zip_crc(counting(300)));
+    EXPECT_EQ(reader.entry(0).recorded.crc32, zip_crc(counting(300)));
     EXPECT_STREQ(reader.entry(3).name, "");
 }
 

@@ -1,9 +1,9 @@
 // The .7z reader on archives made by Debian's 7-Zip at build time (make_archives in
-// tests/core/sevenzip_archive/, into ZARVONA_SEVENZIP_ARCHIVES, beside the files they
+// tests/archive/sevenzip_archive/, into ZARVONA_SEVENZIP_ARCHIVES, beside the files they
 // pack), damaged byte by byte here, and on headers this test writes itself to claim
 // what 7-Zip never would.
 
-#include "core/sevenzip_archive.h"
+#include "archive/sevenzip_archive.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -475,10 +475,10 @@ TEST(SevenZipReader, EntriesAndFailuresInTheInterfacesTerms) {
         SCOPED_TRACE(i);
         const core::archive_entry e = reader.entry(i);
         EXPECT_STREQ(e.name, direct.entry(i).name);
-        EXPECT_EQ(e.size, direct.entry(i).size);
-        EXPECT_EQ(e.crc32, direct.entry(i).crc32);
-        EXPECT_TRUE(e.size_known);
-        EXPECT_EQ(e.crc_known, direct.entry(i).has_crc);
+        EXPECT_EQ(e.recorded.size, direct.entry(i).size);
+        EXPECT_EQ(e.recorded.crc32, direct.entry(i).crc32);
+        EXPECT_TRUE(e.recorded.size_known);
+        EXPECT_EQ(e.recorded.crc_known, direct.entry(i).has_crc);
         places.push_back(e.data_at);
     }
     // Entries of one solid block are different data, whatever their sizes.
@@ -515,5 +515,5 @@ TEST(SevenZipReader, EntriesAndFailuresInTheInterfacesTerms) {
     const bytes zeros = sevenzip_archive_file("zeros.7z");
     core::zip_memory zeros_source(zeros.data(), zeros.size());
     ASSERT_EQ(reader.open(zeros_source), core::archive_result::ok);
-    EXPECT_EQ(reader.entry(0).size, uint32_t{3} << 30);
+    EXPECT_EQ(reader.entry(0).recorded.size, uint64_t{3} << 30);
 }

@@ -1,8 +1,8 @@
 // The .zip reader on archives made by Python's zipfile and by Info-ZIP's zip
-// (tests/core/zip_archive/, made by make_archives there), and on archives this test
+// (tests/archive/zip_archive/, made by make_archives there), and on archives this test
 // builds itself with zlib and then damages field by field.
 
-#include "core/zip_archive.h"
+#include "archive/zip_archive.h"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +42,7 @@ std::vector<uint8_t> readme() {
 }
 
 std::vector<uint8_t> committed(const std::string& name) {
-    std::ifstream in(std::filesystem::u8path(ZARVONA_SOURCE_DIR "/tests/core/zip_archive/" + name),
+    std::ifstream in(std::filesystem::u8path(ZARVONA_SOURCE_DIR "/tests/archive/zip_archive/" + name),
                      std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }

@@ -1,4 +1,4 @@
-#include "core/zip_archive.h"
+#include "archive/zip_archive.h"
 
 #include <zlib.h>
 
@@ -533,10 +533,10 @@ archive_entry zip_reader::entry(uint32_t index) const {
     const zip_entry& found = zip.entry(index);
     archive_entry told;
     told.name = found.name;
-    told.size = found.size;
-    told.crc32 = found.crc32;
-    told.size_known = found.size != zip64_marker;
-    told.crc_known = found.method != method_aes;
+    told.recorded.size = found.size;
+    told.recorded.crc32 = found.crc32;
+    told.recorded.size_known = found.size != zip64_marker;
+    told.recorded.crc_known = found.method != method_aes;
     told.data_at = found.header_offset;
     return told;
 }

@@ -1,4 +1,4 @@
-#include "core/sevenzip_archive.h"
+#include "archive/sevenzip_archive.h"
 
 #include <zlib.h>
 
@@ -1400,10 +1400,10 @@ archive_entry sevenzip_reader::entry(uint32_t index) const {
     const sevenzip_entry& e = sevenzip.entry(index);
     archive_entry got;
     got.name = e.name;
-    got.size = e.size < UINT32_MAX ? static_cast<uint32_t>(e.size) : UINT32_MAX;
-    got.crc32 = e.crc32;
-    got.size_known = true;
-    got.crc_known = e.has_crc;
+    got.recorded.size = e.size;
+    got.recorded.crc32 = e.crc32;
+    got.recorded.size_known = true;
+    got.recorded.crc_known = e.has_crc;
     // Entries never share data here: each has its own place in its block. The block's
     // index goes above the offset (headers of 2 MiB hold fewer than 2^23 blocks); an entry
     // without a block, or one past the first TiB of its block, is told by its index.

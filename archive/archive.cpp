@@ -1,4 +1,4 @@
-#include "core/archive.h"
+#include "archive/archive.h"
 
 #include <cstring>
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "core/zip_archive.h"
+#include "archive/zip_archive.h"
 
 namespace core {
 

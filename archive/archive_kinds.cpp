@@ -4,10 +4,10 @@
 #include <cstring>
 #include <new>
 
-#include "core/archive.h"
-#include "core/sevenzip_archive.h"
+#include "archive/archive.h"
+#include "archive/sevenzip_archive.h"
 #include "core/string.h"
-#include "core/zip_archive.h"
+#include "archive/zip_archive.h"
 
 namespace core {
 
