@@ -73,6 +73,8 @@ enum class archive_result : uint32_t {
     unreadable = 7,     // the archive's bytes could not be read (the source failed)
     declined = 8,       // the sink wanted no more of the entry's bytes; its checks were not made
     split = 9,          // unsupported: the file is one part of an archive split into several
+    truncated = 10,     // the file ends before the archive's own records say it does
+    too_deep = 11,      // the entry lies after more data than a reader decodes to reach it
 };
 
 // True for the results that name a kind of archive or entry the reader does not read.
@@ -109,7 +111,7 @@ public:
     // CRC-32 is checked once the last byte has. ok when the whole entry went and passed;
     // declined when the sink asked for no more; otherwise the entry's failure, with part
     // of its bytes perhaps given already.
-    virtual archive_result extract(uint32_t index, archive_sink& sink) const = 0;
+    virtual archive_result extract(uint32_t index, archive_sink& sink) = 0;
 };
 
 // A kind of archive this program reads: how players and their systems name its files,

@@ -1413,7 +1413,7 @@ archive_entry sevenzip_reader::entry(uint32_t index) const {
     return got;
 }
 
-archive_result sevenzip_reader::extract(uint32_t index, archive_sink& sink) const {
+archive_result sevenzip_reader::extract(uint32_t index, archive_sink& sink) {
     return archive_result_of(sevenzip.extract(index, sink));
 }
 

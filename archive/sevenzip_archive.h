@@ -124,12 +124,12 @@ public:
     uint32_t count() const override { return sevenzip.count(); }
     archive_entry entry(uint32_t index) const override;
     // Entries taken in their order in a solid block continue its decoding.
-    archive_result extract(uint32_t index, archive_sink& sink) const override;
+    archive_result extract(uint32_t index, archive_sink& sink) override;
     // The bytes the entries' solid blocks decoded since the last open (sevenzip_archive).
     uint64_t bytes_decoded() const { return sevenzip.bytes_decoded(); }
 
 private:
-    mutable sevenzip_archive sevenzip;  // extract keeps the block it decodes for the next entry
+    sevenzip_archive sevenzip;  // extract keeps the block it decodes for the next entry
 };
 
 // The .7z result in the words of every archive kind.

@@ -541,7 +541,7 @@ archive_entry zip_reader::entry(uint32_t index) const {
     return told;
 }
 
-archive_result zip_reader::extract(uint32_t index, archive_sink& sink) const {
+archive_result zip_reader::extract(uint32_t index, archive_sink& sink) {
     return archive_result_of(zip.extract(index, sink));
 }
 

@@ -108,7 +108,7 @@ public:
     archive_result open(archive_source& source) override;
     uint32_t count() const override { return zip.count(); }
     archive_entry entry(uint32_t index) const override;
-    archive_result extract(uint32_t index, archive_sink& sink) const override;
+    archive_result extract(uint32_t index, archive_sink& sink) override;
 
 private:
     zip_archive zip;

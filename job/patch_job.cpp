@@ -200,7 +200,7 @@ bool PatchJob::wantsRest() {
     return true;
 }
 
-bool PatchJob::chooseArchiveRom(const core::archive& zip, uint32_t* index) {
+bool PatchJob::chooseArchiveRom(core::archive& zip, uint32_t* index) {
     refusedKnown = false;
     if (!whole) return finish(JobOutcome::damagedPatch);
     switch (findArchiveRom(zip, summary, index)) {
@@ -268,7 +268,7 @@ bool PatchJob::chooseArchiveRom(const core::archive& zip, uint32_t* index) {
     return finish(JobOutcome::wrongArchiveRom);
 }
 
-bool PatchJob::takeArchiveRom(const core::archive& zip, uint32_t index) {
+bool PatchJob::takeArchiveRom(core::archive& zip, uint32_t index) {
     // The copy that chooseArchiveRom recognised is held already.
     if (rom && romEntry == index && romReceived == romLength) return true;
     core::archive_result extracted = core::archive_result::ok;
@@ -280,7 +280,7 @@ bool PatchJob::takeArchiveRom(const core::archive& zip, uint32_t index) {
 
 // Unpacks the entry as the ROM. False, with the ROM released, when it was not taken
 // whole; *extracted (when not null) receives what the archive said.
-bool PatchJob::takeEntry(const core::archive& zip, uint32_t index, core::archive_result* extracted) {
+bool PatchJob::takeEntry(core::archive& zip, uint32_t index, core::archive_result* extracted) {
     RomIntake sink(*this, zip.entry(index).recorded.size);
     core::archive_result got = zip.extract(index, sink);
     if (extracted) *extracted = got;

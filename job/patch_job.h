@@ -88,10 +88,10 @@ public:
     // that several records point at only once. *index receives it.
     // False with noRom, severalRoms or wrongArchiveRom; with the archive's failure when
     // an entry that might be the ROM could not be unpacked; or damagedPatch.
-    bool chooseArchiveRom(const core::archive& zip, uint32_t* index);
+    bool chooseArchiveRom(core::archive& zip, uint32_t* index);
     // Takes that entry as the ROM. False with the archive's failure (archiveOutcome),
     // or wrongRom when it is none of the images after all.
-    bool takeArchiveRom(const core::archive& zip, uint32_t index);
+    bool takeArchiveRom(core::archive& zip, uint32_t index);
 
     // Applies the patch to the ROM taken: true with translated or original and the
     // output; false with wrongRom, damagedPatch or outOfMemory, the ROM gone, or with
@@ -136,7 +136,7 @@ private:
     bool finish(JobOutcome outcome);
     bool wantsRest();
     bool recogniseCopy();
-    bool takeEntry(const core::archive& zip, uint32_t index, core::archive_result* extracted);
+    bool takeEntry(core::archive& zip, uint32_t index, core::archive_result* extracted);
     void recogniseHeld();
 
     uint8_t* patch;  // owned
