@@ -4,6 +4,9 @@ native `zarvona-ups apply` on the same pair, measured in the same run.
 
   page_bench.py ZARVONA_UPS ENGINE_DIR WORK_DIR
 
+ENGINE_DIR is the benchmark's own build of the page's module (build/web/web/bench), the
+only one with the baseline's entry points.
+
 Page: the ROM chosen through the page's file input until its patched image is offered
 as a download (read into the module's memory, patched with the three checksums, handed
 to a Blob), as the page measures it (performance.measure "zarvona-job"); and until the

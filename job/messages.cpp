@@ -108,6 +108,28 @@ const CatalogueText texts[] = {
     {"script.unexpected", Voice::page,
      "Error: something went wrong in this page ({error}).\n"
      "Please reload the page and try again, or use another browser, or zarvona-patcher.exe on Windows."},
+    // The page's own words around the job's, which make_page.py writes into it: its title,
+    // heading and introduction, the line that names the ROM it needs (before and after the
+    // module has read the patch), the button, the chosen file, the drop hint (the archive
+    // kinds' endings fill {kind}, the last two joined by page.hint.or), the job under way,
+    // the Save button, what shows without JavaScript and the last line.
+    {"page.title", Voice::page, "ZARVONA Fan Translation Patcher"},
+    {"page.heading", Voice::page, "Put the English translation into your ZARVONA ROM"},
+    {"page.intro", Voice::page,
+     "This page patches your copy of the Japanese Game Boy Advance game ZARVONA, here in your browser. It "
+     "works offline: your ROM is not sent anywhere, and the file you choose is never changed. You get the "
+     "translated ROM as a download."},
+    {"page.expected", Voice::page, "It needs the original Japanese ROM."},
+    {"page.expectedRom", Voice::page,
+     "It needs the original Japanese ROM: {file}, {bytes} bytes, CRC-32 {crc}. Yours may be named differently."},
+    {"page.choose", Voice::page, "Choose your ROM\u2026"},
+    {"page.chosen", Voice::page, "Your file: {file}"},
+    {"page.hint", Voice::page, "or drop your .gba file, or the {kind} file that holds it, here"},
+    {"page.hint.or", Voice::page, "or"},
+    {"page.patching", Voice::page, "Patching {file}\u2026"},
+    {"page.save", Voice::page, "Save {file}"},
+    {"page.noScript", Voice::page, "This page needs JavaScript to patch your ROM. Please allow it for this page."},
+    {"page.footer", Voice::page, "ZARVONA Fan Translation Patcher, version {version}"},
     {"unreadableRom.next", Voice::page, "Please choose it again."},
     {"outOfMemory.next", Voice::page, "Please close other tabs or apps and try again."},
     {"unsupportedArchive", Voice::page,

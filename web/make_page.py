@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
-"""Makes zarvona-patcher.html: one file that holds the page, its styles and script, the
-WebAssembly engine, the artwork and the patch, and asks nothing of any server.
+"""Makes zarvona-patcher.html: one file that holds the page, its words, styles and
+script, the WebAssembly engine, the artwork and the patch, and asks nothing of any server.
 
   make_page.py --engine DIR --patch PATCH --rom-name NAME [--expected-rom TEXT] [--version VERSION] OUTPUT
 
-DIR holds page_engine.js and page_engine.wasm (the web preset's build/web/web). NAME is
+DIR holds page_engine.js and page_engine.wasm (the web preset's build/web/web) and
+page_words.json, the catalogue's words in the page's voice and the archive kinds' endings
+as the build wrote them beside the module: every word of the page comes from there. NAME is
 the file name of the ROM the patch was made from, as the page shows it. TEXT is that
 ROM's header and size as `zarvona-ups info --json` gives it ("expected_rom"): the page
 names the header's title, game code, region and revision, and compares a refused GBA ROM
@@ -14,6 +16,7 @@ with it. VERSION is the project's (CMakeLists.txt) unless given.
 import argparse
 import base64
 import html
+import json
 import os
 import re
 import sys
@@ -55,6 +58,48 @@ def inline(text, closing, origin):
     return text
 
 
+def words_of(path):
+    """The page's words as the build wrote them (web/page_words.cpp)."""
+    try:
+        words = json.loads(read(path))
+        return words["texts"], words["archive_kinds"]
+    except (ValueError, KeyError, TypeError) as error:
+        fail(f"{path} is not the page's words: {error}")
+
+
+def text_of(texts, key):
+    if key not in texts:
+        fail(f"the catalogue has no {key} in the page's voice")
+    return texts[key]
+
+
+def split_at(text, placeholder, key):
+    """The text before and after its one placeholder, for an element to go between."""
+    before, found, after = text.partition(placeholder)
+    if not found:
+        fail(f"the page's {key} holds no {placeholder}")
+    return before, after
+
+
+def hint(texts, kinds):
+    """The drop hint with the archive kinds' endings in it, each ending marked as one."""
+    if not kinds:
+        fail("the build knows no archive kind")
+    listed = kinds[0] if len(kinds) == 1 else (
+        ", ".join(kinds[:-1]) + " " + text_of(texts, "page.hint.or") + " " + kinds[-1])
+    marked = html.escape(text_of(texts, "page.hint").replace("{kind}", listed))
+    return re.sub(r"(?<![\w.])(\.[a-z0-9]+)\b", r'<span class="kind">\1</span>', marked)
+
+
+def script_words(texts):
+    """The texts the page's script says itself, as a JSON object for its words element:
+    before the module runs, where it cannot run at all, and around the job's own."""
+    keys = ("script.damagedPage", "script.noEngine", "script.unexpected", "page.expectedRom", "page.patching",
+            "page.save")
+    # Nothing in it may end the element early.
+    return json.dumps({key: text_of(texts, key) for key in keys}, ensure_ascii=False).replace("<", "\\u003c")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--engine", required=True)
@@ -68,6 +113,8 @@ def main():
     if arguments.expected_rom and not re.fullmatch(r"[0-9a-f]{64}:[0-9a-f]{8}", arguments.expected_rom):
         fail(f"not a header and size as zarvona-ups info gives them: {arguments.expected_rom}")
     engine_script = os.path.join(arguments.engine, "page_engine.js")
+    texts, kinds = words_of(os.path.join(arguments.engine, "page_words.json"))
+    chosen_before, chosen_after = split_at(text_of(texts, "page.chosen"), "{file}", "page.chosen")
     resources = os.path.join(ROOT, "artwork")
     engine_wasm, engine_length = encoded(os.path.join(arguments.engine, "page_engine.wasm"))
     patch, patch_length = encoded(arguments.patch)
@@ -81,7 +128,18 @@ def main():
         "PATCH_LENGTH": patch_length,
         "ROM_NAME": html.escape(arguments.rom_name, quote=True),
         "EXPECTED_ROM": arguments.expected_rom,
-        "VERSION": html.escape(arguments.version or project_version()),
+        "TITLE": html.escape(text_of(texts, "page.title")),
+        "HEADING": html.escape(text_of(texts, "page.heading")),
+        "INTRO": html.escape(text_of(texts, "page.intro")),
+        "EXPECTED": html.escape(text_of(texts, "page.expected")),
+        "CHOOSE": html.escape(text_of(texts, "page.choose")),
+        "CHOSEN_BEFORE": html.escape(chosen_before),
+        "CHOSEN_AFTER": html.escape(chosen_after),
+        "HINT": hint(texts, kinds),
+        "NO_SCRIPT": html.escape(text_of(texts, "page.noScript")),
+        "FOOTER": html.escape(text_of(texts, "page.footer").replace("{version}", arguments.version or
+                                                                      project_version())),
+        "WORDS": script_words(texts),
         "BANNER": encoded(os.path.join(resources, "banner.png"))[0],
         "PROGRAM_ICON": encoded(os.path.join(resources, "program_icon_32.png"))[0],
     }

@@ -4,7 +4,6 @@
 #include <emscripten/emscripten.h>
 
 #include <cstdint>
-#include <cstring>
 
 #include "core/memory.h"
 #include "core/string.h"
@@ -16,11 +15,6 @@
 namespace {
 PageJob job;
 uint32_t roomLength = 0;  // of the last page_room
-
-// The baseline's file and its copy.
-uint8_t* baselineFile = nullptr;
-uint8_t* baselineCopy = nullptr;
-uint32_t baselineLength = 0;
 }  // namespace
 
 extern "C" {
@@ -104,48 +98,16 @@ EMSCRIPTEN_KEEPALIVE const char* page_download_name() {
     return job.downloadName();
 }
 
-// The job's output, or the baseline's copy after page_baseline_run.
 EMSCRIPTEN_KEEPALIVE const uint8_t* page_output() {
-    return baselineCopy ? baselineCopy : job.output();
+    return job.output();
 }
 
 EMSCRIPTEN_KEEPALIVE uint32_t page_output_length() {
-    return baselineCopy ? baselineLength : job.outputLength();
+    return job.outputLength();
 }
 
 EMSCRIPTEN_KEEPALIVE void page_release_output() {
-    delete[] baselineCopy;
-    baselineCopy = nullptr;
-    baselineLength = 0;
     job.releaseOutput();
-}
-
-// What any page must do with a file of length bytes, for whoever measures the job
-// against it: a block the file is read into (0 when there is no memory for it), then
-// page_baseline_run. Any earlier output and baseline go.
-EMSCRIPTEN_KEEPALIVE uint8_t* page_baseline_begin(uint32_t length) {
-    job.releaseOutput();
-    delete[] baselineFile;
-    delete[] baselineCopy;
-    baselineCopy = nullptr;
-    baselineFile = core::allocate(length);
-    baselineLength = baselineFile ? length : 0;
-    return baselineFile;
-}
-
-// One CRC-32 over the file, its copy as the output (page_output) and one CRC-32 over
-// that, as the engine makes one pass over each image; the file's block goes. Returns
-// both checksums combined, so that nothing of it can be left out.
-EMSCRIPTEN_KEEPALIVE uint32_t page_baseline_run() {
-    uint32_t sum = patch::crc32(baselineFile, baselineLength);
-    baselineCopy = core::allocate(baselineLength);
-    if (baselineCopy) {
-        memcpy(baselineCopy, baselineFile, baselineLength);
-        sum ^= patch::crc32(baselineCopy, baselineLength);
-    }
-    delete[] baselineFile;
-    baselineFile = nullptr;
-    return sum;
 }
 
 // Browsers first run the module's code as their baseline compiler made it, and give a

@@ -90,7 +90,7 @@ class Readme(unittest.TestCase):
                 continue
             with self.subTest(key=message["key"], voice=message["voice"]):
                 text = message["text"].replace("{kind}", ".zip").replace("{file}", "ZARVONA (Japan).gba")
-                text = text.replace("{error}", "the browser's words")
+                text = text.replace("{error}", "the browser's words").replace("{version}", "1.2.3")
                 text = text.replace("{original_size}", "391KB").replace("{output_size}", "395KB")
                 # What the page compares a GBA ROM with is the original's header.
                 for placeholder, value in (("expected_title", "ZARVONA"), ("expected_game_code", "AZVJ"),
@@ -143,15 +143,16 @@ class Readme(unittest.TestCase):
         self.assertIn("the download has its full size again (395KB).", text)
         self.assertNotIn("(391KB)", text)
 
-    def test_the_page_script_words_its_own_failures_as_the_catalogue_does(self):
+    def test_the_page_script_says_its_own_failures_from_the_catalogue(self):
+        # It takes them by key from the words written into the page, and retypes none.
         with open(SCRIPT, encoding="utf-8") as source:
             script = source.read()
         own = [m for m in self.messages if m["key"].startswith("script.")]
         self.assertEqual(len(own), 3)
         for message in own:
             with self.subTest(key=message["key"]):
-                # The script's text literal, exactly as JSON writes it.
-                self.assertIn(json.dumps(message["text"]), script)
+                self.assertIn(json.dumps(message["key"]), script)
+                self.assertNotIn(message["text"].split("\n")[0][:40], script)
 
 
 class ExpectedRom(unittest.TestCase):

@@ -42,6 +42,14 @@ AXE = os.path.join(ROOT, "tests", "web", "node_modules", "axe-core", "axe.min.js
 # The window of a desktop, and a phone as Chromium's device mode has one.
 DESKTOP = (1280, 900)
 PHONE = {"width": 390, "height": 844, "deviceScaleFactor": 3, "mobile": True}
+# The screens the page is designed for, in CSS pixels, with their pixel density: a small
+# phone, a large one, a laptop's 1280 x 800 at 200 % zoom, and that laptop.
+SCREENS = {
+    "320x568": (320, 568, 2),
+    "390x844": (390, 844, 3),
+    "640x400": (640, 400, 2),
+    "1280x800": (1280, 800, 1),
+}
 
 
 def rom_pair(original_size, translated_size, seed):
@@ -110,9 +118,10 @@ def ups_patch(original, modified):
     return bytes(out)
 
 
-def make_page(patch, rom_name, output, expected_rom=None):
+def make_page(patch, rom_name, output, expected_rom=None, engine=None):
+    """The page around the patch, made with the module and words in engine (this build's)."""
     more = ["--expected-rom", expected_rom] if expected_rom else []
-    subprocess.run([os.path.join(ROOT, "web", "make_page.py"), "--engine", ENGINE, "--patch", patch,
+    subprocess.run([os.path.join(ROOT, "web", "make_page.py"), "--engine", engine or ENGINE, "--patch", patch,
                     "--rom-name", rom_name, *more, output], check=True)
 
 
@@ -234,6 +243,11 @@ class Browser:
     def phone(self):
         """A phone's window from here on: narrow, tall, with a phone's pixel density where
         the engine has one."""
+        self.screen(PHONE["width"], PHONE["height"], PHONE["deviceScaleFactor"])
+
+    def screen(self, width, height, scale):
+        """A viewport of width x height CSS pixels with scale device pixels to each, as a
+        phone, or a desktop zoomed to scale, has it, from here on."""
         raise NotImplementedError
 
     def desktop(self):
@@ -396,6 +410,52 @@ class Browser:
     def focused(self):
         return self.script("return document.activeElement ? document.activeElement.id : ''")
 
+    def in_view(self, selector):
+        """Whether the element lies wholly inside the viewport as it is scrolled now."""
+        return self.script("const box = document.querySelector(arguments[0]).getBoundingClientRect(); "
+                           "return box.height > 0 && box.top >= 0 && box.bottom <= innerHeight", selector)
+
+    def below(self, first, second):
+        """Whether the element of id second starts below the end of the one of id first."""
+        return self.script("const [a, b] = [...arguments].map((id) => document.getElementById(id).getBoundingClientRect()); "
+                           "return b.top >= a.bottom", first, second)
+
+    def headline_in_view(self):
+        """Whether the first line of the outcome's message lies wholly inside the viewport."""
+        return self.script("""
+            const walker = document.createTreeWalker(document.getElementById('message'), NodeFilter.SHOW_TEXT);
+            const first = walker.nextNode();
+            if (!first) return false;
+            const range = document.createRange();
+            range.setStart(first, 0);
+            range.setEnd(first, 1);
+            const box = range.getBoundingClientRect();
+            return box.height > 0 && box.top >= 0 && box.bottom <= innerHeight;""")
+
+    def description(self, identifier):
+        """The element's accessible description as its aria-describedby makes it: the texts
+        of the elements it names, hidden ones too, as screen readers read them."""
+        return self.script("""
+            const ids = (document.getElementById(arguments[0]).getAttribute('aria-describedby') || '').split(/\s+/);
+            return ids.filter(Boolean).map((id) => document.getElementById(id).textContent.replace(/\s+/g, ' ').trim())
+              .join(' ');""", identifier)
+
+    def watch_focus(self):
+        """From here on, samples what holds the focus at every frame and at every change of
+        the focus, until stopped by watched_focus."""
+        self.script("""
+            window.zarvonaFocus = [];
+            const sample = () => zarvonaFocus.push(document.activeElement ? document.activeElement.localName +
+                                                   '#' + document.activeElement.id : 'none');
+            window.zarvonaFocusWatch = true;
+            const frame = () => { sample(); if (zarvonaFocusWatch) requestAnimationFrame(frame); };
+            requestAnimationFrame(frame);
+            for (const type of ['focusin', 'focusout'])
+              document.addEventListener(type, () => setTimeout(sample, 0), true);""")
+
+    def watched_focus(self):
+        return self.script("window.zarvonaFocusWatch = false; return zarvonaFocus")
+
     def accessibility_violations(self, contrast=True):
         """What axe-core finds against the page as it is now: a list of 'rule: nodes'.
         Without contrast, the colours' contrast is not checked: under forced colours the
@@ -482,9 +542,10 @@ class Chromium(WebDriverBrowser):
         self.driver.get_log("browser")
         self.driver.get(address)
 
-    def phone(self):
-        self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", PHONE)
-        self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": True})
+    def screen(self, width, height, scale):
+        self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+            "width": width, "height": height, "deviceScaleFactor": scale, "mobile": width < 600})
+        self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": width < 600})
 
     def collect_garbage(self):
         """Collects the page's garbage now, the Blobs it no longer holds among it."""
@@ -593,10 +654,13 @@ class WebKit(WebDriverBrowser):
             addEventListener('securitypolicyviolation',
                              (event) => zarvonaErrors.push('refused ' + event.blockedURI));""")
 
-    def phone(self):
+    def screen(self, width, height, scale):
         # MiniBrowser's toolbar keeps its window at least 447 pixels wide, which is
-        # within the page's narrow layout (30rem).
-        self.driver.set_window_rect(0, 0, PHONE["width"], PHONE["height"])
+        # within the page's narrow layout (30rem); the window is made so much taller
+        # than the viewport as its toolbar takes. It has no setting of the density.
+        self.driver.set_window_rect(0, 0, width, height)
+        chrome = self.driver.get_window_rect()["height"] - self.script("return innerHeight")
+        self.driver.set_window_rect(0, 0, width, height + chrome)
 
     def desktop(self):
         self.driver.set_window_rect(0, 0, *DESKTOP)
@@ -784,10 +848,9 @@ class Firefox(Browser):
         return [event["params"].get("text") for event in self.events
                 if event["method"] == "log.entryAdded" and event["params"].get("level") == "error"]
 
-    def phone(self):
+    def screen(self, width, height, scale):
         self.command("browsingContext.setViewport", context=self.context,
-                     viewport={"width": PHONE["width"], "height": PHONE["height"]},
-                     devicePixelRatio=PHONE["deviceScaleFactor"])
+                     viewport={"width": width, "height": height}, devicePixelRatio=scale)
 
     def desktop(self):
         self.command("browsingContext.setViewport", context=self.context, viewport=None, devicePixelRatio=None)

@@ -14,7 +14,10 @@ python3-websocket, and axe-core installed by scripts/deps; runs with Debian's py
 (/usr/bin/python3).
 """
 
+import html
+import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -27,6 +30,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import page_driver  # noqa: E402
 
 MIB = 1 << 20
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
 
 ENGINE = None  # the engine under test, from the command line
@@ -188,9 +192,15 @@ class PageTest(unittest.TestCase):
             self.assertEqual(self.browser.text("chosen"), f"Your file: {os.path.basename(chosen)}")
         self.assertEqual(self.browser.icon(), "failure")
         self.assertFalse(self.browser.save_offered())
-        # The player can go on with another file at once, from the keyboard too.
+        # The player can go on with another file at once, from the keyboard too: the focus
+        # is on the next try, after the message, which it is described by; the message's
+        # headline is in view.
         self.assertTrue(self.browser.enabled("rom"))
-        self.assertEqual(self.browser.focused(), "rom")
+        self.assertEqual(self.browser.focused(), "again")
+        self.assertTrue(self.browser.shown("again"))
+        self.assertTrue(self.browser.below("outcome", "again"))
+        self.assertEqual(self.browser.description("again"), self.browser.message().replace("\n", " "))
+        self.assertTrue(self.browser.headline_in_view(), "the refusal's headline is out of view")
         self.assertAccessible()
         self.shot(shot)
 
@@ -361,6 +371,149 @@ class Loading(PageTest):
         self.assertAccessible(contrast=False)
 
 
+class Words(PageTest):
+    """Every word of the page comes from the catalogue, written into it when it is made."""
+
+    def words(self):
+        with open(os.path.join(page_driver.ENGINE, "page_words.json"), encoding="utf-8") as source:
+            return json.load(source)
+
+    def test_the_page_says_the_catalogues_words(self):
+        # A catalogue whose every page text is marked, and a third archive kind: the page
+        # made with it shows the marked words everywhere, and nothing else.
+        words = self.words()
+        words["texts"] = {key: f"«{text}»" for key, text in words["texts"].items()}
+        words["archive_kinds"] = words["archive_kinds"] + [".xyz"]
+        engine = os.path.join(self.scratch, "engine")
+        os.makedirs(engine, exist_ok=True)
+        for name in ("page_engine.js", "page_engine.wasm"):
+            shutil.copy(os.path.join(page_driver.ENGINE, name), engine)
+        with open(os.path.join(engine, "page_words.json"), "w", encoding="utf-8") as out:
+            json.dump(words, out)
+        page = os.path.join(self.scratch, "marked.html")
+        page_driver.make_page(self.pair.patch, "ZARVONA (Japan).gba", page, engine=engine)
+        self.open(page)
+        said = lambda key, **fills: re.sub(r"\{([a-z_]+)\}", lambda m: fills.get(m.group(1), m.group(0)),  # noqa: E731
+                                           words["texts"][key])
+        kinds = words["archive_kinds"]
+        listed = ", ".join(kinds[:-1]) + " " + said("page.hint.or") + " " + kinds[-1]
+        crc = f"{zlib.crc32(self.pair.original):08X}"
+        expected = {
+            "title": said("page.title"),
+            "h1": said("page.heading"),
+            "main > p:not([id])": said("page.intro"),
+            "#expected": said("page.expectedRom", file="ZARVONA (Japan).gba", bytes="1,048,576", crc=crc),
+            "label[for=rom]": said("page.choose"),
+            "#again": said("page.choose"),
+            "#drop-hint": said("page.hint", kind=listed),
+            "footer": said("page.footer", version=self.browser.script(
+                "return document.querySelector('footer').textContent.match(/[0-9]+[.][0-9]+[.][0-9]+/)[0]")),
+        }
+        for selector, text in expected.items():
+            with self.subTest(selector):
+                self.assertEqual(self.browser.script("return document.querySelector(arguments[0]).textContent",
+                                                     selector), text)
+        self.assertEqual(self.browser.script("return document.querySelector('noscript').textContent"),
+                         f'<p class="message">{html.escape(said("page.noScript"))}</p>')
+        self.assertEqual(self.browser.script("return document.querySelector('.banner').alt"), said("page.title"))
+        # The script's words too: around a job, and where the page cannot start.
+        self.browser.choose(self.pair.rom)
+        self.assertEqual(self.browser.text("save"), said("page.save", file="ZARVONA (Japan).gba"))
+        self.assertEqual(self.browser.script("return document.getElementById('chosen').textContent"),
+                         said("page.chosen", file="ZARVONA (Japan).gba"))
+        cut = os.path.join(self.scratch, "marked-cut.html")
+        with open(page, encoding="utf-8") as source, open(cut, "w", encoding="utf-8") as out:
+            out.write(source.read().replace('data-length="', 'data-length="1', 1))
+        self.open(cut)
+        self.assertEqual(self.browser.message(), said("script.damagedPage"))
+
+    def entry_points(self, page):
+        """The entry points of the module that the page carries, as the page's script
+        finds them once the module has started."""
+        self.open(page)
+        return self.browser.script("""
+            const text = document.getElementById('engine-wasm').textContent.trim();
+            const binary = Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
+            const engine = await createPageEngine({ wasmBinary: binary });
+            return Object.keys(engine).filter((name) => name.startsWith('_page_')).sort();""")
+
+    def test_the_players_module_holds_no_baseline(self):
+        # The module of the players' page, against the benchmark's own build of it.
+        shipped = self.entry_points(self.pair.page)
+        self.assertIn("_page_run", shipped)
+        self.assertEqual([name for name in shipped if "baseline" in name], [])
+        bench = os.path.join(self.scratch, "bench.html")
+        page_driver.make_page(self.pair.patch, "ZARVONA (Japan).gba", bench,
+                              engine=os.path.join(page_driver.ENGINE, "bench"))
+        measured = self.entry_points(bench)
+        self.assertIn("_page_run", measured)
+        self.assertIn("_page_baseline_begin", measured)
+        self.assertIn("_page_baseline_run", measured)
+
+    def test_no_kinds_ending_is_typed_in_the_template(self):
+        with open(os.path.join(ROOT, "web", "page", "patcher.html"), encoding="utf-8") as source:
+            template = source.read()
+        for kind in self.words()["archive_kinds"] + [".gba"]:
+            self.assertNotIn(kind, template)
+
+
+class Screens(PageTest):
+    """The outcome in view on every screen the page is designed for."""
+
+    def sizes(self):
+        # Chromium at every size; the others on a phone.
+        return page_driver.SCREENS if ENGINE == "chromium" else {"390x844": page_driver.SCREENS["390x844"]}
+
+    def test_the_outcome_comes_into_view(self):
+        self.addCleanup(self.browser.desktop)
+        web = b"<!DOCTYPE html><html><head><title>Download</title></head><body>Try again</body></html>\n" * 9
+        saved_page = self.pair.write("download.gba", web)
+        for size, (width, height, scale) in self.sizes().items():
+            with self.subTest(size):
+                self.browser.screen(width, height, scale)
+                self.open()
+                self.assertEqual(self.browser.overflow(), 0)
+                # On a phone the button is on the first screen, whole.
+                if width < 600:
+                    self.assertTrue(self.browser.in_view("label[for=rom]"), "the button is cut by the screen's end")
+                self.assertAccessible()
+                self.shot(f"screen_{size}_start")
+                # A saved web page chosen as the ROM: the headline of its refusal in view,
+                # the next try after it (assertRefused).
+                self.browser.choose(saved_page)
+                self.assertRefused(wrong_rom_message("1MB") + "\n" + facts(web, self.pair.original, kind=(
+                    "Your file is a web page, not a ROM: the download went wrong (a phone or a site saved a page in "
+                    "its place).")), f"screen_{size}_refused", saved_page)
+                self.assertEqual(self.browser.overflow(), 0)
+                # The ROM: the success and its Save wholly in view.
+                self.browser.choose(self.pair.rom)
+                self.assertEqual(self.browser.focused(), "save")
+                self.assertTrue(self.browser.in_view("#save"), "Save is not wholly in view")
+                self.assertTrue(self.browser.headline_in_view() or height < 500,
+                                "the success's headline is out of view")
+                self.assertFalse(self.browser.shown("again"))
+                self.assertAccessible()
+                self.shot(f"screen_{size}_translated")
+
+    def test_the_focus_never_falls_to_the_body_during_a_job(self):
+        big = Patching.big_pair(self)
+        self.open(big.page)
+        self.browser.press_tab()
+        self.assertEqual(self.browser.focused(), "rom")
+        self.browser.watch_focus()
+        self.browser.choose(big.rom)
+        seen = self.browser.watched_focus()
+        self.assertIn("section#outcome", seen)
+        self.assertEqual([held for held in seen if not held.endswith(("#rom", "#outcome", "#save"))], [])
+
+    def test_the_chooser_is_described_without_an_empty_file(self):
+        self.open()
+        hint, expected = self.browser.text("drop-hint"), self.browser.text("expected")
+        self.assertEqual(self.browser.description("rom"), f"{hint} {expected}")
+        self.browser.choose(self.pair.rom)
+        self.assertEqual(self.browser.description("rom"), f"Your file: ZARVONA (Japan).gba {hint} {expected}")
+
+
 class Patching(PageTest):
     def test_a_rom_chosen_through_the_file_input(self):
         self.open()
@@ -481,13 +634,15 @@ class Patching(PageTest):
 
     big = None
 
-    def big_pair(self):
-        if not Patching.big:
-            Patching.big = Pair(tempfile.mkdtemp(prefix="big-", dir=self.scratch), size=32 * MIB, seed=5)
+    @staticmethod
+    def big_pair(test):
+        """The pair of 32 MiB, made once for every test of the run that needs it."""
+        if not Patching.big or not os.path.isdir(Patching.big.folder):
+            Patching.big = Pair(tempfile.mkdtemp(prefix="big-", dir=test.scratch), size=32 * MIB, seed=5)
         return Patching.big
 
     def test_a_rom_of_32_mib_holds_each_image_once(self):
-        big = self.big_pair()
+        big = self.big_pair(self)
         self.open(big.page)
         for path, name, expected in ((big.rom, "ZARVONA (Japan).gba", big.translated),
                                      (big.archive("big.zip", [("ZARVONA (Japan).gba", big.original)],
@@ -514,7 +669,7 @@ class Patching(PageTest):
         # A low-end phone: the main thread 6 times slower (the worker is not). No task of
         # the main thread during the job is long enough to be felt, and the busy state
         # keeps painting.
-        big = self.big_pair()
+        big = self.big_pair(self)
         self.browser.throttle(6)
         self.addCleanup(self.browser.throttle, 1)
         self.browser.phone()

@@ -145,6 +145,8 @@ MESSAGE_VALUES = {
     "original_size": "ROM_SIZE_TEXT",
     # What a trimmed copy of the original becomes: the translated ROM.
     "output_size": "PATCHED_SIZE_TEXT",
+    # The page's last line names the release's version.
+    "version": "VERSION",
 }
 
 

@@ -15,11 +15,9 @@ function jobSide(answer) {
   const text = (pointer) => engine.UTF8ToString(pointer);
 
   // The output to a Blob, which takes its own copy; the module's block goes right after.
-  function outputBlob() {
-    const output = engine._page_output();
-    const length = engine._page_output_length();
+  function outputBlob(output, length, release) {
     const blob = new Blob([engine.HEAPU8.subarray(output, output + length)], { type: "application/octet-stream" });
-    engine._page_release_output();
+    release();
     return blob;
   }
 
@@ -51,9 +49,11 @@ function jobSide(answer) {
   // A job on the chosen file of that name and size; with measure, the least any page
   // must do with it instead, for whoever measures the job against it (the same read into
   // the module's memory, one CRC-32 over the file and one over its copy with the
-  // module's own, and the Blob). wanted: whether the file's bytes are wanted.
+  // module's own, and the Blob), which only the benchmark's build of the module has.
+  // wanted: whether the file's bytes are wanted.
   function begin({ name, size, measure }) {
     if (measure) {
+      if (!engine._page_baseline_begin) throw new Error("this module has no baseline");
       const block = engine._page_baseline_begin(size);
       let at = 0;
       intake = { room: () => (at < size ? block + at : 0), roomLength: () => size - at, filled: (n) => (at += n) };
@@ -88,7 +88,9 @@ function jobSide(answer) {
       const made = begun && read;
       begun = false;
       if (made) engine._page_baseline_run();
-      return { blob: made ? outputBlob() : null, memory: engine.HEAPU8.length };
+      const output = engine._page_baseline_output();
+      const blob = output ? outputBlob(output, engine._page_baseline_output_length(), engine._page_baseline_release) : null;
+      return { blob, memory: engine.HEAPU8.length };
     }
     const outcome = !begun ? engine._page_outcome() : read ? engine._page_run() : engine._page_unreadable();
     begun = false;
@@ -96,7 +98,9 @@ function jobSide(answer) {
       outcome,
       message: text(engine._page_message()),
       name: text(engine._page_download_name()),
-      blob: engine._page_output() ? outputBlob() : null,
+      blob: engine._page_output()
+        ? outputBlob(engine._page_output(), engine._page_output_length(), engine._page_release_output)
+        : null,
       memory: engine.HEAPU8.length,
     };
   }
@@ -126,6 +130,8 @@ function jobSide(answer) {
   const drop = element("drop");
   const message = element("message");
   const save = element("save");
+  const again = element("again");
+  const outcome = element("outcome");
   const chosen = element("chosen");
   const icons = { success: element("icon-translated"), failure: element("icon-failure") };
   // JobOutcome's values with an output to download.
@@ -136,12 +142,12 @@ function jobSide(answer) {
   let busy = false;
   let download = null;  // the last output: { url, name }
 
-  // The page's own failures, which the module cannot word: it may not run at all. They
-  // are the catalogue's "script." texts (job/messages.cpp), word for word, which the
-  // players' README explains (tools_release_readme_test checks both).
-  const noEngineMessage = "Error: this browser does not run the patcher in this page (WebAssembly is turned off or not available).\nPlease open this page in another browser, or use zarvona-patcher.exe on Windows.";
-  const damagedPageMessage = "Error: this page is damaged.\nPlease download zarvona-patcher.html again.";
-  const unexpectedMessage = "Error: something went wrong in this page ({error}).\nPlease reload the page and try again, or use another browser, or zarvona-patcher.exe on Windows.";
+  // The catalogue's texts that the script says itself (job/messages.cpp), written into
+  // the page when it was made: the page's own failures, which the module cannot word as
+  // it may not run at all, and the words around the job's. say fills their placeholders.
+  const words = JSON.parse(element("words").textContent);
+  const say = (key, fills = {}) => words[key].replace(/\{([a-z_]+)\}/g, (all, name) => (name in fills ? fills[name] : all));
+  const unexpectedMessage = (error) => say("script.unexpected", { error: String(error) });
 
   // Decodes the base64 text of a carrier element into target, which holds exactly the
   // length the page maker recorded. False when the text is damaged or decodes to
@@ -179,7 +185,7 @@ function jobSide(answer) {
 
   function offerDownload(blob, name) {
     download = { url: URL.createObjectURL(blob), name };
-    save.textContent = `Save ${name}`;
+    save.textContent = say("page.save", { file: name });
     save.hidden = false;
   }
 
@@ -195,19 +201,38 @@ function jobSide(answer) {
     link.remove();
   });
 
+  // Try again, after the message: the file input's dialog, opened from where the thumb
+  // is on a small screen.
+  again.addEventListener("click", () => chooser.click());
+
   // The file of the last job stays named beside the chooser: the chooser itself is
   // emptied for the next file (the same one again too), and would say none is chosen.
+  // It describes the chooser only once it names a file.
   function showChosen(name) {
     element("chosen-name").textContent = name;
     chosen.hidden = false;
+    chooser.setAttribute("aria-describedby", "chosen drop-hint expected");
   }
 
-  // The end of every job, whatever happened in it: the page takes the next file.
-  function ready(focus) {
+  // Whether the element lies wholly inside the window.
+  function inView(shown) {
+    const box = shown.getBoundingClientRect();
+    return box.top >= 0 && box.bottom <= innerHeight;
+  }
+
+  // The end of every job, whatever happened in it: the page takes the next file. Its
+  // outcome comes into view, its headline first (the live region announces it); the
+  // focus goes where the player goes on, without scrolling the outcome away: Save after
+  // a success, kept wholly in view; after a refusal, the next try after the message.
+  function ready(success) {
     chooser.value = "";
     chooser.disabled = false;
     drop.removeAttribute("aria-busy");
-    focus.focus();
+    again.hidden = success;
+    if (!inView(outcome)) outcome.scrollIntoView({ block: "start" });
+    const next = success ? save : again;
+    next.focus({ preventScroll: true });
+    if (success && !inView(save)) save.scrollIntoView({ block: "end" });
     busy = false;
   }
 
@@ -265,10 +290,14 @@ function jobSide(answer) {
     if (download) URL.revokeObjectURL(download.url);
     download = null;
     save.hidden = true;
+    again.hidden = true;
+    show(null, say("page.patching", { file: file.name }));
+    showChosen(file.name);
+    // The focus stays off the page's body while the chooser is disabled: on the outcome,
+    // which says that the job runs.
+    outcome.focus({ preventScroll: true });
     chooser.disabled = true;
     drop.setAttribute("aria-busy", "true");
-    show(null, `Patching ${file.name}\u2026`);
-    showChosen(file.name);
 
     let success = false;
     let memory = 0;
@@ -294,9 +323,9 @@ function jobSide(answer) {
     } catch (error) {
       success = false;
       save.hidden = true;
-      show("failure", unexpectedMessage.replace("{error}", String(error)));
+      show("failure", unexpectedMessage(error));
     }
-    ready(success ? save : chooser);
+    ready(success);
     // For whoever measures the page: the chosen file's size and the module's memory.
     performance.mark("zarvona-job-done", { detail: { bytes: file.size, memory } });
     performance.measure("zarvona-job", "zarvona-job-start", "zarvona-job-done");
@@ -306,10 +335,10 @@ function jobSide(answer) {
     const size = expected.size;
     const crc = expected.crc.toString(16).toUpperCase().padStart(8, "0");
     const line = element("expected");
-    line.textContent = "It needs the original Japanese ROM: ";
+    const [before, after] = say("page.expectedRom", { bytes: size, crc }).split("{file}");
     const name = document.createElement("strong");
     name.textContent = romName;
-    line.append(name, `, ${size} bytes, CRC-32 ${crc}. Yours may be named differently.`);
+    line.replaceChildren(before, name, after);
     // Its header's title, game code, region and revision, where the release put them in.
     if (expected.header) line.append(` ${expected.header}`);
   }
@@ -396,20 +425,20 @@ function jobSide(answer) {
   async function start() {
     const wasm = carried("engine-wasm");
     const patchText = carried("patch");
-    if (!wasm || !patchText) return unable(damagedPageMessage);
-    if (typeof WebAssembly !== "object") return unable(noEngineMessage);
+    if (!wasm || !patchText) return unable(say("script.damagedPage"));
+    if (typeof WebAssembly !== "object") return unable(say("script.noEngine"));
     const binary = new Uint8Array(wasm.length);
-    if (!decodeBase64(wasm.text, binary)) return unable(damagedPageMessage);
+    if (!decodeBase64(wasm.text, binary)) return unable(say("script.damagedPage"));
     const patchBytes = new Uint8Array(patchText.length);
-    if (!decodeBase64(patchText.text, patchBytes)) return unable(damagedPageMessage);
+    if (!decodeBase64(patchText.text, patchBytes)) return unable(say("script.damagedPage"));
     // The patch goes to the module; its text leaves the page.
     const romName = patchText.carrier.dataset.romName;
     const expectedRom = patchText.carrier.dataset.expectedRom || "";
     patchText.carrier.remove();
 
     const started = await startJobSide({ kind: "start", wasm: binary.buffer, patch: patchBytes.buffer, expectedRom });
-    if (started.error) return unable(unexpectedMessage.replace("{error}", started.error));
-    if (!started.started) return unable(started.engine ? started.message : noEngineMessage);
+    if (started.error) return unable(unexpectedMessage(started.error));
+    if (!started.started) return unable(started.engine ? started.message : say("script.noEngine"));
     describeExpected(romName, started);
     chooser.accept = started.accept;
     chooser.disabled = false;
@@ -418,5 +447,5 @@ function jobSide(answer) {
     setTimeout(() => send({ kind: "warmUp" }), 0);
   }
 
-  start().catch((error) => unable(unexpectedMessage.replace("{error}", String(error))));
+  start().catch((error) => unable(unexpectedMessage(error)));
 })();
