@@ -17,6 +17,7 @@
 #include "tests/support/patch_maker.h"
 #include "tests/support/scratch.h"
 #include "tests/support/sevenzip_archives.h"
+#include "tests/support/zip_maker.h"
 
 using bytes = std::vector<uint8_t>;
 
@@ -292,4 +293,37 @@ TEST(FileJob, ARomAtTheEndOfALargeSolidBlockTakesTheDictionaryAndNoMore) {
     ASSERT_TRUE(succeeded);
     EXPECT_EQ(report.entryFileName.data(), std::string("zz ") + romName);
     EXPECT_TRUE(dir.read("zz " + romName) == translated);
+}
+
+// A patch whose input is the player's ROM and whose output is not the image it records
+// (a checksum that no output of that size has, as large as a file may be): the patch is
+// damaged, not the ROM, and is refused without a block of that size or a byte written.
+TEST(FileJob, AnOutputThatIsNotTheRecordedImageIsADamagedPatch) {
+    const bytes rom = pattern_bytes(1u << 20, 7);
+    const uint32_t romCrc = zip_crc(rom), largest = 0x7FFFFFFFu;
+    struct {
+        const char* name;
+        bytes patch;
+    } cases[] = {
+        {"the ROM is image A", header_only_patch(rom.size(), largest, romCrc, romCrc ^ 0x55)},
+        {"the ROM is image B", header_only_patch(largest, rom.size(), romCrc ^ 0x55, romCrc)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        scratch_directory dir;
+        dir.write("zarvona.ups", c.patch);
+        dir.write(romName, rom);
+        const std::string romPath = dir.path(romName);
+        JobReport report;
+        EXPECT_FALSE(patchFiles(dir.path("zarvona.ups").c_str(), romPath.c_str(),
+                                backupPathOf(romPath.c_str()).data(), report));
+        EXPECT_EQ(report.outcome, JobOutcome::damagedPatch);
+        EXPECT_EQ(report.failedStep, JobStep::patch);
+        EXPECT_FALSE(report.fileKnown);
+        const std::string words = wordReport(report, Voice::window).data();
+        EXPECT_NE(words.find(windowWords("damagedPatch")), std::string::npos) << words;
+        EXPECT_EQ(words.find(windowWords("wrongRom")), std::string::npos) << words;
+        EXPECT_TRUE(dir.read(romName) == rom);
+        EXPECT_EQ(dir.names(), (std::vector<std::string>{romName, "zarvona.ups"}));
+    }
 }
