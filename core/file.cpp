@@ -252,6 +252,7 @@ bool stage(const char* target, const uint8_t* data, uint32_t length, temporary_f
     if (!create_temporary(target, temporary) || !write_all(temporary.stream, data, length) ||
         !commit_stream(temporary.stream)) {
         *why = last_failure();
+        if (*why == write_failure::other && short_of_room(target, length)) *why = write_failure::no_space;
         return false;
     }
     if (!stream_holds(temporary.stream, data, length)) {

@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -289,6 +290,12 @@ write_failure last_failure() {
     case EPERM: return write_failure::no_permission;
     default: return write_failure::other;
     }
+}
+
+bool short_of_room(const char* target, uint32_t length) {
+    struct statvfs disk;
+    if (statvfs(folder_of(target).c_str(), &disk) != 0) return false;
+    return static_cast<uint64_t>(disk.f_bavail) * disk.f_frsize < length;
 }
 
 bool link_file(const char* target, const char* keep) {

@@ -79,6 +79,11 @@ bool remove_abandoned(const char* path);
 // Why the last system call of this layer that failed did so, as write_failure tells it.
 write_failure last_failure();
 
+// Whether the disk that holds the folder of target has fewer than length bytes free for
+// this user: what a write that failed without the system saying why (Wine's short
+// writes) is then told by.
+bool short_of_room(const char* target, uint32_t length);
+
 // Gives the file at target a second name, keep, which must not exist: a hard link. False
 // when the file system has none or the name could not be made.
 bool link_file(const char* target, const char* keep);

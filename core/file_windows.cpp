@@ -359,6 +359,19 @@ write_failure last_failure() {
     }
 }
 
+bool short_of_room(const char* target, uint32_t length) {
+    string folder(target);
+    const char* name = target + strlen(target);
+    while (name > target && name[-1] != '\\' && name[-1] != '/') name--;
+    folder[static_cast<uint32_t>(name - target)] = 0;
+    ULARGE_INTEGER free_bytes;
+    if (!GetDiskFreeSpaceExW(native_path(folder.length() ? folder.data() : "."), &free_bytes, nullptr,
+                             nullptr)) {
+        return false;
+    }
+    return free_bytes.QuadPart < length;
+}
+
 bool link_file(const char* target, const char* keep) {
     return CreateHardLinkW(native_path(keep), native_path(target), nullptr) != 0;
 }
