@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <new>
 
 #include "core/file_name.h"
 #include "core/file_system.h"
@@ -243,20 +244,46 @@ bool stream_holds(FILE* stream, const uint8_t* data, uint32_t length) {
     return true;
 }
 
+// Makes the temporary file beside target and fills it: written, on the disk and read
+// back equal. False, with *why, when any of it failed; the temporary is then still to be
+// dropped.
+bool stage(const char* target, const uint8_t* data, uint32_t length, temporary_file& temporary,
+           write_failure* why) {
+    if (!create_temporary(target, temporary) || !write_all(temporary.stream, data, length) ||
+        !commit_stream(temporary.stream)) {
+        *why = last_failure();
+        if (*why == write_failure::other && short_of_room(target, length)) *why = write_failure::no_space;
+        return false;
+    }
+    if (!stream_holds(temporary.stream, data, length)) {
+        *why = write_failure::other;
+        return false;
+    }
+    return true;
+}
+
+// Closes a temporary file that was not placed, and removes it unless the system does.
+void drop(temporary_file& temporary) {
+    if (temporary.stream) fclose(temporary.stream);
+    temporary.stream = nullptr;
+    if (!temporary.self_removing && temporary.name.length() > 0) remove_file(temporary.name.data());
+}
+
 // The safe write: the content goes to a new temporary file beside path, must reach the
 // disk and read back equal, and only then is placed. On failure the temporary file,
 // which this made, goes; nothing else is touched.
-create_result write_beside(const char* path, const uint8_t* data, uint32_t length, bool replace) {
+create_result write_beside(const char* path, const uint8_t* data, uint32_t length, bool replace,
+                           write_failure* why) {
     temporary_file temporary;
-    if (!create_temporary(path, temporary)) return create_result::failed;
     create_result result = create_result::failed;
-    if (write_all(temporary.stream, data, length) && commit_stream(temporary.stream) &&
-        stream_holds(temporary.stream, data, length)) {
-        result = place_temporary(temporary, path, replace);
+    if (stage(path, data, length, temporary, why)) {
+        result = place_temporary(temporary, path, replace, path);
+        if (result == create_result::failed) *why = last_failure();
     }
-    if (temporary.stream) fclose(temporary.stream);
-    if (result != create_result::created && !temporary.self_removing && temporary.name.length() > 0) {
-        remove_file(temporary.name.data());
+    if (result == create_result::created) {
+        if (temporary.stream) fclose(temporary.stream);
+    } else {
+        drop(temporary);
     }
     return result;
 }
@@ -341,11 +368,80 @@ bool rewrite_file(const char* path, const uint8_t* data, uint32_t length) {
     // Through a symbolic link the file it leads to is replaced, and the link stays.
     string target = written_path(path);
     if (target.length() == 0) return false;
-    return write_beside(target.data(), data, length, true) == create_result::created;
+    write_failure why = write_failure::none;
+    return write_beside(target.data(), data, length, true, &why) == create_result::created;
 }
 
-create_result write_new_file(const char* path, const uint8_t* data, uint32_t length) {
-    return write_beside(path, data, length, false);
+create_result write_new_file(const char* path, const uint8_t* data, uint32_t length, write_failure* why) {
+    write_failure refused = write_failure::none;
+    create_result result = write_beside(path, data, length, false, &refused);
+    if (why) *why = refused;
+    return result;
+}
+
+write_failure write_refusal(const char* path) {
+    file opened;
+    if (!opened.open(path, file_mode::read_write)) return last_failure();
+    return opened.close() ? write_failure::none : last_failure();
+}
+
+staged_result rewrite_files(const staged_file* files, uint32_t count) {
+    struct staged {
+        string target;  // the file written: through symbolic links
+        temporary_file temporary;
+        string kept;  // the target's former content, until every file is placed
+        bool placed = false;
+    };
+    staged_result result;
+    staged* all = new (std::nothrow) staged[count];
+    if (!all) {
+        result.why = write_failure::other;
+        return result;
+    }
+    uint32_t at = 0;
+    bool good = true;
+    for (; good && at < count; at++) {
+        all[at].target = written_path(files[at].path);
+        good = all[at].target.length() > 0 &&
+               stage(all[at].target.data(), files[at].data, files[at].length, all[at].temporary, &result.why);
+        if (!all[at].target.length()) result.why = write_failure::other;
+    }
+    if (good) {
+        for (at = 0; good && at < count; at++) {
+            staged& file = all[at];
+            // The last one placed has no later one to fail after it.
+            if (at + 1 < count && path_taken(file.target.data())) {
+                for (int attempt = 0; attempt < temporary_attempts && file.kept.length() == 0; attempt++) {
+                    string keep = temporary_name(file.target.data());
+                    if (link_file(file.target.data(), keep.data())) {
+                        file.kept = keep;
+                    } else if (!path_taken(keep.data())) {
+                        break;  // no hard links here
+                    }
+                }
+            }
+            const char* like = files[at].like ? files[at].like : file.target.data();
+            good = place_temporary(file.temporary, file.target.data(), true, like) == create_result::created;
+            file.placed = good;
+            if (!good) result.why = last_failure();
+        }
+    }
+    if (!good) result.failed = at - 1;
+    for (uint32_t i = 0; i < count; i++) {
+        staged& file = all[i];
+        if (file.placed) {
+            if (file.temporary.stream) fclose(file.temporary.stream);
+            if (!good && file.kept.length() > 0 && restore_file(file.kept.data(), file.target.data())) {
+                file.kept = "";
+            }
+        } else {
+            drop(file.temporary);
+        }
+        if (file.kept.length() > 0) remove_file(file.kept.data());
+    }
+    delete[] all;
+    result.written = good;
+    return result;
 }
 
 }  // namespace core

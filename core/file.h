@@ -24,6 +24,15 @@ enum class file_mode : uint32_t {
     write_read = 3,  // created, or emptied if it exists
 };
 
+// Why a write was refused, as far as the system told.
+enum class write_failure : uint32_t {
+    none,           // nothing was refused
+    no_space,       // the disk, or this user's share of it, is full
+    no_permission,  // this user may not make or change files there
+    read_only,      // the file or the whole disk is read-only
+    other,          // anything else: a file in use, a name too long, a read-back that differed
+};
+
 // What making a new file did (file::create, write_new_file).
 enum class create_result : uint32_t {
     created,     // a new file of that name
@@ -140,6 +149,9 @@ uint8_t* read_whole_file(const char* path, uint32_t* length);
 // leads to is replaced so, in its own folder, and the link stays as it was. A file with
 // other hard links is replaced under this name only: the other names keep the old bytes.
 //
+// Under POSIX the new file takes the replaced file's owner, group and permissions (the
+// owner and group where this process may give them: as the superuser, say).
+//
 // Durability: the content is on the disk before it takes the name; under POSIX the
 // folder is synced after the rename, so the new name survives a power cut once this
 // returns. Under Windows the name is replaced with ReplaceFileW, which keeps the old
@@ -156,13 +168,47 @@ uint8_t* read_whole_file(const char* path, uint32_t* length);
 // name, remove_leftover_temporaries removes.
 bool rewrite_file(const char* path, const uint8_t* data, uint32_t length);
 
+// One file of rewrite_files and the content it is to have; neither is owned.
+struct staged_file {
+    const char* path;  // UTF-8
+    const uint8_t* data;
+    uint32_t length;
+    // The file (UTF-8) whose owner, group and permissions it takes under POSIX; null for
+    // the file it replaces. Under Windows the replaced file's security stays as it is.
+    const char* like = nullptr;
+};
+
+// What rewrite_files did.
+struct staged_result {
+    bool written = false;                     // every file has its new content
+    uint32_t failed = 0;                      // otherwise, the index of the file that could not be written
+    write_failure why = write_failure::none;  // and why, as the system said
+};
+
+// Gives count files their contents as rewrite_file does, all of them or none: every
+// file's temporary is made, written, on the disk and read back before the first is
+// placed, so a disk with room for some of them only, or a folder that refuses a new
+// file, leaves every file as it was. They are then placed in order. Until the last is
+// placed, each one placed before keeps its former content under a second name beside it
+// (a hard link, named as temporary files are), and takes it back should a later one not
+// be placed; once all are placed those names go. On a file system without hard links
+// that former content is not kept, and a kill between two placements loses it (what is
+// left under a temporary name, remove_leftover_temporaries removes).
+staged_result rewrite_files(const staged_file* files, uint32_t count);
+
+// Whether the file at path (UTF-8) opens for writing without being changed: none when it
+// does, otherwise why not.
+write_failure write_refusal(const char* path);
+
 // Makes a new file at path with exactly the given content, written as rewrite_file
 // writes (a temporary file in its folder, on the disk, read back equal), but never in
 // place of anything: the file takes the name only while nothing has it, in one step.
 // created when the file is there; name_taken when the system said that something had
-// the name, also when it appeared during the write; failed otherwise. On any result but
-// created nothing is left of the attempt.
-create_result write_new_file(const char* path, const uint8_t* data, uint32_t length);
+// the name, also when it appeared during the write; failed otherwise, with *why (when
+// why is not null) saying what the system refused. On any result but created nothing is
+// left of the attempt.
+create_result write_new_file(const char* path, const uint8_t* data, uint32_t length,
+                             write_failure* why = nullptr);
 
 // Removes what safe writes to path (rewrite_file, write_new_file) left behind when their
 // process was killed in their last steps: files in the folder of the file path leads to,

@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -35,9 +36,9 @@ int name_file(int descriptor, const char* from, const char* to, naming how) {
         return linkat(AT_FDCWD, self.c_str(), AT_FDCWD, to, AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
     }
     if (how == naming::replace) return rename(from, to) == 0 ? 0 : errno;
-    // File systems without the move that refuses an existing name, and C libraries without
-    // renameat2 (emscripten's), get a second name made by link, which refuses one as well,
-    // and the first name removed.
+        // File systems without the move that refuses an existing name, and C libraries without
+        // renameat2 (emscripten's), get a second name made by link, which refuses one as well,
+        // and the first name removed.
 #ifdef RENAME_NOREPLACE
     if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
     if (errno != EINVAL && errno != ENOSYS) return errno;
@@ -158,11 +159,17 @@ bool create_temporary(const char* target, temporary_file& temporary) {
     return false;
 }
 
-create_result place_temporary(temporary_file& temporary, const char* target, bool replace) {
+create_result place_temporary(temporary_file& temporary, const char* target, bool replace, const char* like) {
     int descriptor = fileno(temporary.stream);
-    // The replaced file's permissions stay the file's.
+    // The replaced file's owner, group and permissions stay the file's: run as the
+    // superuser on a player's ROM, the ROM stays the player's. The owner first, since
+    // giving it away clears the set-user-ID bits that the mode then sets again.
     struct stat status;
-    if (replace && stat(target, &status) == 0 && S_ISREG(status.st_mode)) {
+    if (replace && stat(like, &status) == 0 && S_ISREG(status.st_mode)) {
+        if (fchown(descriptor, status.st_uid, status.st_gid) != 0) {
+            // Not the superuser: the group alone, where this user belongs to it.
+            (void)!fchown(descriptor, static_cast<uid_t>(-1), status.st_gid);
+        }
         fchmod(descriptor, status.st_mode & 07777);
     }
     if (temporary.name.length() == 0 && replace) {
@@ -272,6 +279,31 @@ bool path_taken(const char* path) {
 
 bool remove_file(const char* path) {
     return unlink(path) == 0;
+}
+
+write_failure last_failure() {
+    switch (errno) {
+    case ENOSPC:
+    case EDQUOT: return write_failure::no_space;
+    case EROFS: return write_failure::read_only;
+    case EACCES:
+    case EPERM: return write_failure::no_permission;
+    default: return write_failure::other;
+    }
+}
+
+bool short_of_room(const char* target, uint32_t length) {
+    struct statvfs disk;
+    if (statvfs(folder_of(target).c_str(), &disk) != 0) return false;
+    return static_cast<uint64_t>(disk.f_bavail) * disk.f_frsize < length;
+}
+
+bool link_file(const char* target, const char* keep) {
+    return link(target, keep) == 0;
+}
+
+bool restore_file(const char* keep, const char* target) {
+    return rename(keep, target) == 0;
 }
 
 }  // namespace core

@@ -53,8 +53,9 @@ bool create_temporary(const char* target, temporary_file& temporary);
 // something takes it at the last moment. created when target now names the temporary
 // file; name_taken (only without replace) when something had the name; failed
 // otherwise, the temporary file then still to be dropped as temporary says. The stream
-// may be closed on the way (null then).
-create_result place_temporary(temporary_file& temporary, const char* target, bool replace);
+// may be closed on the way (null then). Under POSIX the file first takes the owner, group
+// and permissions of the file at like, when one is there.
+create_result place_temporary(temporary_file& temporary, const char* target, bool replace, const char* like);
 
 // The name of a new temporary file beside target: target followed by ".zarvona-", eight
 // hex digits from temporary_name_number and ".tmp", its own name cut short first on a
@@ -74,6 +75,21 @@ bool list_folder(const char* folder, void (*each)(const char* name, void* contex
 // program holds open; the safe write holds its temporary file so (create_temporary) until
 // it is placed or dropped. True when the file was removed.
 bool remove_abandoned(const char* path);
+
+// Why the last system call of this layer that failed did so, as write_failure tells it.
+write_failure last_failure();
+
+// Whether the disk that holds the folder of target has fewer than length bytes free for
+// this user: what a write that failed without the system saying why (Wine's short
+// writes) is then told by.
+bool short_of_room(const char* target, uint32_t length);
+
+// Gives the file at target a second name, keep, which must not exist: a hard link. False
+// when the file system has none or the name could not be made.
+bool link_file(const char* target, const char* keep);
+
+// Moves the file at keep back to target, in place of whatever target names. False on failure.
+bool restore_file(const char* keep, const char* target);
 
 // How many temporary names are tried before giving up: all of them taken means
 // something else is wrong.

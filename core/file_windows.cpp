@@ -236,7 +236,7 @@ bool create_temporary(const char* target, temporary_file& temporary) {
     return false;
 }
 
-create_result place_temporary(temporary_file& temporary, const char* target, bool replace) {
+create_result place_temporary(temporary_file& temporary, const char* target, bool replace, const char*) {
     int descriptor = _fileno(temporary.stream);
     // The file must outlive its handle from here on; it is marked again, or deleted by
     // name, if it stays unplaced.
@@ -339,6 +339,45 @@ bool path_taken(const char* path) {
 
 bool remove_file(const char* path) {
     return DeleteFileW(native_path(path)) != 0;
+}
+
+write_failure last_failure() {
+    switch (GetLastError()) {
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL: return write_failure::no_space;
+    case ERROR_WRITE_PROTECT: return write_failure::read_only;
+    case ERROR_ACCESS_DENIED: return write_failure::no_permission;
+    default: break;
+    }
+    // The C run time's own calls set errno alone.
+    switch (errno) {
+    case ENOSPC: return write_failure::no_space;
+    case EROFS: return write_failure::read_only;
+    case EACCES:
+    case EPERM: return write_failure::no_permission;
+    default: return write_failure::other;
+    }
+}
+
+bool short_of_room(const char* target, uint32_t length) {
+    string folder(target);
+    const char* name = target + strlen(target);
+    while (name > target && name[-1] != '\\' && name[-1] != '/') name--;
+    folder[static_cast<uint32_t>(name - target)] = 0;
+    ULARGE_INTEGER free_bytes;
+    if (!GetDiskFreeSpaceExW(native_path(folder.length() ? folder.data() : "."), &free_bytes, nullptr,
+                             nullptr)) {
+        return false;
+    }
+    return free_bytes.QuadPart < length;
+}
+
+bool link_file(const char* target, const char* keep) {
+    return CreateHardLinkW(native_path(keep), native_path(target), nullptr) != 0;
+}
+
+bool restore_file(const char* keep, const char* target) {
+    return MoveFileExW(native_path(keep), native_path(target), MOVEFILE_REPLACE_EXISTING) != 0;
 }
 
 }  // namespace core

@@ -53,11 +53,12 @@ bool readRom(PatchJob& job, const char* romPath, JobReport& report) {
     return false;
 }
 
-// Whether the ROM file may be changed, asked without changing it: a ROM that does not
-// open for writing is never replaced.
-bool romWritable(const char* romPath) {
-    core::file rom;
-    return rom.open(romPath, core::file_mode::read_write) && rom.close();
+// Ends the report with a file that could not be written at step, and why. Returns false.
+bool unwritable(JobStep step, core::write_failure why, JobReport& report) {
+    report.outcome = JobOutcome::unwritable;
+    report.failedStep = step;
+    report.writeFailure = why;
+    return false;
 }
 
 // Only the archive's directory is read before its ROM entry is known by the sizes and
@@ -110,10 +111,11 @@ bool patchArchive(PatchJob& job, const char* archivePath, JobReport& report) {
     reportJob(job, report);
 
     // Made only under a name nothing has, also if something took it since the test above.
-    switch (core::write_new_file(target.data(), job.output(), job.outputLength())) {
+    core::write_failure why = core::write_failure::none;
+    switch (core::write_new_file(target.data(), job.output(), job.outputLength(), &why)) {
     case core::create_result::created: report.written = target; return true;
     case core::create_result::name_taken: report.outcome = JobOutcome::nameTaken; break;
-    default: report.outcome = JobOutcome::unwritable; break;
+    default: return unwritable(JobStep::writeOutput, why, report);
     }
     report.failedStep = JobStep::writeOutput;
     return false;
@@ -151,24 +153,22 @@ bool patchFiles(const char* patchPath, const char* romPath, const char* backupPa
         report.givenCrcKnown = true;
     }
     reportJob(job, report);
-    if (!romWritable(romPath)) {
-        report.outcome = JobOutcome::unwritable;
-        report.failedStep = JobStep::writeOutput;
-        return false;
-    }
-    // Each file is replaced in one step once its new content is safely on the disk; until
-    // then it stays as it was. The backup is the ROM as it was before this run.
-    if (backupPath[0] && !core::rewrite_file(backupPath, job.romBytes(), job.romBytesLength())) {
-        report.outcome = JobOutcome::unwritable;
-        report.failedStep = JobStep::writeBackup;
-        return false;
+    // A ROM that does not open for writing is never replaced.
+    core::write_failure refusal = core::write_refusal(romPath);
+    if (refusal != core::write_failure::none) return unwritable(JobStep::writeOutput, refusal, report);
+    // Both files are replaced together, each in one step, once both new contents are
+    // safely on the disk: a disk or a folder that refuses either leaves both as they
+    // were. The backup is the ROM as it was before this run, and an older one stays
+    // until the ROM is replaced.
+    const core::staged_file backup = {backupPath, job.romBytes(), job.romBytesLength(), romPath};
+    const core::staged_file rom = {romPath, job.output(), job.outputLength()};
+    const core::staged_file both[] = {backup, rom};
+    core::staged_result placed = backupPath[0] ? core::rewrite_files(both, 2) : core::rewrite_files(&rom, 1);
+    if (!placed.written) {
+        bool backupFailed = backupPath[0] && placed.failed == 0;
+        return unwritable(backupFailed ? JobStep::writeBackup : JobStep::writeOutput, placed.why, report);
     }
     job.releaseRom();
-    if (!core::rewrite_file(romPath, job.output(), job.outputLength())) {
-        report.outcome = JobOutcome::unwritable;
-        report.failedStep = JobStep::writeOutput;
-        return false;
-    }
     report.written = romPath;
     return true;
 }

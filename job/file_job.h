@@ -10,10 +10,12 @@
 // holds the patched image.
 //
 // Nothing is written before the patched image is made, every checksum has matched and
-// the ROM file is known to be writable: only then is the backup (at backupPath, when it
-// is not empty) written, then the ROM. Each of them is replaced in one step by a
-// complete, verified image, or not at all (core::rewrite_file); a refused job leaves
-// both exactly as they were.
+// the ROM file is known to be writable: only then are the backup (at backupPath, when it
+// is not empty) and the ROM written, together (core::rewrite_files): both new contents
+// are complete and verified on the disk before either replaces its file, each in one
+// step, and an older backup is kept until the ROM is replaced. A refused job, and one
+// that could not write either file, leaves both exactly as they were; report.writeFailure
+// then says why the system refused.
 //
 // A job killed while it wrote may leave a temporary file beside the ROM, the backup or
 // the archive (core::rewrite_file); the next job on the same path removes it first

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "archive/archive.h"
+#include "core/file.h"
 #include "core/string.h"
 #include "job/file_facts.h"
 #include "job/patch_job.h"
@@ -46,6 +47,9 @@ struct JobReport {
     // The path of the file the job wrote (or, in the page, the download's name); empty
     // when none.
     core::string written;
+    // Why the file of the failed step (writeBackup, writeOutput) could not be written,
+    // as the system said; none for any other outcome.
+    core::write_failure writeFailure = core::write_failure::none;
     // The output's size in bytes, when there is one.
     uint32_t outputSize = 0;
     // What the refused file is (job/file_facts.h), where a different file could mend the

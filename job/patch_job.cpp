@@ -363,6 +363,8 @@ bool PatchJob::apply() {
         case patch::ups_result::success: break;
         case patch::ups_result::patch_invalid:
         case patch::ups_result::patch_checksum_mismatch:
+        // The input was the image the patch records: the hunks do not make the other.
+        case patch::ups_result::output_checksum_mismatch:
             delete[] block;
             return refuse(JobOutcome::damagedPatch);
         case patch::ups_result::out_of_memory: return refuse(JobOutcome::outOfMemory);
@@ -375,7 +377,6 @@ bool PatchJob::apply() {
                 continue;
             }
             return refuse(JobOutcome::wrongRom);
-        default: delete[] block; return refuse(JobOutcome::wrongRom);
         }
         out = block;
         outLength = length;

@@ -46,16 +46,21 @@ public:
 
     // Applies the patch block to the input block; both stay the caller's and are
     // only read, never beyond their lengths. Once the input's length and CRC-32
-    // match a recorded image, *output and *output_length receive a block from
-    // core::allocate (the input's bytes, zero where the input ends) that the caller owns and releases with
-    // delete[], whatever the result; for patch_invalid, input_size_mismatch, input_checksum_mismatch and
-    // out_of_memory they keep the values the caller gave: no block of the output's recorded size is taken,
-    // nor any pass made over one, before the input's checksum has matched. A patch whose hunks run into its
-    // last twelve bytes (the checksums) or past its end is damaged: its result is never success, and at best
-    // patch_checksum_mismatch. Whenever the output is handed over, *input_image (when not null) receives
-    // which recorded image the input is, as its length and CRC-32 told: with both images of one length, by
-    // the checksum alone; with both of one length and one checksum, a. The front ends need no pass of their
-    // own over the output to tell the direction.
+    // match a recorded image and the output's CRC-32, told from the input and the hunks
+    // before any block is taken, matches the other, *output and *output_length receive a
+    // block from core::allocate (the input's bytes, zero where the input ends, changed by
+    // the hunks) that the caller owns and releases with delete[]: for success and
+    // patch_checksum_mismatch. For every other result they keep the values the caller
+    // gave: no block of the output's recorded size is taken, nor any pass made over one,
+    // for a patch whose checksums do not both allow it (hunks that write one byte twice,
+    // their position having wrapped around, are the one case where the output is built
+    // before its checksum is known). A patch whose hunks run into its last twelve bytes
+    // (the checksums) or past its end is damaged: its result is never success, and at
+    // best patch_checksum_mismatch. Whenever the output is handed over, *input_image
+    // (when not null) receives which recorded image the input is, as its length and
+    // CRC-32 told: with both images of one length, by the checksum alone; with both of
+    // one length and one checksum, a. The front ends need no pass of their own over the
+    // output to tell the direction.
     ups_result apply(const uint8_t* patch, uint32_t patch_length, const uint8_t* input, uint32_t input_length,
                      uint8_t** output, uint32_t* output_length, ups_image* input_image = nullptr);
 
@@ -71,6 +76,8 @@ private:
     uint64_t read_number();
     bool read_header(const uint8_t* patch, uint32_t patch_length, uint32_t* size_a, uint32_t* size_b);
     uint32_t read_hunks(uint8_t* output, uint32_t output_length, const uint8_t* input, uint32_t input_length);
+    bool hunks_checksum(uint32_t output_length, uint32_t input_length, uint32_t base_prefix,
+                        uint32_t* output_checksum);
     void read_checksums(const uint8_t* patch, uint32_t patch_length, ups_summary* checksums);
 
     uint32_t crc;           // running CRC-32 register over the patch bytes read

@@ -1062,7 +1062,8 @@ TEST_F(PatcherProgram, RomLockedByAnotherProgramIsNotWritten) {
 
 TEST_F(PatcherProgram, FullDiskLeavesTheRomAsItWas) {
     // On a disk of 64 pages: the ROM and its backup fit, the new image beside them does
-    // not; a larger ROM leaves no room for its backup.
+    // not, and the backup is not placed without it; a larger ROM leaves no room for its
+    // backup.
     struct {
         const char* name;
         size_t length;
@@ -1085,13 +1086,9 @@ TEST_F(PatcherProgram, FullDiskLeavesTheRomAsItWas) {
         ASSERT_NO_FATAL_FAILURE(
             run_job(here, on_disk, c.backup, c.message, "", std::string("message_full_disk_") + c.name));
         EXPECT_EQ(read_file(on_disk), small.original);
-        // Nothing but the ROM and a complete backup is left.
-        EXPECT_EQ(folder_names(disk.path("")).size(), c.message == backup_failed || !c.backup ? 1u : 2u);
-        if (c.message == backup_failed || !c.backup) {
-            EXPECT_FALSE(exists(on_disk + ".original"));
-        } else {
-            EXPECT_EQ(read_file(on_disk + ".original"), small.original);
-        }
+        // Nothing but the ROM is left: a backup is placed only together with the new image.
+        EXPECT_EQ(folder_names(disk.path("")).size(), 1u);
+        EXPECT_FALSE(exists(on_disk + ".original"));
     }
 }
 

@@ -21,6 +21,7 @@
 #include "core/string.h"
 #include "core/utf.h"
 #include "job/messages.h"
+#include "patch/crc32.h"
 #include "tests/support/appearing_file.h"
 #include "tests/support/array_allocations.h"
 #include "tests/support/patch_maker.h"
@@ -383,11 +384,13 @@ TEST(Patcher, AnotherRomIsOfferedWhereAnotherFileMayMendTheRefusal) {
 TEST(Patcher, PatchedImageTooLargeForMemory) {
 #if defined(__SANITIZE_ADDRESS__)
     // A patch that turns a ROM of 16512 bytes, its recorded original, into an image of
-    // 2 GiB - 1 bytes, which a file can hold but this allocator refuses.
+    // 2 GiB - 1 bytes, which a file can hold but this allocator refuses. Its checksum is
+    // that of the ROM followed by zeros, so that the block is asked for.
     Job job;
     bytes rom = pattern_bytes(16512, 3);
     job.dir.write("rom.gba", rom);
-    job.dir.write("zarvona.ups", header_only_patch(16512, 0x7FFFFFFF, zip_crc(rom)));
+    job.dir.write("zarvona.ups", header_only_patch(16512, 0x7FFFFFFF, zip_crc(rom),
+                                                   patch::crc32_repeat(0, 0x7FFFFFFF - 16512, zip_crc(rom))));
     std::string message;
     EXPECT_FALSE(job.run(false, &message));
     EXPECT_EQ(message, "Not enough memory to patch the ROM.");

@@ -1443,3 +1443,151 @@ TEST(Memory, AllocateZeroed) {
         delete[] block;
     }
 }
+
+namespace {
+
+std::vector<uint8_t> file_bytes(const std::string& path) {
+    std::ifstream in(std::filesystem::u8path(path), std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void put_file(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(std::filesystem::u8path(path), std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<std::string> names_in(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::u8path(folder))) {
+        names.push_back(entry.path().filename().u8string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace
+
+// A disk with room for the new backup but not for the new ROM as well: neither is placed,
+// the older backup and the ROM stay byte for byte, and nothing else is left.
+TEST(RewriteFiles, ADiskWithRoomForOneOfThemChangesNeither) {
+    tiny_disk disk;
+    if (!disk.unavailable().empty()) GTEST_SKIP() << disk.unavailable();
+    const std::string rom = disk.path("rom.gba"), backup = disk.path("rom.gba.original");
+    const auto old_rom = pattern_bytes(90 * 1024, 1), old_backup = pattern_bytes(20 * 1024, 2);
+    const auto new_rom = pattern_bytes(100 * 1024, 3);
+    put_file(rom, old_rom);
+    put_file(backup, old_backup);
+    const core::staged_file files[] = {
+        {backup.c_str(), old_rom.data(), static_cast<uint32_t>(old_rom.size())},
+        {rom.c_str(), new_rom.data(), static_cast<uint32_t>(new_rom.size())}};
+    core::staged_result result = core::rewrite_files(files, 2);
+    EXPECT_FALSE(result.written);
+    EXPECT_EQ(result.failed, 1u);
+    EXPECT_EQ(result.why, core::write_failure::no_space);
+    EXPECT_TRUE(file_bytes(rom) == old_rom);
+    EXPECT_TRUE(file_bytes(backup) == old_backup);
+    EXPECT_EQ(names_in(disk.path("")), (std::vector<std::string>{"rom.gba", "rom.gba.original"}));
+}
+
+// When the ROM cannot be placed after the backup was, the older backup comes back; when
+// both are placed, the name that kept it goes.
+TEST(RewriteFiles, AnOlderBackupComesBackWhenTheRomIsNotPlaced) {
+    for (bool refuse : {true, false}) {
+        SCOPED_TRACE(refuse ? "the ROM refused" : "both placed");
+        scratch_directory dir;
+        const std::string rom = dir.path("rom.gba"), backup = dir.path("rom.gba.original");
+        const auto old_rom = pattern_bytes(5000, 1), old_backup = pattern_bytes(3000, 2),
+                   new_rom = pattern_bytes(6000, 3);
+        put_file(rom, old_rom);
+        put_file(backup, old_backup);
+        static std::string refused;
+        refused = refuse ? rom : std::string();
+        auto saved = core::disk_io.name;
+        static decltype(core::disk_io.name) real;
+        real = saved;
+        core::disk_io.name = [](int descriptor, const char* from, const char* to, core::naming how) {
+            if (how == core::naming::replace && refused == to) return EACCES;
+            return real(descriptor, from, to, how);
+        };
+        const core::staged_file files[] = {
+            {backup.c_str(), old_rom.data(), static_cast<uint32_t>(old_rom.size())},
+            {rom.c_str(), new_rom.data(), static_cast<uint32_t>(new_rom.size())}};
+        core::staged_result result = core::rewrite_files(files, 2);
+        core::disk_io.name = saved;
+        EXPECT_EQ(result.written, !refuse);
+        EXPECT_TRUE(file_bytes(rom) == (refuse ? old_rom : new_rom));
+        EXPECT_TRUE(file_bytes(backup) == (refuse ? old_backup : old_rom));
+        EXPECT_EQ(dir.names(), (std::vector<std::string>{"rom.gba", "rom.gba.original"}));
+    }
+}
+
+#if !defined(_WIN32)
+// A ROM reached through a link into a folder that takes no new files (another user's):
+// the backup beside the link is not placed either.
+TEST(RewriteFiles, AFolderThatRefusesNewFilesChangesNeither) {
+    scratch_directory dir;
+    std::filesystem::create_directory(dir.native("theirs"));
+    const std::string real_rom = dir.path("theirs/rom.gba"), rom = dir.path("rom.gba"),
+                      backup = dir.path("rom.gba.original");
+    const auto old_rom = pattern_bytes(5000, 1), old_backup = pattern_bytes(3000, 2),
+               new_rom = pattern_bytes(6000, 3);
+    put_file(real_rom, old_rom);
+    put_file(backup, old_backup);
+    std::filesystem::create_symlink(real_rom, dir.native("rom.gba"));
+    closed_folder closed(dir.path("theirs"));
+    if (!closed.unavailable().empty()) GTEST_SKIP() << closed.unavailable();
+    EXPECT_EQ(core::write_refusal(rom.c_str()), core::write_failure::none);
+    const core::staged_file files[] = {
+        {backup.c_str(), old_rom.data(), static_cast<uint32_t>(old_rom.size())},
+        {rom.c_str(), new_rom.data(), static_cast<uint32_t>(new_rom.size())}};
+    core::staged_result result = core::rewrite_files(files, 2);
+    EXPECT_FALSE(result.written);
+    EXPECT_EQ(result.failed, 1u);
+    EXPECT_EQ(result.why, core::write_failure::no_permission);
+    EXPECT_TRUE(file_bytes(real_rom) == old_rom);
+    EXPECT_TRUE(file_bytes(backup) == old_backup);
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"rom.gba", "rom.gba.original", "theirs"}));
+    EXPECT_EQ(names_in(dir.path("theirs")), (std::vector<std::string>{"rom.gba"}));
+}
+
+// Run as the superuser on another user's ROM, the replaced ROM stays that user's, and a
+// new backup of it is theirs too.
+TEST(RewriteFiles, AReplacedFileKeepsItsOwnerAndGroup) {
+    if (geteuid() != 0) GTEST_SKIP() << "only the superuser gives files to other users";
+    scratch_directory dir;
+    const std::string rom = dir.path("rom.gba"), backup = dir.path("rom.gba.original");
+    const auto old_rom = pattern_bytes(5000, 1), new_rom = pattern_bytes(6000, 3);
+    put_file(rom, old_rom);
+    ASSERT_EQ(chown(rom.c_str(), 1234, 5678), 0);
+    ASSERT_EQ(chmod(rom.c_str(), 0640), 0);
+    const core::staged_file files[] = {
+        {backup.c_str(), old_rom.data(), static_cast<uint32_t>(old_rom.size()), rom.c_str()},
+        {rom.c_str(), new_rom.data(), static_cast<uint32_t>(new_rom.size())}};
+    ASSERT_TRUE(core::rewrite_files(files, 2).written);
+    for (const std::string& path : {rom, backup}) {
+        SCOPED_TRACE(path);
+        struct stat status;
+        ASSERT_EQ(stat(path.c_str(), &status), 0);
+        EXPECT_EQ(status.st_uid, 1234u);
+        EXPECT_EQ(status.st_gid, 5678u);
+        EXPECT_EQ(status.st_mode & 07777, 0640u);
+    }
+    EXPECT_TRUE(file_bytes(rom) == new_rom);
+}
+#endif
+
+// A leftover of another file's safe write stays: one whose name differs from the ROM's in
+// its last byte or is one byte shorter or longer, beside the ROM's own, which goes.
+TEST(File, ANeighboursLeftoverStays) {
+    named_temporaries named;
+    scratch_directory dir;
+    const std::vector<std::string> neighbours = {
+        "rom.gbx.zarvona-0123abcd.tmp", "rom.gb.zarvona-0123abcd.tmp", "rom.gbaa.zarvona-0123abcd.tmp",
+        "rom.gba.zarvona-0123abcd.tmp"};
+    for (const std::string& name : neighbours) put_file(dir.path(name), {1, 2, 3});
+    put_file(dir.path("rom.gba"), {4, 5, 6});
+    EXPECT_EQ(core::remove_leftover_temporaries(dir.path("rom.gba").c_str()), 1u);
+    EXPECT_EQ(dir.names(),
+              (std::vector<std::string>{"rom.gb.zarvona-0123abcd.tmp", "rom.gba",
+                                        "rom.gbaa.zarvona-0123abcd.tmp", "rom.gbx.zarvona-0123abcd.tmp"}));
+}

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,8 +16,10 @@
 #include "job/messages.h"
 #include "job/patch_job.h"
 #include "tests/support/patch_maker.h"
+#include "tests/support/refusing_files.h"
 #include "tests/support/scratch.h"
 #include "tests/support/sevenzip_archives.h"
+#include "tests/support/zip_maker.h"
 
 using bytes = std::vector<uint8_t>;
 
@@ -292,4 +295,69 @@ TEST(FileJob, ARomAtTheEndOfALargeSolidBlockTakesTheDictionaryAndNoMore) {
     ASSERT_TRUE(succeeded);
     EXPECT_EQ(report.entryFileName.data(), std::string("zz ") + romName);
     EXPECT_TRUE(dir.read("zz " + romName) == translated);
+}
+
+// A patch whose input is the player's ROM and whose output is not the image it records
+// (a checksum that no output of that size has, as large as a file may be): the patch is
+// damaged, not the ROM, and is refused without a block of that size or a byte written.
+TEST(FileJob, AnOutputThatIsNotTheRecordedImageIsADamagedPatch) {
+    const bytes rom = pattern_bytes(1u << 20, 7);
+    const uint32_t romCrc = zip_crc(rom), largest = 0x7FFFFFFFu;
+    struct {
+        const char* name;
+        bytes patch;
+    } cases[] = {
+        {"the ROM is image A", header_only_patch(rom.size(), largest, romCrc, romCrc ^ 0x55)},
+        {"the ROM is image B", header_only_patch(largest, rom.size(), romCrc ^ 0x55, romCrc)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        scratch_directory dir;
+        dir.write("zarvona.ups", c.patch);
+        dir.write(romName, rom);
+        const std::string romPath = dir.path(romName);
+        JobReport report;
+        EXPECT_FALSE(patchFiles(dir.path("zarvona.ups").c_str(), romPath.c_str(),
+                                backupPathOf(romPath.c_str()).data(), report));
+        EXPECT_EQ(report.outcome, JobOutcome::damagedPatch);
+        EXPECT_EQ(report.failedStep, JobStep::patch);
+        EXPECT_FALSE(report.fileKnown);
+        const std::string words = wordReport(report, Voice::window).data();
+        EXPECT_NE(words.find(windowWords("damagedPatch")), std::string::npos) << words;
+        EXPECT_EQ(words.find(windowWords("wrongRom")), std::string::npos) << words;
+        EXPECT_TRUE(dir.read(romName) == rom);
+        EXPECT_EQ(dir.names(), (std::vector<std::string>{romName, "zarvona.ups"}));
+    }
+}
+
+// A disk with room for the new backup only: the job writes neither, the ROM and the older
+// backup stay byte for byte, and the report says the disk is full.
+TEST(FileJob, ADiskWithRoomForTheBackupOnlyReplacesNothing) {
+    tiny_disk disk;
+    if (!disk.unavailable().empty()) GTEST_SKIP() << disk.unavailable();
+    const bytes rom = pattern_bytes(90 * 1024, 9), older = pattern_bytes(50 * 1024, 4);
+    const bytes patch = make_patch(rom, translationOf(rom));
+    const std::string romPath = disk.path("rom.gba"), backup = disk.path("rom.gba.original");
+    for (const auto& [path, content] :
+         {std::pair{disk.path("zarvona.ups"), patch}, {romPath, rom}, {backup, older}}) {
+        core::file out;
+        ASSERT_TRUE(out.open(path.c_str(), core::file_mode::write));
+        out.write(content.data(), static_cast<uint32_t>(content.size()));
+        ASSERT_TRUE(out.close());
+    }
+    JobReport report;
+    EXPECT_FALSE(patchFiles(disk.path("zarvona.ups").c_str(), romPath.c_str(), backup.c_str(), report));
+    EXPECT_EQ(report.outcome, JobOutcome::unwritable);
+    EXPECT_EQ(report.failedStep, JobStep::writeOutput);
+    EXPECT_EQ(report.writeFailure, core::write_failure::no_space);
+    uint32_t length = 0;
+    std::unique_ptr<uint8_t[]> romAfter(core::read_whole_file(romPath.c_str(), &length));
+    ASSERT_TRUE(romAfter);
+    EXPECT_TRUE(bytes(romAfter.get(), romAfter.get() + length) == rom);
+    std::unique_ptr<uint8_t[]> backupAfter(core::read_whole_file(backup.c_str(), &length));
+    ASSERT_TRUE(backupAfter);
+    EXPECT_TRUE(bytes(backupAfter.get(), backupAfter.get() + length) == older);
+    const std::string words = wordReport(report, Voice::console).data();
+    EXPECT_NE(words.find("The disk is full."), std::string::npos) << words;
+    EXPECT_NE(words.find("Your ROM was not changed."), std::string::npos) << words;
 }

@@ -219,8 +219,9 @@ TEST(PatchJob, ChecksumsEachImageOnce) {
         Outcome o = c.archive ? onArchive(job, c.file) : onRom(job, c.file);
         EXPECT_EQ(o.outcome, c.outcome);
         EXPECT_EQ(o.output, c.output);
+        // The output's checksum follows from the input's bytes and the hunks: one pass.
         const uint64_t image = c.archive ? c.output.size() : c.file.size();
-        EXPECT_EQ(patch::crc32_bytes - checksummedBefore, image + c.output.size());
+        EXPECT_EQ(patch::crc32_bytes - checksummedBefore, image);
     }
 }
 
@@ -281,10 +282,12 @@ TEST(PatchJob, APatchDeclaringAnImageNoFileCanHoldIsDamaged) {
 TEST(PatchJob, NoMemoryForTheOutputIsAnOutcome) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__EMSCRIPTEN__)
     // A whole patch that turns a ROM of 16512 bytes, its recorded original, into an
-    // image of 2 GiB - 1 bytes, which a file can hold but this allocator refuses.
+    // image of 2 GiB - 1 bytes, which a file can hold but this allocator refuses. Its
+    // checksum is that of the ROM followed by zeros, so that the block is asked for.
     PatchJob job;
     const bytes rom = pattern_bytes(16512, 3);
-    bytes patch = header_only_patch(16512, 0x7FFFFFFF, zip_crc(rom));
+    bytes patch = header_only_patch(16512, 0x7FFFFFFF, zip_crc(rom),
+                                    patch::crc32_repeat(0, 0x7FFFFFFF - 16512, zip_crc(rom)));
     ASSERT_TRUE(job.takePatch(copied(patch), static_cast<uint32_t>(patch.size())));
     EXPECT_EQ(onRom(job, rom).outcome, JobOutcome::outOfMemory);
 #else

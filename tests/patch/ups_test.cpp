@@ -262,8 +262,10 @@ TEST(Ups, OutputThatCannotBeAllocated) {
 #if defined(__SANITIZE_ADDRESS__)
     // Size B 0x7FFFFFFF: a block of 2 GiB - 1 bytes, as long as a file can be, which
     // passes the size test and which the allocator refuses.
+    // Its checksum is the true one, so that the block is asked for.
     bytes input = text("AB");
-    bytes patch = make_patch({0x82, 0x7F, 0x7E, 0x7E, 0x7E, 0x86}, crc_of(input), 0);
+    uint32_t padded = patch::crc32_repeat(0, 0x7FFFFFFFu - 2, crc_of(input));
+    bytes patch = make_patch({0x82, 0x7F, 0x7E, 0x7E, 0x7E, 0x86}, crc_of(input), padded);
     auto o = apply_patch(patch, input);
     EXPECT_EQ(o.result, ups_result::out_of_memory);
     EXPECT_FALSE(o.handed_over);
@@ -335,6 +337,76 @@ TEST(Ups, AHugeDeclaredOutputCostsNothingUntilTheInputsChecksumMatches) {
     }
 }
 
+TEST(Ups, AHugeDeclaredOutputWithALyingChecksumCostsOnePassOverTheInput) {
+    // 25 bytes whose image A is the input itself and whose image B, 2 GiB - 1 long, has
+    // a checksum that no such output has: refused from one pass over the input, with no
+    // block taken, in either direction; with a hunk in the zeros past the input too.
+    const uint32_t input_length = 32u << 20;
+    bytes input = pattern_bytes(input_length, 5);
+    const bytes size_32_mib = {0x00, 0x7F, 0x7E, 0x8E};                 // 2^25
+    const bytes size_largest = {0x7F, 0x7E, 0x7E, 0x7E, 0x86};          // 2^31 - 1
+    const bytes far_hunk = {0x00, 0x7F, 0x7E, 0x7E, 0x83, 0x5A, 0x00};  // a byte at about 1 GiB
+    struct {
+        const char* name;
+        bool forward;
+        const bytes* hunks;
+    } cases[] = {
+        {"forward", true, nullptr},
+        {"reverse", false, nullptr},
+        {"forward, a hunk past the input", true, &far_hunk},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bytes body = c.forward ? size_32_mib : size_largest;
+        const bytes& second = c.forward ? size_largest : size_32_mib;
+        body.insert(body.end(), second.begin(), second.end());
+        if (c.hunks) body.insert(body.end(), c.hunks->begin(), c.hunks->end());
+        uint32_t input_crc = crc_of(input);
+        bytes patch = c.forward ? make_patch(body, input_crc, input_crc ^ 1)
+                                : make_patch(body, input_crc ^ 1, input_crc);
+        if (!c.hunks) {
+            EXPECT_EQ(patch.size(), 25u);
+        }
+#if defined(ZARVONA_ALLOCATIONS)
+        largest_array_allocation = 0;
+#endif
+        uint64_t checksummed = patch::crc32_bytes;
+        uint8_t* output = sentinel_block;
+        uint32_t output_length = sentinel_length;
+        EXPECT_EQ(ups().apply(patch.data(), static_cast<uint32_t>(patch.size()), input.data(), input_length,
+                              &output, &output_length),
+                  ups_result::output_checksum_mismatch);
+        EXPECT_EQ(output, sentinel_block);
+        EXPECT_EQ(output_length, sentinel_length);
+        EXPECT_LE(patch::crc32_bytes - checksummed, uint64_t{input_length});
+#if defined(ZARVONA_ALLOCATIONS)
+        EXPECT_LE(largest_array_allocation, size_t{64} << 10);
+#endif
+    }
+}
+
+TEST(Ups, AByteWrittenTwiceIsCheckedOnTheBuiltOutput) {
+    // Skip 1 and change a byte, then skip 2^32 - 2: the position wraps back to 1, and the
+    // second hunk's byte replaces the first's. The output's checksum is that of the
+    // replaced byte; one told as if both had been applied is refused, nothing handed over.
+    bytes image = text("unchanged");
+    bytes replaced = image;
+    replaced[1] ^= 0x22;
+    bytes both = image;
+    both[1] ^= 0x11 ^ 0x22;
+    bytes first_only = image;
+    first_only[1] ^= 0x11;
+    bytes body = {0x89, 0x89, 0x81, 0x11, 0x00, 0x7E, 0x7E, 0x7E, 0x7E, 0x8E, 0x22, 0x00};
+    auto o = apply_patch(make_patch(body, crc_of(image), crc_of(replaced)), image);
+    EXPECT_EQ(o.result, ups_result::success);
+    EXPECT_EQ(o.output, replaced);
+    for (const bytes* lie : {&both, &first_only}) {
+        auto refused = apply_patch(make_patch(body, crc_of(image), crc_of(*lie)), image);
+        EXPECT_EQ(refused.result, ups_result::output_checksum_mismatch);
+        EXPECT_FALSE(refused.handed_over);
+    }
+}
+
 TEST(Ups, PositionWrapsAndLongNumbersStayDefined) {
     // A twenty-byte number: its weight wraps to zero modulo 2^64 and its low 32 bits are
     // 128 + 128^2 + 128^3 + 128^4, far past this image, so the hunk byte is dropped.
@@ -385,7 +457,7 @@ TEST(Ups, ChecksumsAreTestedInOrder) {
     bad_hunk[4 + 2 + 1] ^= 0x01;  // the XOR byte of the first hunk
     auto hunk = apply_patch(bad_hunk, image_a);
     EXPECT_EQ(hunk.result, ups_result::output_checksum_mismatch);
-    EXPECT_TRUE(hunk.handed_over);
+    EXPECT_FALSE(hunk.handed_over);
 
     // Damaged hunk byte with a correct patch checksum: still the output checksum.
     bytes body = hunks_ab;

@@ -48,6 +48,25 @@ private:
     bool immutable = false;
 };
 
+// Makes an existing folder refuse new files (and renames and deletions in it) while the
+// files in it can still be opened for writing, as a folder of another user's does: on
+// POSIX systems without write permission, and immutable when running as root. Windows
+// has no such folder that Wine keeps; unavailable there.
+class closed_folder {
+public:
+    explicit closed_folder(const std::string& path);
+    ~closed_folder();
+    closed_folder(const closed_folder&) = delete;
+    closed_folder& operator=(const closed_folder&) = delete;
+
+    const std::string& unavailable() const { return why_not; }
+
+private:
+    std::string path;
+    std::string why_not;
+    bool immutable = false;
+};
+
 // Holds a file open the way a program using it does under Windows: for reading,
 // sharing neither write nor delete access, so that others can read it but neither
 // write, replace nor delete it. POSIX systems have no such locks.

@@ -94,6 +94,26 @@ read_only_file::read_only_file(const std::string& path_) : path(path_) {
     }
 }
 
+closed_folder::closed_folder(const std::string& path_) : path(path_) {
+    if (chmod(path.c_str(), 0555) != 0) {
+        why_not = failure("chmod");
+        return;
+    }
+    if (geteuid() == 0) immutable = set_immutable(path, true);
+    std::string probe = path + "/probe";
+    int handle = open(probe.c_str(), O_RDWR | O_CREAT | O_EXCL, 0644);
+    if (handle >= 0) {
+        close(handle);
+        unlink(probe.c_str());
+        why_not = "the folder still takes new files (running as root without the immutable attribute)";
+    }
+}
+
+closed_folder::~closed_folder() {
+    if (immutable) set_immutable(path, false);
+    chmod(path.c_str(), 0755);
+}
+
 read_only_file::~read_only_file() {
     if (immutable) set_immutable(path, false);
     chmod(path.c_str(), 0644);

@@ -65,3 +65,9 @@ locked_file::locked_file(const std::string& path) {
     }
     handle.reset(opened, CloseHandle);
 }
+
+closed_folder::closed_folder(const std::string& path_) : path(path_) {
+    why_not = "Wine keeps no folder that refuses new files while its files take writes";
+}
+
+closed_folder::~closed_folder() {}

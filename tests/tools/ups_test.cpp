@@ -875,8 +875,8 @@ TEST(UpsTool, KilledAtAnyMomentLeavesTheRomAndTheBackupWholeAndNothingOnceTheNex
         std::vector<std::string> names = tool.dir.names(), expected = {"fix.ups", "rom.gba"};
         if (tool.dir.exists("rom.gba.original")) expected.push_back("rom.gba.original");
         // Only the job's own temporary files may be left: the backup's new image or the
-        // ROM's, whole; under Windows also an empty one, killed between its creation and
-        // its mark for deletion, which the system cannot make one step.
+        // ROM's, whole, or the older backup kept while the ROM is placed; under Windows also an empty one,
+        // killed between its creation and its mark for deletion, which the system cannot make one step.
         for (const std::string& name : names) {
             bool backup = name.size() == strlen("rom.gba.original.zarvona-12345678.tmp") &&
                           name.rfind("rom.gba.original.zarvona-", 0) == 0;
@@ -890,7 +890,9 @@ TEST(UpsTool, KilledAtAnyMomentLeavesTheRomAndTheBackupWholeAndNothingOnceTheNex
                 continue;
             }
 #endif
-            EXPECT_EQ(content, backup ? original : patched) << name;
+            // Beside the backup also the older backup's second name, kept until the ROM is placed.
+            EXPECT_TRUE(content == (backup ? original : patched) || (backup && withOlder && content == older))
+                << name;
             left++;
         }
 
