@@ -27,10 +27,11 @@ the archive (target: at most 2).
 Then in Chromium, Firefox and WebKitGTK each: the page's job and the page's baseline in
 that engine (their medians and ratio), WebKit's job against Chromium's (target: at most
 1.25), and the resident memory of the browser's whole process tree (from /proc): with
-the page at rest, its peak during a job, and after the job once the download is offered,
-each over the page at rest (target: the peak at most the module's memory for the job,
-which holds the ROM and the output once each, and 16 MiB of the engine's own; after the
-job, no more than the module's memory: no copy of the ROM or the output beside it).
+the page at rest, and over it the peak during a job and what stays after it once the
+download is offered, and the same for the baseline. Targets: the peak at most the
+module's memory (which holds the ROM and the output once each), the output's Blob for
+the download and 16 MiB of the engine's own; after the job at most the module's memory
+and that Blob: no copy of the ROM or the output beyond them.
 ENGINES in the environment chooses the engines (all three, separated by spaces).
 ROUNDS and LOADS in the environment set the numbers of runs (9) and of loads (15).
 """
@@ -120,8 +121,9 @@ def job_time(browser):
 
 def engine_figures(engine, page, original, expected, downloads):
     """The page's job and its baseline in the engine (medians of ROUNDS runs, in turn),
-    and the browser's resident memory over the page at rest: the peak during a job and
-    after it, once the download is offered (medians of 3), and the module's memory."""
+    and the browser's resident memory over the page at rest, for each of the two: the
+    peak during it and after it, once the download is offered (medians of 3); and the
+    module's memory after a job."""
     browser = page_driver.launch(engine, downloads)
     try:
         job, least = [], []
@@ -133,25 +135,31 @@ def engine_figures(engine, page, original, expected, downloads):
             browser.script("document.getElementById('rom').dataset.measure = 'baseline'")
             browser.choose(original)
             least.append(job_time(browser))
-        peaks, afters, module = [], [], 0
         root = browser_root(browser)
+        memory = {"job": ([], []), "least": ([], [])}
+        module = 0
         for _ in range(3):
-            browser.open(page)
-            if hasattr(browser, "collect_garbage"):
-                browser.collect_garbage()
-            tree = process_tree(root)
-            rest = resident(tree)
-            sampler = PeakSampler(tree)
-            browser.choose(original)
-            peaks.append(sampler.stop() - rest)
-            afters.append(resident(tree) - rest)
-            module = browser.memory()
-            with open(browser.save(), "rb") as made:
-                assert made.read() == expected, f"the page's download in {engine} is not the translated image"
+            for kind, (peaks, afters) in memory.items():
+                browser.open(page)
+                if hasattr(browser, "collect_garbage"):
+                    browser.collect_garbage()
+                if kind == "least":
+                    browser.script("document.getElementById('rom').dataset.measure = 'baseline'")
+                tree = process_tree(root)
+                rest = resident(tree)
+                sampler = PeakSampler(tree)
+                browser.choose(original)
+                peaks.append(sampler.stop() - rest)
+                afters.append(resident(tree) - rest)
+                if kind == "job":
+                    module = browser.memory()
+                    with open(browser.save(len(expected)), "rb") as made:
+                        assert made.read() == expected, f"the page's download in {engine} is not the translated image"
     finally:
         browser.quit()
-    return {"job": statistics.median(job), "least": statistics.median(least), "peak": statistics.median(peaks),
-            "after": statistics.median(afters), "module": module, "rest": rest}
+    return {"job": statistics.median(job), "least": statistics.median(least), "module": module, "rest": rest,
+            "peak": statistics.median(memory["job"][0]), "after": statistics.median(memory["job"][1]),
+            "least peak": statistics.median(memory["least"][0]), "least after": statistics.median(memory["least"][1])}
 
 
 def main(ups, engine, work):
@@ -264,15 +272,23 @@ def main(ups, engine, work):
     figures = {}
     for engine in ENGINES:
         figures[engine] = engine_figures(engine, page, original, expected, downloads)
-    print("The page in each engine, the 32 MiB demo pair: medians of %d runs; memory of the browser's" % ROUNDS)
-    print("process tree over the page at rest (median of 3), against the module's memory after a job")
-    print("  %-9s %9s %9s %7s %11s %11s %11s %11s" %
-          ("engine", "job", "baseline", "ratio", "at rest", "peak", "after", "module"))
+    print("The page in each engine, the 32 MiB demo pair: medians of %d runs" % ROUNDS)
+    print("  %-9s %9s %9s %7s" % ("engine", "job", "baseline", "ratio"))
     for engine, each in figures.items():
-        print("  %-9s %6.1f ms %6.1f ms %7.2f %7.1f MiB %7.1f MiB %7.1f MiB %7.1f MiB" %
-              (engine, each["job"] * 1000, each["least"] * 1000, each["job"] / each["least"], each["rest"] / 2**20,
-               each["peak"] / 2**20, each["after"] / 2**20, each["module"] / 2**20))
-    print("  (targets: job / baseline <= 1.20; peak <= module + 16 MiB; after <= module)")
+        print("  %-9s %6.1f ms %6.1f ms %7.2f" % (engine, each["job"] * 1000, each["least"] * 1000,
+                                                each["job"] / each["least"]))
+    print("  (target: job / baseline <= 1.20)")
+    print("The browser's process tree, resident memory over the page at rest (median of 3), in MiB;")
+    print("the job's and the baseline's peak during the run and what stays after it, the download")
+    print("offered; the module's memory after a job (the ROM and the output once each)")
+    print("  %-9s %9s %9s %9s %9s %9s %9s" %
+          ("engine", "at rest", "peak", "after", "base peak", "base after", "module"))
+    for engine, each in figures.items():
+        print("  %-9s %9.1f %9.1f %9.1f %9.1f %10.1f %8.1f" %
+              tuple([engine] + [each[key] / 2**20 for key in
+                                ("rest", "peak", "after", "least peak", "least after", "module")]))
+    print("  (targets: peak <= module + output + 16 MiB; after <= module + output, the output")
+    print("   being the download's Blob: no copy of the ROM or the output beyond them)")
     if "chromium" in figures:
         for engine in figures:
             if engine != "chromium":
