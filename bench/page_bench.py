@@ -163,6 +163,8 @@ def engine_figures(engine, page, original, expected, downloads):
 
 
 def main(ups, engine, work):
+    # The driver takes the module to make pages with from the environment, when imported.
+    global page_driver
     os.environ["ZARVONA_PAGE_ENGINE"] = engine
     import page_driver
 
