@@ -11,6 +11,7 @@ function jobSide(answer) {
   let engine = null;
   let begun = false;  // the job took the chosen file's bytes
   let intake = null;  // where they go: the blocks of the module's memory the job gives
+  const readBuffer = 1 << 20;  // bytes of the file read at a time where the browser fills our buffer
 
   const text = (pointer) => engine.UTF8ToString(pointer);
 
@@ -65,10 +66,9 @@ function jobSide(answer) {
     return { wanted: begun };
   }
 
-  // The file's next bytes, into the blocks the job gives: the file is never held a
-  // second time. taken: how many of them went in, fewer than all when the job wants no
-  // more (it has decided already).
-  function piece({ bytes }) {
+  // Copies bytes into the blocks the job gives; how many went in, fewer than all when the
+  // job wants no more (it has decided already).
+  function put(bytes) {
     let at = 0;
     while (begun && at < bytes.length) {
       const place = intake.room();
@@ -79,7 +79,47 @@ function jobSide(answer) {
       intake.filled(count);
       at += count;
     }
-    return { taken: at };
+    return at;
+  }
+
+  // Reads the chosen file into the job's blocks, here, where the job runs: no piece of it
+  // crosses to the page or lives on as garbage. Where the browser lets the stream fill a
+  // buffer of ours, the one buffer goes round; elsewhere each piece the browser gives goes
+  // in as it comes. read: whether the file was read whole, as far as the job wanted, and
+  // had the length it said; untouched: it could not be read here from its first byte
+  // (WebKit reads no chosen file in a worker), and the page may hand its pieces instead.
+  async function read({ file }) {
+    let reader;
+    let buffer = null;
+    let given = 0;
+    try {
+      try {
+        reader = file.stream().getReader({ mode: "byob" });
+        buffer = new ArrayBuffer(readBuffer);
+      } catch (error) {
+        reader = file.stream().getReader();
+      }
+      for (;;) {
+        const { done, value } = await (buffer ? reader.read(new Uint8Array(buffer)) : reader.read());
+        if (done) break;
+        if (buffer) buffer = value.buffer;
+        const taken = put(value);
+        given += taken;
+        if (taken < value.length) {
+          reader.cancel();
+          return { read: given < file.size };
+        }
+      }
+    } catch (error) {
+      return { read: false, untouched: given === 0 };
+    }
+    return { read: given === file.size };
+  }
+
+  // A piece of the file that the page read, moved here rather than copied. taken: how
+  // many of its bytes went in, fewer than all when the job wants no more.
+  function piece({ bytes }) {
+    return { taken: put(bytes) };
   }
 
   // The job's end: read tells whether the file was read whole, as far as the job wanted.
@@ -105,7 +145,7 @@ function jobSide(answer) {
     };
   }
 
-  const requests = { start, begin, piece, end, warmUp: () => engine._page_warm_up() };
+  const requests = { start, begin, read, piece, end, warmUp: () => engine._page_warm_up() };
   return async (request) => {
     let reply;
     try {
@@ -252,11 +292,12 @@ function jobSide(answer) {
     });
   }
 
-  // Hands the file's bytes to the job's side as the browser reads them, piece by piece,
-  // each moved to it rather than copied, with only a few on their way at once: the file
-  // is never held a second time. The job may want no more before the end (it has decided
-  // already). False when the file could not be read, or had another length than it said.
-  async function readInto(file) {
+  // Hands the file's bytes to the job's side as the page reads them, where the job's side
+  // cannot read the file itself: piece by piece, each moved to it rather than copied,
+  // with only a few on their way at once. The job may want no more before the end (it
+  // has decided already). False when the file could not be read, or had another length
+  // than it said.
+  async function handPieces(file) {
     const reader = file.stream().getReader();
     const onTheWay = [];
     let given = 0;
@@ -283,6 +324,23 @@ function jobSide(answer) {
     return stopped ? given < file.size : given === file.size;
   }
 
+  // The chosen file into the job: read where the job runs, or by the page where the job's
+  // side cannot read it, as learnt from the first file it could not read at all.
+  let sideReads = true;
+  async function readInto(file) {
+    if (sideReads) {
+      const { read, untouched, error } = await ask({ kind: "read", file });
+      if (error) throw error;
+      if (!untouched) return read;
+      sideReads = false;
+    }
+    try {
+      return await handPieces(file);
+    } catch (error) {
+      return false;
+    }
+  }
+
   async function patch(file) {
     if (busy || !send) return;
     busy = true;
@@ -306,14 +364,7 @@ function jobSide(answer) {
       const measure = chooser.dataset.measure === "baseline";
       const begun = await ask({ kind: "begin", name: file.name, size: file.size, measure });
       if (begun.error) throw begun.error;
-      let read = false;
-      if (begun.wanted) {
-        try {
-          read = await readInto(file);
-        } catch (error) {
-          read = false;
-        }
-      }
+      const read = begun.wanted ? await readInto(file) : false;
       const reply = await ask({ kind: "end", read, measure });
       memory = reply.memory;
       if (reply.error) throw reply.error;
