@@ -121,5 +121,5 @@ TEST_F(MessageWindowTest, TheStaticTextTakesTheMessageAsItIs) {
     EXPECT_STREQ(text, L"Error: this .zip file is damaged.\nTom && Jerry &&&& Co.zip");
     EXPECT_EQ(driver::accessible_of(hwnd(window.messageLabel)).name, message);
     EXPECT_EQ(driver::accessible_of(hwnd(window.messageLabel)).role, ROLE_SYSTEM_STATICTEXT);
-    EXPECT_EQ(driver::name_of(top()), std::string(windowTitle) + " - failed");
+    EXPECT_EQ(driver::name_of(top()), std::string(catalogueText("ui.title", Voice::window)) + " - failed");
 }
