@@ -97,11 +97,13 @@ const CatalogueText texts[] = {
     // The page: the chosen file is only read, nothing is overwritten and no backup is
     // needed; {file} is the download's name.
     {"success.download", Voice::page,
-     "Save the translated ROM with the button below: {file}\n"
+     "Save the translated ROM with the button below:\n"
+     "{file}\n"
      "The file you chose was not changed."},
     {"success.original", Voice::page,
      "This ROM was already translated, so the patch turned it back into the original Japanese ROM.\n"
-     "The download below is that original ROM, not the translation: {file}\n"
+     "The download below is that original ROM, not the translation:\n"
+     "{file}\n"
      "The file you chose was not changed."},
     {"success.trimmed", Voice::page,
      "Your ROM was a trimmed copy: the download has its full size again ({output_size})."},

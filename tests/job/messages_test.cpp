@@ -49,7 +49,7 @@ TEST(Messages, TheFixedTextsOfTheWindow) {
 
 // A text is paragraphs: one line feed between two of them, none at either end, no
 // other line break, and no sentence broken across two of them (each ends as a sentence
-// does, or with a file's name or a colon's list, which a placeholder ends).
+// does, or with a placeholder, or with a colon before a file name of its own).
 TEST(Messages, TextsHoldParagraphsNotLineBreaks) {
     uint32_t count = 0;
     const CatalogueText* texts = catalogue(&count);
@@ -67,7 +67,7 @@ TEST(Messages, TextsHoldParagraphsNotLineBreaks) {
         }
         for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1)) {
             const char before = text[at - 1];
-            EXPECT_TRUE(before == '.' || before == '!' || before == '}' || before == ')')
+            EXPECT_TRUE(before == '.' || before == '!' || before == '}' || before == ')' || before == ':')
                 << "a paragraph ends in \"" << text.substr(at > 20 ? at - 20 : 0, 21) << "\"";
             EXPECT_NE(text[at + 1], ' ');
         }
@@ -122,7 +122,7 @@ TEST(Messages, TheSecondRunSaysTheRomIsTheOriginalAgain) {
          "translation.\nThe .zip file was not changed."},
         {Voice::page, false,
          "Boing! Patching successful!\nThis ROM was already translated, so the patch turned it back into "
-         "the original Japanese ROM.\nThe download below is that original ROM, not the translation: "
+         "the original Japanese ROM.\nThe download below is that original ROM, not the translation:\n"
          "rom.gba\nThe file you chose was not changed."},
     };
     for (const Case& c : cases) {
