@@ -8,14 +8,20 @@
 #include "core/file.h"
 #include "core/string.h"
 #include "job/archive_rom.h"
+#include "job/messages.h"
 #include "toolkit/toolkit.h"
 
 namespace {
 
+core::string words(const char* key) {
+    return say(key, Voice::window);
+}
+
 // A ROM may still be inside its archive.
 core::string romFilter() {
-    core::string filter("Gameboy Advance ROMs\t");
-    return filter.append(romFilePatterns()).append("\nAll Files\t*.*");
+    core::string filter = words("ui.romFiles");
+    filter.append("\t").append(romFilePatterns()).append("\n").append(words("ui.allFiles").data());
+    return filter.append("\t*.*");
 }
 
 }  // namespace
@@ -23,27 +29,28 @@ core::string romFilter() {
 MainWindow::MainWindow(Patcher& patcher, MessageWindow& messages) : patcher(patcher), messages(messages) {}
 
 void MainWindow::create() {
-    Window::create(Window::Centered, 410, 205, windowTitle);
+    const core::string title = words("ui.title");
+    Window::create(Window::Centered, 410, 205, title.data());
     // setIcon copies the pixels bytewise; the block comes from new[] and is aligned for words.
     if (patcher.iconSuccess) {
         setIcon(iconSize, iconSize, reinterpret_cast<const uint32_t*>(patcher.iconSuccess));
     }
 
     bannerCanvas.create(0, bannerWidth, bannerHeight);
-    bannerCanvas.setAccessibleName(windowTitle);
+    bannerCanvas.setAccessibleName(title.data());
     uint32_t* pixels = bannerCanvas.buffer();
     if (pixels && patcher.banner) memcpy(pixels, patcher.banner, bannerWidth * bannerHeight * 4);
 
     // Its mnemonic takes the keyboard to the path after it.
-    romLabel.create(0, 400, 18, "ZARVONA &ROM:");
+    romLabel.create(0, 400, 18, words("ui.romLabel").data());
     // Read-only rather than disabled: nobody types into it, but the keyboard reaches it,
     // a screen reader reads the path with the label before it, and the path can be
     // selected and copied.
     romField.create(vexa::Editbox::Readonly, 295, 25, patcher.romPath.data());
-    browseButton.create(0, 100, 25, "&Browse ...");
-    backupBox.create(0, 195, 18, "Make a bac&kup copy");
+    browseButton.create(0, 100, 25, words("ui.browse").data());
+    backupBox.create(0, 195, 18, words("ui.backup").data());
     backupBox.setChecked(true);
-    applyButton.create(0, 200, 40, "&Apply patch!");
+    applyButton.create(0, 200, 40, words("ui.apply").data());
 
     // The order of attachment is the order of the Tab key.
     attach(bannerCanvas, 5, 5);

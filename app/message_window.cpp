@@ -6,53 +6,26 @@
 #include "app/text_fit.h"
 #include "artwork/artwork.h"
 #include "core/string.h"
+#include "job/messages.h"
 #include "toolkit/system_colour.h"
 #include "toolkit/text_measure.h"
 
 namespace {
 
-// The layout, in 96-dpi units: the text field's width and its height for the usual
-// messages, the most lines it grows to show whole (beyond them it scrolls), and the
-// room below it for the buttons.
+// The layout, in 96-dpi units: the text field's place, its width and height for the
+// usual messages, the margin right of it and the room below it for the buttons.
+constexpr int32_t fieldX = 42;
 constexpr uint32_t fieldWidth = 318;
 constexpr uint32_t fieldHeight = 100;
-constexpr uint32_t mostLines = 20;
-constexpr uint32_t clientWidth = 365;
+constexpr uint32_t rightOfField = 5;
 constexpr uint32_t belowField = 40;
-
-const char patchedTitle[] = " - patched";
-// Short enough that the whole title fits the caption at every scale.
-const char notPatchedTitle[] = " - failed";
 
 // The grey of the button face that the artwork's icons were drawn on: what their
 // transparent pixels carry, besides the blends of their edges.
 constexpr uint32_t artworkFace = 0xF0F0F0;
 
-// The field, and the width it gives a line.
-struct FieldMeasure {
-    vexa::Editbox& field;
-    uint32_t width;
-};
-
-bool fitsField(const char* text, void* context) {
-    FieldMeasure& measure = *static_cast<FieldMeasure*>(context);
-    // Narrower than the line, leaving the caret its pixel: the field cannot scroll.
-    return vexa::textWidth(measure.field, text) < measure.width;
-}
-
-// The message with each line that is wider than the field shortened in the middle:
-// the field does not wrap, and would hide the rest of such a line (a long file name
-// from an archive) past its right edge.
-core::string fittedToField(vexa::Editbox& field, const char* message) {
-    FieldMeasure measure = {field, vexa::lineWidth(field)};
-    core::vector<core::string> lines;
-    core::split(lines, "\n", message);
-    core::string fitted;
-    for (uint32_t i = 0; i < lines.size(); i++) {
-        if (i > 0) fitted.append("\n");
-        fitted.append(fit_line(lines[i].data(), fitsField, &measure));
-    }
-    return fitted;
+uint32_t fieldTextWidth(const char* text, void* field) {
+    return vexa::textWidth(*static_cast<vexa::Editbox*>(field), text);
 }
 
 // text as a label shows it: every "&" itself, none marking a mnemonic.
@@ -62,24 +35,32 @@ core::string withoutMnemonics(const char* text) {
     return shown;
 }
 
+core::string words(const char* key) {
+    return say(key, Voice::window);
+}
+
 }  // namespace
 
 MessageWindow::MessageWindow(Patcher& patcher) : patcher(patcher) {}
 
 void MessageWindow::create() {
-    Window::create(Window::Centered, clientWidth, fieldHeight + belowField, windowTitle);
+    Window::create(Window::Centered, fieldX + fieldWidth + rightOfField, fieldHeight + belowField,
+                   words("ui.title").data());
     iconCanvas.create(0, iconSize, iconSize);
     showIcon(patcher.iconSuccess);
     // The message as a message box gives it to screen readers, a static text named with
     // it; of no size, since the field beside it shows the message to the eye.
     messageLabel.create(0, 0, 0, "");
-    textField.create(vexa::Editbox::Multiline | vexa::Editbox::Readonly, fieldWidth, fieldHeight, "");
-    anotherButton.create(0, 150, 25, "&Choose another ROM...");
-    okButton.create(0, 100, 25, "OK");
+    // The field wraps its paragraphs itself, at word boundaries.
+    textField.create(
+        vexa::Editbox::Multiline | vexa::Editbox::Readonly | vexa::Editbox::HorizontalScrollNever, fieldWidth,
+        fieldHeight, "");
+    anotherButton.create(0, 150, 25, words("ui.another").data());
+    okButton.create(0, 100, 25, words("ui.ok").data());
 
     attach(iconCanvas, 5, 5);
-    attach(messageLabel, 42, 5);
-    attach(textField, 42, 5);
+    attach(messageLabel, fieldX, 5);
+    attach(textField, fieldX, 5);
     attach(anotherButton, 105, fieldHeight + 10);
     attach(okButton, 260, fieldHeight + 10);
     anotherButton.setVisible(false);
@@ -90,32 +71,41 @@ void MessageWindow::create() {
     anotherButton.onPress = core::make_callback(&MessageWindow::handleAnother, this);
 }
 
-void MessageWindow::layOut(uint32_t height) {
-    textField.setSize(fieldWidth, height);
-    move(anotherButton, 105, static_cast<int32_t>(height + 10));
-    move(okButton, 260, static_cast<int32_t>(height + 10));
-    setSize(clientWidth, height + belowField);
+void MessageWindow::layOut(uint32_t width, uint32_t height) {
+    textField.setSize(width, height);
+    // The buttons keep to the right edge, under the field.
+    const int32_t clientWidth = fieldX + static_cast<int32_t>(width + rightOfField);
+    move(anotherButton, clientWidth - 260, static_cast<int32_t>(height + 10));
+    move(okButton, clientWidth - 105, static_cast<int32_t>(height + 10));
+    setSize(static_cast<uint32_t>(clientWidth), height + belowField);
 }
 
 void MessageWindow::showResult(bool success, const char* message, vexa::Window* replaced, bool another) {
-    core::string title(windowTitle);
-    setTitle(title.append(success ? patchedTitle : notPatchedTitle).data());
+    core::string title = words("ui.title");
+    setTitle(say(success ? "ui.title.patched" : "ui.title.failed", Voice::window, {{"{title}", title.data()}})
+                 .data());
     // What screen readers call the icon, and the text whose value is the message.
-    const char* outcome = success ? "Success" : "Error";
+    core::string outcome = words(success ? "ui.success" : "ui.failure");
     showIcon(success ? patcher.iconSuccess : patcher.iconFailure);
-    iconCanvas.setAccessibleName(outcome);
+    iconCanvas.setAccessibleName(outcome.data());
     messageLabel.setText(withoutMnemonics(message).data());
     messageLabel.setAccessibleName(message);
 
-    // The field as it comes, then as tall as the message's lines need.
-    layOut(fieldHeight);
-    core::string shown = fittedToField(textField, message);
-    textField.setText(shown.data());
-    textField.setAccessibleName(outcome);
-    uint32_t lines = 1;
-    for (const char* at = shown.data(); *at; at++) lines += *at == '\n';
-    uint32_t height = vexa::heightForLines(textField, lines < mostLines ? lines : mostLines);
-    if (height > fieldHeight) layOut(height);
+    // The field as it comes; wider when a word needs it, then as tall as its lines need,
+    // each as far as the work area lets the window grow.
+    layOut(fieldWidth, fieldHeight);
+    textField.setText(message);
+    textField.setAccessibleName(outcome.data());
+    const uint32_t around = fieldX + rightOfField;
+    const uint32_t widest = largestWidth() > around + fieldWidth ? largestWidth() - around : fieldWidth;
+    uint32_t width = vexa::widthForLine(textField, widest_word(message, fieldTextWidth, &textField));
+    if (width > widest) width = widest;
+    if (width > fieldWidth) layOut(width, fieldHeight);
+    const uint32_t tallest =
+        largestHeight() > belowField + fieldHeight ? largestHeight() - belowField : fieldHeight;
+    uint32_t height = vexa::heightForLines(textField, vexa::lineCount(textField));
+    if (height > tallest) height = tallest;
+    if (height > fieldHeight) layOut(width > fieldWidth ? width : fieldWidth, height);
 
     vexa::Button& chosen = another ? anotherButton : okButton;
     vexa::Button& other = another ? okButton : anotherButton;

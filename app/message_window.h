@@ -10,9 +10,6 @@
 
 class Patcher;
 
-// The title of the main window; the message window's begins with it.
-constexpr char windowTitle[] = "ZARVONA Fan Translation Patcher";
-
 // The window that reports how patching went, or that the patch file is missing: the
 // success or failure icon beside a read-only text, OK, and after a refusal that another
 // file may mend "Choose another ROM...". Closing it, by OK, Escape or its close box,
@@ -26,13 +23,14 @@ public:
     // toolkit's init.
     void create();
     // Shows the window with the success or the failure icon and the UTF-8 message
-    // (lines separated by "\n"), titled with the outcome, and hides replaced (when
+    // (paragraphs separated by "\n"), titled with the outcome, and hides replaced (when
     // given). With another, "Choose another ROM..." is offered and is the default
     // button; otherwise OK is. The default button takes the focus and carries the
     // message for screen readers, which also read it when the window opens (an alert)
-    // and as its static text. A line wider than the text field is shown shortened in
-    // the middle, with an ellipsis; a message of more lines than the field has room for
-    // makes the window taller, as far as a reasonable height.
+    // and as its static text. The field wraps the paragraphs at word boundaries and the
+    // window grows, within the work area, until every line shows whole: wider for a word
+    // wider than the field (a long file name, broken only past the widest window), taller
+    // for more lines. A message taller than the tallest window scrolls in its field.
     void showResult(bool success, const char* message, vexa::Window* replaced = nullptr,
                     bool another = false);
 
@@ -52,8 +50,8 @@ public:
 
 private:
     void showIcon(const uint8_t* icon);
-    // The field and the buttons laid out for a field of height, in 96-dpi units.
-    void layOut(uint32_t height);
+    // The field and the buttons laid out for a field of width × height, in 96-dpi units.
+    void layOut(uint32_t width, uint32_t height);
 
     Patcher& patcher;
 };

@@ -1,12 +1,11 @@
 #pragma once
 
-#include "core/string.h"
+#include <cstdint>
 
-// Says whether a UTF-8 text fits where it is to be shown; context is the caller's.
-using text_fits = bool (*)(const char* text, void* context);
+// The width in pixels of a UTF-8 text where it is to be shown; context is the caller's.
+using text_width = uint32_t (*)(const char* text, void* context);
 
-// The UTF-8 line as it is when it fits; otherwise the longest form of it that does
-// which keeps its first and last characters around an ellipsis ("…") in the middle,
-// the start taking the odd character: "ZARVONA (Japan).gba" may become "ZARV…n).gba".
-// Characters are never cut apart. Just the ellipsis when nothing more fits.
-core::string fit_line(const char* line, text_fits fits, void* context);
+// The width of the widest word of a UTF-8 text, its runs of characters between spaces
+// and line feeds, each measured alone: a field that wraps at word boundaries breaks a
+// word only when it is wider than its line. 0 for a text without a word.
+uint32_t widest_word(const char* text, text_width width, void* context);

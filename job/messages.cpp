@@ -7,9 +7,10 @@
 
 namespace {
 
-// The window's texts are wrapped for its text field, the page's one sentence a line so
-// that a narrow screen wraps them where it needs to; the console says the window's words
-// without what only a window has (its OK button).
+// Each text is a sequence of paragraphs, "\n" between them and nowhere else: every front
+// end wraps them to its own width (the window at its field's, the page at the screen's;
+// the console prints one a line). The console says the window's words without what only
+// a window has (its OK button).
 const CatalogueText texts[] = {
     // A job that made its output: the headline, what was done with a copy of the ROM,
     // where the output is, what to do next.
@@ -19,63 +20,79 @@ const CatalogueText texts[] = {
     {"success.padded", Voice::window, "The padding at the end of your ROM was left out."},
     {"success.mirrored", Voice::window, "The extra copy in your ROM was left out."},
     {"success.archive", Voice::window,
-     "The patched ROM was saved beside the {kind} file as\n"
-     "{file}\n"
+     "The patched ROM was saved beside the {kind} file as \"{file}\".\n"
+     "The {kind} file was not changed."},
+    // The ROM was the translated image already: the patch, which works both ways, gave
+    // back the Japanese original.
+    {"original", Voice::window, "This ROM was already translated."},
+    {"original.rom", Voice::window,
+     "The patch turned it back into the original Japanese ROM: your ROM file is now the original "
+     "Japanese ROM again, not the translation.\n"
+     "If a backup copy was made, it holds the translated ROM."},
+    {"original.rom", Voice::console,
+     "The patch turned it back into the original Japanese ROM: the ROM file is now the original "
+     "Japanese ROM again, not the translation.\n"
+     "With --backup, ROM.original holds the translated ROM."},
+    {"original.archive", Voice::window,
+     "The patch turned it back into the original Japanese ROM, which was saved beside the {kind} file "
+     "as \"{file}\": that file is the original Japanese ROM, not the translation.\n"
      "The {kind} file was not changed."},
     {"nameTaken", Voice::window,
-     "Error: a file named\n"
-     "{file}\n"
-     "already exists beside the {kind} file.\n"
-     "Nothing was written. Move or rename that file\n"
-     "and run this program again."},
+     "Error: a file named \"{file}\" already exists beside the {kind} file.\n"
+     "Nothing was written. Move or rename that file and run this program again."},
     {"noRom", Voice::window,
-     "Error: this {kind} file holds no Game Boy Advance\n"
-     "ROM (no file ending in .gba).\n"
-     "Please choose the {kind} file that holds the\n"
-     "Japanese ZARVONA ROM, or the ROM itself."},
+     "Error: this {kind} file holds no Game Boy Advance ROM (no file ending in .gba).\n"
+     "Please choose the {kind} file that holds the Japanese ZARVONA ROM, or the ROM itself."},
     {"severalRoms", Voice::window,
-     "Error: this {kind} file holds more than one Game\n"
-     "Boy Advance ROM (files ending in .gba).\n"
-     "Please unpack the Japanese ZARVONA ROM from it\n"
-     "and choose that file."},
+     "Error: this {kind} file holds more than one Game Boy Advance ROM (files ending in .gba).\n"
+     "Please unpack the Japanese ZARVONA ROM from it and choose that file."},
     {"wrongArchiveRom", Voice::window,
-     "Error: no file in this {kind} file is the original\n"
-     "ZARVONA ROM that this patch needs."},
+     "Error: no file in this {kind} file is the original ZARVONA ROM that this patch needs."},
     {"unusableEntryName", Voice::window,
-     "Error: the ROM in this {kind} file has a name that\n"
-     "cannot be a file name on Windows, so it cannot\n"
+     "Error: the ROM in this {kind} file has a name that cannot be a file name on Windows, so it cannot "
      "be saved beside the {kind} file.\n"
-     "Please unpack the ROM with another program\n"
-     "and choose that file."},
+     "Please unpack the ROM with another program and choose that file."},
     {"damagedArchive", Voice::window,
      "Error: this {kind} file is damaged.\n"
-     "Please download it again, or unpack the ROM\n"
-     "with another program and choose that file."},
+     "Please download it again, or unpack the ROM with another program and choose that file."},
     {"unsupportedArchive", Voice::window,
-     "Error: this program cannot unpack the ROM from\n"
-     "this {kind} file (it may be encrypted, split into\n"
+     "Error: this program cannot unpack the ROM from this {kind} file (it may be encrypted, split into "
      "parts, or made in an unusual way).\n"
-     "Please unpack the ROM with another program\n"
-     "and choose that file."},
+     "Please unpack the ROM with another program and choose that file."},
     {"encryptedArchive", Voice::window,
-     "Error: this {kind} file is protected by a password,\n"
-     "so this program cannot unpack the ROM from it.\n"
-     "Please unpack the ROM with 7-Zip, giving it the\n"
-     "password, and choose that file."},
+     "Error: this {kind} file is protected by a password, so this program cannot unpack the ROM from "
+     "it.\n"
+     "Please unpack the ROM with 7-Zip, giving it the password, and choose that file."},
     {"splitArchive", Voice::window,
-     "Error: this {kind} file is only one part of an\n"
-     "archive that was split into several parts.\n"
-     "Please join the parts into one {kind} file (7-Zip\n"
-     "does it with Combine Files on the first part)\n"
+     "Error: this {kind} file is only one part of an archive that was split into several parts.\n"
+     "Please join the parts into one {kind} file (7-Zip does it with Combine Files on the first part) "
      "and choose that file."},
     {"patchMissing", Voice::window, "Error: ZARVONA patch file (zarvona.ups) not found!"},
     {"damagedPatch", Voice::window, "Error: UPS patch is corrupted."},
     {"next.redownload", Voice::window, "Please re-download."},
     {"wrongRom", Voice::window, "Error: this is not the original ZARVONA ROM file."},
     {"wrongRom.next", Voice::window,
-     "Please make sure you have the original, unmodified\n"
-     "Japanese ZARVONA ROM, and run this program again.\n"
+     "Please make sure you have the original, unmodified Japanese ZARVONA ROM, and run this program "
+     "again.\n"
      "The ZARVONA ROM is {original_size} in size."},
+
+    // The windows' own words: titles, labels, buttons, the file dialog's filter, and what
+    // screen readers call the message's icon. "&" marks the letter that Alt takes the
+    // keyboard to with.
+    {"ui.title", Voice::window, "ZARVONA Fan Translation Patcher"},
+    {"ui.title.patched", Voice::window, "{title} - patched"},
+    // Short enough that the whole title fits the caption at every scale.
+    {"ui.title.failed", Voice::window, "{title} - failed"},
+    {"ui.romLabel", Voice::window, "ZARVONA &ROM:"},
+    {"ui.browse", Voice::window, "&Browse ..."},
+    {"ui.backup", Voice::window, "Make a bac&kup copy"},
+    {"ui.apply", Voice::window, "&Apply patch!"},
+    {"ui.romFiles", Voice::window, "Gameboy Advance ROMs"},
+    {"ui.allFiles", Voice::window, "All Files"},
+    {"ui.ok", Voice::window, "OK"},
+    {"ui.another", Voice::window, "&Choose another ROM..."},
+    {"ui.success", Voice::window, "Success"},
+    {"ui.failure", Voice::window, "Error"},
 
     // The page: the chosen file is only read, nothing is overwritten and no backup is
     // needed; {file} is the download's name.
@@ -156,26 +173,24 @@ const CatalogueText texts[] = {
      "Please download it again, or unpack the ROM with another program and choose that file."},
 
     // What the refused file is, after a refusal that another file could mend; {it} is
-    // "Your file" or, for a wrong ROM in an archive, the ROM file in it. The window's lines
-    // come after its message, short enough for its text field.
+    // "Your file" or, for a wrong ROM in an archive, the ROM file in it. The window's
+    // paragraphs come after its message.
     {"file.it", Voice::window, "Your file"},
     {"file.itEntry", Voice::window, "The ROM in it"},
     {"file.gba", Voice::window,
-     "{it} is the GBA game {title} ({game_code}),\n"
-     "for {region}, revision {revision}."},
+     "{it} is the GBA game {title} ({game_code}), for {region}, revision {revision}."},
     {"file.gba.checkFails", Voice::window, "Its header's checksum is wrong: a damaged copy."},
-    {"file.rom", Voice::window, "{it} is a ROM for the {system},\nnot a Game Boy Advance ROM."},
-    {"file.romTitled", Voice::window, "{it} is the {system} game\n{title}, not a Game Boy Advance ROM."},
+    {"file.rom", Voice::window, "{it} is a ROM for the {system}, not a Game Boy Advance ROM."},
+    {"file.romTitled", Voice::window, "{it} is the {system} game {title}, not a Game Boy Advance ROM."},
     {"file.patch", Voice::window, "{it} is a patch ({format}), not a ROM."},
-    {"file.archive", Voice::window, "{it} is a {format} archive: the ROM must\nbe unpacked from it first."},
+    {"file.archive", Voice::window, "{it} is a {format} archive: the ROM must be unpacked from it first."},
     {"file.archiveNamed", Voice::window,
-     "{it} is a {format} archive with a ROM's name:\n"
-     "rename it to end in {format} and choose it again."},
-    {"file.webPage", Voice::window, "{it} is a web page, not a ROM: the\ndownload went wrong."},
+     "{it} is a {format} archive with a ROM's name: rename it to end in {format} and choose it again."},
+    {"file.webPage", Voice::window, "{it} is a web page, not a ROM: the download went wrong."},
     {"file.text", Voice::window, "{it} is text, not a ROM."},
     {"file.save", Voice::window,
-     "{it} has a save file's size and no ROM\nheader: it may be a save, not the ROM."},
-    {"file.blank", Voice::window, "{it} holds nothing but {fill} bytes:\na blank or failed dump."},
+     "{it} has a save file's size and no ROM header: it may be a save, not the ROM."},
+    {"file.blank", Voice::window, "{it} holds nothing but {fill} bytes: a blank or failed dump."},
     {"file.blankStart", Voice::window, "{it} begins with nothing but {fill} bytes."},
     {"file.empty", Voice::window, "{it} is empty."},
     {"file.yours", Voice::window, "{it}: {bytes} bytes, CRC-32 {crc}."},
@@ -280,7 +295,7 @@ const char* ownText(const char* key, Voice voice) {
     return nullptr;
 }
 
-// Adds the key's text in voice as the message's next lines, when the voice has one.
+// Adds the key's text in voice as the message's next paragraphs, when the voice has one.
 void addLines(core::string& message, const char* key, Voice voice, std::initializer_list<Fill> fills) {
     core::string lines = say(key, voice, fills);
     if (lines.length() == 0) return;
@@ -576,11 +591,14 @@ core::string wordReport(const JobReport& report, Voice voice, const ExpectedRom*
         if (facts.length() > 0) message.append("\n").append(facts);
         return message;
     }
-    addLines(message, "success", voice, fills);
+    const bool original = report.outcome == JobOutcome::original;
+    // The page's headline stays: its next words say what the download is.
+    addLines(message, original && voice != Voice::page ? "original" : "success", voice, fills);
     if (const char* done = fitKey(report.fit)) addLines(message, done, voice, fills);
     if (voice == Voice::page) {
-        addLines(message, report.outcome == JobOutcome::original ? "success.original" : "success.download",
-                 voice, fills);
+        addLines(message, original ? "success.original" : "success.download", voice, fills);
+    } else if (original) {
+        addLines(message, report.archive ? "original.archive" : "original.rom", voice, fills);
     } else if (report.archive) {
         addLines(message, "success.archive", voice, fills);
     }

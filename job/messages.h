@@ -8,8 +8,10 @@
 #include "job/job_report.h"
 
 // Every text that players and the team read from the patcher, zarvona-ups and the web
-// page, in one catalogue, and the wording of a job's report in it. Texts are UTF-8,
-// lines separated by "\n".
+// page, in one catalogue, and the wording of a job's report in it. Texts are UTF-8
+// paragraphs with "\n" between them, and no line break inside one: each front end wraps
+// them to its own width. Keys beginning "ui." are the windows' own words (titles,
+// labels, buttons), the rest the messages they show.
 
 // Who speaks: the program's message window, zarvona-ups on a console, the web page.
 enum class Voice : uint32_t { window, console, page };
@@ -20,7 +22,8 @@ const char* voiceName(Voice voice);
 // One text of the catalogue. A text may hold placeholders, filled when it is said:
 // {file} a file's name or path, {kind} an archive kind's ending (".zip"), {original_size}
 // the original image's size and {output_size} the output's (as romSizeText gives them),
-// {bytes} a number of bytes, {error} the browser's words for an error.
+// {bytes} a number of bytes, {error} the browser's words for an error, {title} the
+// window's title.
 struct CatalogueText {
     const char* key;
     Voice voice;
@@ -47,18 +50,17 @@ struct Fill {
 core::string say(const char* key, Voice voice, std::initializer_list<Fill> fills = {});
 
 // What a job's report means for the player, in voice: a headline, what was done with
-// the ROM (trimmed, padding left out, an archive's ROM saved beside it), where the
-// output is and what to do next; in the console's and the page's voice, after a refusal
-// that another file could mend, what the file given is (wordFileFacts). expected, when
+// the ROM (trimmed, padding left out, an archive's ROM saved beside it, a translated ROM
+// turned back into the original), where the output is and what to do next; in the console's and the page's
+// voice, after a refusal that another file could mend, what the file given is (wordFileFacts). expected, when
 // not null, is the ROM the patch is for, which a GBA ROM's facts are compared with.
 core::string wordReport(const JobReport& report, Voice voice, const ExpectedRom* expected = nullptr);
 
 // What the refused file of the report is, in voice (report.fileKnown; empty otherwise):
 // its kind and what its header says, how a GBA ROM stands to the expected one (where the
 // job compared them), then its size and CRC-32 (or that it was not read whole) and the
-// size and CRC-32 of the original image that the patch needs. The window adds these
-// lines after its message; at most four of them for every kind but a GBA ROM whose
-// header fails its check.
+// size and CRC-32 of the original image that the patch needs: a paragraph each. The
+// window adds them after its message.
 core::string wordFileFacts(const JobReport& report, Voice voice, const ExpectedRom* expected = nullptr);
 
 // The market a header names, as the messages say it ("Japan", "the USA"); a fixed text.

@@ -22,4 +22,13 @@ uint32_t lineWidth(Editbox& field);
 // included: its own height when it has room for them already. 0 for a field not yet made.
 uint32_t heightForLines(Editbox& field, uint32_t lines);
 
+// The width in 96-dpi units that the field needs so that a line of text pixels wide
+// (textWidth) fits its formatting rectangle, border and margins included: its own width
+// when it has room for it already. 0 for a field not yet made.
+uint32_t widthForLine(Editbox& field, uint32_t pixels);
+
+// The number of lines the multi-line field shows its text in, where it wraps the text
+// itself; 0 for a field not yet made.
+uint32_t lineCount(Editbox& field);
+
 }  // namespace vexa

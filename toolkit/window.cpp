@@ -35,6 +35,14 @@ uint32_t Window::height() {
     return p.clientHeight();
 }
 
+uint32_t Window::largestWidth() {
+    return p.largestClientWidth();
+}
+
+uint32_t Window::largestHeight() {
+    return p.largestClientHeight();
+}
+
 void Window::focus() {
     p.focus();
 }

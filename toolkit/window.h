@@ -41,6 +41,11 @@ public:
     // The client width; the client height without the status bar.
     uint32_t width();
     uint32_t height();
+    // The largest client width and height (without the status bar) that the window can
+    // take, centred on the screen, inside the work area of its monitor (the screen
+    // without the task bar), frame and caption around it. 0 before create.
+    uint32_t largestWidth();
+    uint32_t largestHeight();
 
     // Shows the window first if it is hidden, then gives it the keyboard focus.
     void focus();

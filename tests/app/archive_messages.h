@@ -19,6 +19,11 @@ inline std::string windowWords(std::initializer_list<const char*> keys) {
 }
 
 inline const std::string archiveSuccessMessage = windowWords({"success", "success.archive", "success.next"});
+// A ROM translated already, turned back into the Japanese original: over the ROM file, and
+// from a .zip file beside it.
+inline const std::string restoredMessage = windowWords({"original", "original.rom", "success.next"});
+inline const std::string archiveRestoredMessage =
+    windowWords({"original", "original.archive", "success.next"});
 inline const std::string fileExistsMessage = windowWords({"nameTaken"});
 inline const std::string noRomMessage = windowWords({"noRom"});
 inline const std::string severalRomsMessage = windowWords({"severalRoms"});

@@ -9,9 +9,11 @@
 
 #include <oleacc.h>
 
+#include <cstring>
 #include <string>
 
 #include "app/patcher.h"
+#include "core/utf.h"
 #include "job/messages.h"
 #include "tests/support/accessibility.h"
 #include "tests/support/gui.h"
@@ -72,6 +74,16 @@ std::string wrongRomWithFacts(uint32_t extraLines) {
     return message;
 }
 
+// The message as the field holds it: CR LF between its paragraphs.
+std::string as_held(const std::string& message) {
+    std::string held;
+    for (char c : message) {
+        if (c == '\n') held += '\r';
+        held += c;
+    }
+    return held;
+}
+
 }  // namespace
 
 TEST_F(MessageWindowTest, ALongerMessageMakesTheWindowTallerAndIsSeenWhole) {
@@ -98,17 +110,91 @@ TEST_F(MessageWindowTest, ALongerMessageMakesTheWindowTallerAndIsSeenWhole) {
     driver::expect_whole_text_in_view(hwnd(window.textField));
 }
 
-TEST_F(MessageWindowTest, AMessageOfManyLinesGrowsTheWindowSoFarThenScrolls) {
+TEST_F(MessageWindowTest, AMessageOfManyLinesGrowsTheWindowToTheWorkAreaThenScrolls) {
     ASSERT_NO_FATAL_FAILURE(show(false, wrongRomWithFacts(20), true));
-    uint32_t tallest = window.height();
-    EXPECT_GT(tallest, 140u);
+    EXPECT_GT(window.height(), 140u);
+    EXPECT_LT(window.height(), window.largestHeight());
     expectButtonsBelowTheField();
-    ASSERT_NO_FATAL_FAILURE(show(false, wrongRomWithFacts(60), true));
-    EXPECT_EQ(window.height(), tallest);
-    expectButtonsBelowTheField();
+    driver::expect_whole_text_in_view(hwnd(window.textField));
+    for (uint32_t lines : {60u, 90u}) {
+        SCOPED_TRACE(lines);
+        ASSERT_NO_FATAL_FAILURE(show(false, wrongRomWithFacts(lines), true));
+        EXPECT_EQ(window.height(), window.largestHeight());
+        expectButtonsBelowTheField();
+        HWND field = hwnd(window.textField);
+        SendMessageW(field, WM_VSCROLL, SB_BOTTOM, 0);
+        EXPECT_GT(SendMessageW(field, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+    }
+}
+
+namespace {
+
+// The field's text, as it holds it (CR LF between paragraphs), and where it starts
+// each of its lines: at a paragraph's start or after a space, never inside a word.
+void expectLinesBreakBetweenWords(HWND field, const std::string& message) {
+    wchar_t held[4096] = {};
+    GetWindowTextW(field, held, 4096);
+    std::wstring text = held;
+    EXPECT_EQ(core::utf8_copy(held).data(), as_held(message));
+    int lines = int(SendMessageW(field, EM_GETLINECOUNT, 0, 0));
+    for (int line = 1; line < lines; line++) {
+        LRESULT start = SendMessageW(field, EM_LINEINDEX, WPARAM(line), 0);
+        ASSERT_GT(start, 0);
+        wchar_t before = text[size_t(start) - 1];
+        EXPECT_TRUE(before == L' ' || before == L'\n')
+            << "line " << line << " starts inside a word: "
+            << core::utf8_copy(text.substr(size_t(start) - 1, 20).c_str()).data();
+    }
+}
+
+}  // namespace
+
+// The wrong-ROM message, whose sentences are wider than the field: wrapped at word
+// boundaries in the window's own width, every word whole, nothing shortened.
+TEST_F(MessageWindowTest, ALongSentenceWrapsBetweenWordsAndIsShownWhole) {
+    const std::string message = wrongRomWithFacts(0);
+    ASSERT_NO_FATAL_FAILURE(show(false, message, true));
+    EXPECT_EQ(window.width(), 365u);
     HWND field = hwnd(window.textField);
-    SendMessageW(field, WM_VSCROLL, SB_BOTTOM, 0);
-    EXPECT_GT(SendMessageW(field, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+    // More lines than paragraphs: the field wrapped them.
+    EXPECT_GT(SendMessageW(field, EM_GETLINECOUNT, 0, 0), 3);
+    expectLinesBreakBetweenWords(field, message);
+    driver::expect_whole_text_in_view(field);
+    expectButtonsBelowTheField();
+}
+
+// A word wider than the field (a long file name) makes the window wider, so that it
+// shows on one line; one wider than the widest window is broken, never cut. (Wine's
+// field may then break the word after the name too: only that nothing is cut is held.)
+TEST_F(MessageWindowTest, AWordWiderThanTheFieldWidensTheWindowWithinTheWorkArea) {
+    const std::string wide = "Error: a file named " + std::string(70, 'W') + ".gba already exists.";
+    ASSERT_NO_FATAL_FAILURE(show(false, wide, true));
+    EXPECT_GT(window.width(), 365u);
+    EXPECT_LE(window.width(), window.largestWidth());
+    // The name, whole, on a line of its own width.
+    HWND field = hwnd(window.textField);
+    EXPECT_EQ(SendMessageW(field, EM_LINEINDEX, 1, 0), LRESULT(strlen("Error: a file named ")));
+    driver::expect_whole_text_in_view(field);
+    expectButtonsBelowTheField();
+    RECT work = {}, frame = windowRect(top());
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    EXPECT_GE(frame.left, work.left);
+    EXPECT_LE(frame.right, work.right);
+
+    const std::string wider = "Error: a file named " + std::string(400, 'W') + ".gba already exists.";
+    ASSERT_NO_FATAL_FAILURE(show(false, wider, true));
+    EXPECT_EQ(window.width(), window.largestWidth());
+    driver::expect_whole_text_in_view(hwnd(window.textField));
+    wchar_t held[4096] = {};
+    GetWindowTextW(hwnd(window.textField), held, 4096);
+    EXPECT_EQ(core::utf8_copy(held).data(), wider);
+    frame = windowRect(top());
+    EXPECT_GE(frame.left, work.left);
+    EXPECT_LE(frame.right, work.right);
+
+    // The next message has the window as it comes again.
+    ASSERT_NO_FATAL_FAILURE(show(false, wrongRomWithFacts(0), true));
+    EXPECT_EQ(window.width(), 365u);
 }
 
 // A file name with "&" in it is shown and read as it is: the static text marks no
@@ -121,5 +207,5 @@ TEST_F(MessageWindowTest, TheStaticTextTakesTheMessageAsItIs) {
     EXPECT_STREQ(text, L"Error: this .zip file is damaged.\nTom && Jerry &&&& Co.zip");
     EXPECT_EQ(driver::accessible_of(hwnd(window.messageLabel)).name, message);
     EXPECT_EQ(driver::accessible_of(hwnd(window.messageLabel)).role, ROLE_SYSTEM_STATICTEXT);
-    EXPECT_EQ(driver::name_of(top()), std::string(windowTitle) + " - failed");
+    EXPECT_EQ(driver::name_of(top()), std::string(catalogueText("ui.title", Voice::window)) + " - failed");
 }

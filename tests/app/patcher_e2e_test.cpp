@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -598,7 +599,7 @@ TEST_F(PatcherProgram, ApplyByKeyboardWithoutBackupThenAgainRestoresTheOriginal)
     ASSERT_TRUE(press_key(main.window, VK_SPACE));
     message_window message = app.wait_message(job_timeout);
     ASSERT_TRUE(message.complete());
-    EXPECT_EQ(message.message(), as_shown(success));
+    EXPECT_EQ(message.message(), as_shown(restoredMessage));
     EXPECT_EQ(read_file(rom_path), rom.original);
     EXPECT_EQ(read_file(rom_path + ".original"), rom.patched);
     EXPECT_EQ(app.ok(message), 0);
@@ -1124,7 +1125,9 @@ TEST_F(PatcherProgram, RomPathsBeyondTheClassicLimitPatchBothWaysWithAndWithoutB
         for (const run& step : {c.forward, c.back}) {
             ASSERT_EQ(read_file(path), *step.before);
             bool photo = c.units == 433 && step.after == &rom.patched;
-            ASSERT_NO_FATAL_FAILURE(run_job(here, path, step.backup, success, photo ? "main_path_433" : ""));
+            ASSERT_NO_FATAL_FAILURE(run_job(here, path, step.backup,
+                                            step.after == &rom.patched ? success : restoredMessage.c_str(),
+                                            photo ? "main_path_433" : ""));
             EXPECT_EQ(read_file(path), *step.after);
             if (step.backup) {
                 EXPECT_EQ(read_file(path + ".original"), *step.before);
@@ -1364,7 +1367,7 @@ TEST_F(ArchiveProgram, ZippedRomWithAJapaneseNameDroppedOnTheWindow) {
 TEST_F(ArchiveProgram, AnArchiveOfThePatchedRomGivesTheOriginal) {
     put_archive(make_zip({zip_file(rom_name, rom.patched, 0)}).bytes);
     ASSERT_NO_FATAL_FAILURE(
-        apply_once(here, archive_path, naming(archiveSuccessMessage, rom_name), icon::success, ""));
+        apply_once(here, archive_path, naming(archiveRestoredMessage, rom_name), icon::success, ""));
     EXPECT_EQ(read_file(here.path(rom_name)), rom.original);
     expect_folder({rom_name});
 }
@@ -1450,7 +1453,7 @@ TEST_F(ArchiveProgram, RefusedArchivesLeaveEveryFileAsItWas) {
     }
 }
 
-TEST_F(ArchiveProgram, LongestRomNameIsShortenedInTheMessagesToFit) {
+TEST_F(ArchiveProgram, LongestRomNameIsShownWholeInTheMessages) {
     // 255 bytes, the longest name Wine can make on a POSIX file system, of wide Japanese
     // and wide Latin letters: far more than a line of the message holds.
     std::string name;
@@ -1461,21 +1464,11 @@ TEST_F(ArchiveProgram, LongestRomNameIsShortenedInTheMessagesToFit) {
     entry.flags = 0x800;
     put_archive(make_zip({entry}).bytes);
 
-    // The name's line, shortened in the middle, keeps both of its ends; the other lines
-    // are as the job wrote them.
-    auto expect_shortened = [&](const std::string& shown, const std::string& message) {
-        std::string expected = as_shown(naming(message, "NAME"));
-        size_t at = expected.find("NAME");
-        ASSERT_NE(at, std::string::npos);
-        size_t end = shown.find("\r\n", at);
-        ASSERT_NE(end, std::string::npos);
-        EXPECT_EQ(shown.substr(0, at), expected.substr(0, at));
-        EXPECT_EQ(shown.substr(end), expected.substr(at + 4));
-        std::string line = shown.substr(at, end - at);
-        EXPECT_EQ(line.substr(0, 9), name.substr(0, 9)) << line;
-        EXPECT_EQ(line.substr(line.size() - 8), "WWWW.gba") << line;
-        EXPECT_NE(line.find(ellipsis), std::string::npos) << line;
-        EXPECT_LT(line.size(), name.size());
+    // The message as the job worded it, the name whole: the window is wider and the
+    // field wraps, shortening nothing.
+    auto expect_whole = [&](const std::string& shown, const std::string& message) {
+        EXPECT_EQ(shown, as_shown(naming(message, name)));
+        EXPECT_EQ(shown.find(ellipsis), std::string::npos) << shown;
     };
     for (const std::string& message : {archiveSuccessMessage, fileExistsMessage}) {
         SCOPED_TRACE(message);
@@ -1485,7 +1478,7 @@ TEST_F(ArchiveProgram, LongestRomNameIsShortenedInTheMessagesToFit) {
         ASSERT_TRUE(wait_until([&] { return main.apply_enabled() && main.focus() == main.apply; }));
         message_window shown = app.apply(main);
         ASSERT_TRUE(shown.complete());
-        expect_shortened(shown.message(), message);
+        expect_whole(shown.message(), message);
         shot(shown.window,
              message == archiveSuccessMessage ? "message_zip_long_name" : "message_zip_long_name_exists");
         expect_whole_text_in_view(shown.text);
@@ -1597,14 +1590,17 @@ protected:
     // The message window's layout, icon, texts and title at the scale.
     void expect_message_window(const message_window& message, const char* text, const char* icon_text,
                                const std::string& name) {
-        expect_client_scaled(message.window, 365, 140, dpi);
+        // As tall as the message's lines need at the scale, at least as it comes.
+        const int field_height = int(std::lround(client_size(message.window).cy * 96.0 / dpi)) - 40;
+        EXPECT_GE(field_height, 100);
+        expect_client_scaled(message.window, 365, field_height + 40, dpi);
         auto controls = controls_of(message.window);
         ASSERT_EQ(controls.size(), 5u);
         placed layout[] = {{"vexa_window", 5, 5, 32, 32},
                            {"Static", 42, 5, 0, 0},
-                           {"Edit", 42, 5, 318, 100},
-                           {"Button", 105, 110, 150, 25},
-                           {"Button", 260, 110, 100, 25}};
+                           {"Edit", 42, 5, 318, field_height},
+                           {"Button", 105, field_height + 10, 150, 25},
+                           {"Button", 260, field_height + 10, 100, 25}};
         for (size_t i = 0; i < 5; i++) {
             if (i == 3 && !message.offers_another()) continue;
             expect_scaled(controls[i], layout[i], dpi);
@@ -1617,12 +1613,17 @@ protected:
         expect_title_fits(message.window, name_of(message.window));
 
         expected_font font(dpi);
-        // The first line of the message, from the top of the field's client area to
-        // where the field puts the second line.
+        // The first line the field shows, from the top of its client area to where it
+        // puts the second line: the message's first words, as far as it wrapped them.
+        int lines = int(SendMessageW(message.text, EM_GETLINECOUNT, 0, 0));
         std::string first_line = std::string(text).substr(0, std::string(text).find('\n'));
+        if (lines > 1) {
+            size_t second = size_t(SendMessageW(message.text, EM_LINEINDEX, 1, 0));
+            if (second < first_line.size()) first_line = first_line.substr(0, second);
+        }
+        while (!first_line.empty() && first_line.back() == ' ') first_line.pop_back();
         RECT line = {};
         GetClientRect(message.text, &line);
-        int lines = int(SendMessageW(message.text, EM_GETLINECOUNT, 0, 0));
         if (lines > 1) {
             LRESULT second = SendMessageW(message.text, EM_POSFROMCHAR,
                                           WPARAM(SendMessageW(message.text, EM_LINEINDEX, 1, 0)), 0);
@@ -1633,6 +1634,12 @@ protected:
         GetWindowRect(message.window, &frame);
         OffsetRect(&line, -frame.left, -frame.top);
         field_line shown = laid_out(message.text, 0, font, first_line);
+        // A wrapped line ends in the space it was wrapped at, which draws nothing: its
+        // last letter is the one before.
+        if (lines > 1 && first_line.size() + 1 == size_t(SendMessageW(message.text, EM_LINEINDEX, 1, 0))) {
+            shown.last =
+                short(LOWORD(SendMessageW(message.text, EM_POSFROMCHAR, WPARAM(first_line.size() - 1), 0)));
+        }
         POINT origin = {0, 0};
         ClientToScreen(message.text, &origin);
         shown.first += origin.x - frame.left;
@@ -1785,7 +1792,7 @@ TEST_F(AtDisplayScale, MessageWindowsAreLaidOutDrawnAndTitledForTheScale) {
         ASSERT_NO_FATAL_FAILURE(expect_message_window(
             message,
             "Boing! Patching successful!\nYour trimmed ROM is now full size again (293KB).\n"
-            "The patched ROM was saved beside the .zip file as\nT.gba\nThe .zip file was not changed.\n"
+            "The patched ROM was saved beside the .zip file as \"T.gba\".\nThe .zip file was not changed.\n"
             "Please press OK to exit.",
             iconSuccessText, "message_zip_trimmed"));
         EXPECT_EQ(archive_app.ok(message), 0);
@@ -1880,7 +1887,8 @@ TEST_F(AtHighContrast, BothWindowsUseTheSystemColours) {
 
         message_window message = app.apply(main);
         ASSERT_TRUE(message.complete());
-        EXPECT_EQ(message.message(), as_shown(success));
+        // The second run turns the ROM back into the original.
+        EXPECT_EQ(message.message(), as_shown(dpi == 96 ? success : restoredMessage));
         shot(message.window, name + "_message", &shown);
         // The icon on the window's face, not on the grey it was drawn on.
         picture icon_picture = shown_icon(iconSuccessText);

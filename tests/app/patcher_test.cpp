@@ -265,9 +265,9 @@ TEST(Patcher, PatchesAndUnpatches) {
     EXPECT_EQ(job.dir.read("rom.gba"), job.images.patched);
     EXPECT_EQ(job.dir.names(), (std::vector<std::string>{"rom.gba", "zarvona.ups"}));
 
-    // The same patch on the patched ROM gives back the original.
+    // The same patch on the patched ROM gives back the original, and says so.
     EXPECT_TRUE(job.run(false, &message));
-    EXPECT_EQ(message, successMessage);
+    EXPECT_EQ(message, restoredMessage);
     EXPECT_EQ(job.dir.read("rom.gba"), job.images.original);
 }
 
@@ -445,7 +445,7 @@ TEST(Patcher, TheWrongRomMessageGivesTheOriginalsSize) {
         EXPECT_EQ(
             message,
             std::string("Error: this is not the original ZARVONA ROM file.\nPlease make sure you have the "
-                        "original, unmodified\nJapanese ZARVONA ROM, and run this program again.\n") +
+                        "original, unmodified Japanese ZARVONA ROM, and run this program again.\n") +
                 c.sentence);
     }
 }
@@ -725,7 +725,7 @@ TEST(Patcher, RomPathsBeyondTheClassicLimitPatchBothWays) {
                 patcher.chooseBackup(backup);
                 core::string message;
                 EXPECT_TRUE(patcher.applyPatch(message));
-                EXPECT_STREQ(message.data(), successMessage);
+                EXPECT_EQ(message.data(), result == &images.patched ? successMessage : restoredMessage);
                 EXPECT_EQ(readFile(rom), *result);
                 if (backup) {
                     EXPECT_EQ(readFile(rom + ".original"), before);
@@ -902,7 +902,7 @@ TEST(Patcher, AnArchiveOfThePatchedRomGivesTheOriginal) {
     ArchiveJob job([](const Images& i) { return make_zip({zip_file(romName, i.patched)}); });
     std::string message;
     EXPECT_TRUE(job.run(true, &message));
-    EXPECT_EQ(message, naming(archiveSuccessMessage, romName));
+    EXPECT_EQ(message, naming(archiveRestoredMessage, romName));
     EXPECT_EQ(readFile(job.at(romName)), job.images.original);
     job.expectLeft({romName});
 }
@@ -920,7 +920,7 @@ TEST(Patcher, ACopyOfTheRomInsideAnArchiveIsToldWhatWasDoneWithIt) {
         return first;
     };
     const std::string where =
-        "The patched ROM was saved beside the .zip file as\nrom.gba\nThe .zip file was not changed.\n";
+        "The patched ROM was saved beside the .zip file as \"rom.gba\".\nThe .zip file was not changed.\n";
     struct Case {
         const char* what;
         bytes rom;

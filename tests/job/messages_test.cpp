@@ -35,7 +35,6 @@ std::string worded(const JobReport& report, Voice voice) {
 TEST(Messages, TheFixedTextsOfTheWindow) {
     const std::pair<JobReport, std::string> fixed[] = {
         {reportOf(JobOutcome::translated), fixed_text::success},
-        {reportOf(JobOutcome::original), fixed_text::success},
         {reportOf(JobOutcome::unwritable, JobStep::writeOutput), fixed_text::romWrite},
         {reportOf(JobOutcome::damagedPatch, JobStep::readPatch), fixed_text::corrupted},
         {reportOf(JobOutcome::wrongRom, JobStep::patch), sized(fixed_text::wrongRom, "98KB")},
@@ -48,6 +47,98 @@ TEST(Messages, TheFixedTextsOfTheWindow) {
     EXPECT_STREQ(wordPatchMissing(Voice::window).data(), fixed_text::patchMissing);
 }
 
+// A text is paragraphs: one line feed between two of them, none at either end, no
+// other line break, and no sentence broken across two of them (each ends as a sentence
+// does, or with a placeholder, or with a colon before a file name of its own).
+TEST(Messages, TextsHoldParagraphsNotLineBreaks) {
+    uint32_t count = 0;
+    const CatalogueText* texts = catalogue(&count);
+    ASSERT_GT(count, 0u);
+    for (uint32_t i = 0; i < count; i++) {
+        const std::string text = texts[i].text, key = texts[i].key;
+        SCOPED_TRACE(key + " (" + voiceName(texts[i].voice) + "): " + text);
+        EXPECT_EQ(text.find('\r'), std::string::npos);
+        EXPECT_EQ(text.find("\n\n"), std::string::npos);
+        EXPECT_NE(text.front(), '\n');
+        EXPECT_NE(text.back(), '\n');
+        // The console's info lines line their values up in columns.
+        if (texts[i].voice != Voice::console) {
+            EXPECT_EQ(text.find("  "), std::string::npos);
+        }
+        for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1)) {
+            const char before = text[at - 1];
+            EXPECT_TRUE(before == '.' || before == '!' || before == '}' || before == ')' || before == ':')
+                << "a paragraph ends in \"" << text.substr(at > 20 ? at - 20 : 0, 21) << "\"";
+            EXPECT_NE(text[at + 1], ' ');
+        }
+    }
+}
+
+// The windows' titles, labels and buttons are the catalogue's, in the window's voice.
+TEST(Messages, TheWindowsWordsAreTheCatalogues) {
+    const std::pair<const char*, const char*> words[] = {
+        {"ui.title", "ZARVONA Fan Translation Patcher"},
+        {"ui.romLabel", "ZARVONA &ROM:"},
+        {"ui.browse", "&Browse ..."},
+        {"ui.backup", "Make a bac&kup copy"},
+        {"ui.apply", "&Apply patch!"},
+        {"ui.romFiles", "Gameboy Advance ROMs"},
+        {"ui.allFiles", "All Files"},
+        {"ui.ok", "OK"},
+        {"ui.another", "&Choose another ROM..."},
+    };
+    for (const auto& [key, text] : words) {
+        SCOPED_TRACE(key);
+        EXPECT_STREQ(catalogueText(key, Voice::window), text);
+    }
+    EXPECT_STREQ(say("ui.title.failed", Voice::window, {{"{title}", "T"}}).data(), "T - failed");
+    EXPECT_STREQ(say("ui.title.patched", Voice::window, {{"{title}", "T"}}).data(), "T - patched");
+}
+
+// A ROM that was translated already is turned back into the Japanese original: every
+// voice says so, and none calls it the translation done.
+TEST(Messages, TheSecondRunSaysTheRomIsTheOriginalAgain) {
+    uint32_t kinds = 0;
+    struct Case {
+        Voice voice;
+        bool archive;
+        std::string said;
+    } cases[] = {
+        {Voice::window, false,
+         "This ROM was already translated.\nThe patch turned it back into the original Japanese ROM: your "
+         "ROM file is now the original Japanese ROM again, not the translation.\nIf a backup copy was made, "
+         "it holds the translated ROM.\nPlease press OK to exit."},
+        {Voice::console, false,
+         "This ROM was already translated.\nThe patch turned it back into the original Japanese ROM: the "
+         "ROM file is now the original Japanese ROM again, not the translation.\nWith --backup, "
+         "ROM.original holds the translated ROM."},
+        {Voice::window, true,
+         "This ROM was already translated.\nThe patch turned it back into the original Japanese ROM, which "
+         "was saved beside the .zip file as \"rom.gba\": that file is the original Japanese ROM, not the "
+         "translation.\nThe .zip file was not changed.\nPlease press OK to exit."},
+        {Voice::console, true,
+         "This ROM was already translated.\nThe patch turned it back into the original Japanese ROM, which "
+         "was saved beside the .zip file as \"rom.gba\": that file is the original Japanese ROM, not the "
+         "translation.\nThe .zip file was not changed."},
+        {Voice::page, false,
+         "Boing! Patching successful!\nThis ROM was already translated, so the patch turned it back into "
+         "the original Japanese ROM.\nThe download below is that original ROM, not the translation:\n"
+         "rom.gba\nThe file you chose was not changed."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(voiceName(c.voice)) + (c.archive ? " archive" : ""));
+        JobReport report = reportOf(JobOutcome::original);
+        if (c.archive) report.archive = &core::archive_kinds(&kinds)[0];
+        report.entryFileName = "rom.gba";
+        report.written = "rom.gba";
+        EXPECT_EQ(worded(report, c.voice), c.said);
+        // The translation's own words are not said of it.
+        JobReport translated = report;
+        translated.outcome = JobOutcome::translated;
+        EXPECT_EQ(worded(translated, c.voice).find("already translated"), std::string::npos);
+    }
+}
+
 TEST(Messages, TheConsoleHasNoButtonToPress) {
     EXPECT_EQ(worded(reportOf(JobOutcome::translated), Voice::console), "Boing! Patching successful!");
     JobReport archive = reportOf(JobOutcome::translated);
@@ -55,9 +146,10 @@ TEST(Messages, TheConsoleHasNoButtonToPress) {
     archive.archive = &core::archive_kinds(&kinds)[0];
     archive.entryFileName = "rom.gba";
     archive.fit = RomFit::padded;
-    EXPECT_EQ(worded(archive, Voice::console),
-              "Boing! Patching successful!\nThe padding at the end of your ROM was left out.\n"
-              "The patched ROM was saved beside the .zip file as\nrom.gba\nThe .zip file was not changed.");
+    EXPECT_EQ(
+        worded(archive, Voice::console),
+        "Boing! Patching successful!\nThe padding at the end of your ROM was left out.\n"
+        "The patched ROM was saved beside the .zip file as \"rom.gba\".\nThe .zip file was not changed.");
     // Its refusals are the window's.
     for (JobOutcome outcome : {JobOutcome::wrongRom, JobOutcome::noRom, JobOutcome::unusableEntryName}) {
         JobReport refused = reportOf(outcome);
@@ -112,8 +204,8 @@ TEST(Messages, PlaceholdersAreFilledOnceFromTheFacts) {
     // A name that looks like a placeholder stays as it is.
     taken.entryFileName = "{kind} {file}.gba";
     EXPECT_EQ(worded(taken, Voice::window),
-              "Error: a file named\n{kind} {file}.gba\nalready exists beside the .zip file.\n"
-              "Nothing was written. Move or rename that file\nand run this program again.");
+              "Error: a file named \"{kind} {file}.gba\" already exists beside the .zip file.\n"
+              "Nothing was written. Move or rename that file and run this program again.");
     // The trimmed copy's size is the output's, the wrong ROM's the original's.
     JobReport trimmed = reportOf(JobOutcome::translated);
     trimmed.fit = RomFit::trimmed;
@@ -141,8 +233,10 @@ TEST(Messages, EveryKeyOnceInEachVoice) {
         SCOPED_TRACE(texts[i].key);
         EXPECT_TRUE(seen.insert({texts[i].key, texts[i].voice}).second);
         EXPECT_NE(texts[i].text[0], 0);
-        // zarvona-ups's own texts are its, and only its.
-        EXPECT_EQ(std::string(texts[i].key).rfind("console.", 0) == 0, texts[i].voice == Voice::console);
+        // zarvona-ups's own texts are its only; it may also word a shared key its own way.
+        if (std::string(texts[i].key).rfind("console.", 0) == 0) {
+            EXPECT_EQ(texts[i].voice, Voice::console);
+        }
     }
 }
 
@@ -201,25 +295,25 @@ TEST(Messages, WhatTheRefusedFileIs) {
         JobReport report;
         std::string window;
     } cases[] = {
-        {"a GBA ROM", gba, "Your file is the GBA game ZARVONA (AZVE),\nfor the USA, revision 1.\n" + yours},
+        {"a GBA ROM", gba, "Your file is the GBA game ZARVONA (AZVE), for the USA, revision 1.\n" + yours},
         {"a GBA ROM failing its header's check", badHeader,
-         "Your file is the GBA game ZARVONA (AZVE),\nfor the USA, revision 1.\n"
+         "Your file is the GBA game ZARVONA (AZVE), for the USA, revision 1.\n"
          "Its header's checksum is wrong: a damaged copy.\n" +
              yours},
         {"a DS ROM", ds,
-         "Your file is the Nintendo DS game\nZARVONA DS, not a Game Boy Advance ROM.\n" + yours},
+         "Your file is the Nintendo DS game ZARVONA DS, not a Game Boy Advance ROM.\n" + yours},
         {"a Game Boy Color ROM without a title", gbc,
-         "Your file is a ROM for the Game Boy Color,\nnot a Game Boy Advance ROM.\n" + yours},
-        {"an NES ROM", nes, "Your file is a ROM for the NES,\nnot a Game Boy Advance ROM.\n" + yours},
+         "Your file is a ROM for the Game Boy Color, not a Game Boy Advance ROM.\n" + yours},
+        {"an NES ROM", nes, "Your file is a ROM for the NES, not a Game Boy Advance ROM.\n" + yours},
         {"an IPS patch", patch, "Your file is a patch (IPS), not a ROM.\n" + yours},
         {"a .rar archive", rar,
-         "Your file is a .rar archive: the ROM must\nbe unpacked from it first.\n" + yours},
+         "Your file is a .rar archive: the ROM must be unpacked from it first.\n" + yours},
         {"a web page", refusedFile(FileKind::webPage),
-         "Your file is a web page, not a ROM: the\ndownload went wrong.\n" + yours},
+         "Your file is a web page, not a ROM: the download went wrong.\n" + yours},
         {"text", refusedFile(FileKind::text), "Your file is text, not a ROM.\n" + yours},
         {"a save", refusedFile(FileKind::save),
-         "Your file has a save file's size and no ROM\nheader: it may be a save, not the ROM.\n" + yours},
-        {"a blank file", blank, "Your file holds nothing but 0xFF bytes:\na blank or failed dump.\n" + yours},
+         "Your file has a save file's size and no ROM header: it may be a save, not the ROM.\n" + yours},
+        {"a blank file", blank, "Your file holds nothing but 0xFF bytes: a blank or failed dump.\n" + yours},
         {"a file seen in part", blankStart,
          "Your file begins with nothing but 0xFF bytes.\nYour file: 3,221,225,472 bytes (CRC-32 not "
          "computed).\n"
@@ -227,7 +321,7 @@ TEST(Messages, WhatTheRefusedFileIs) {
         {"an empty file", refusedFile(FileKind::empty), "Your file is empty.\n" + yours},
         {"a file of no kind", unknown, yours},
         {"the ROM in an archive", entry,
-         "The ROM in it is the Super Nintendo game\nZARVONA SNES, not a Game Boy Advance ROM.\n"
+         "The ROM in it is the Super Nintendo game ZARVONA SNES, not a Game Boy Advance ROM.\n"
          "The ROM in it: 1,000 bytes, CRC-32 DEADBEEF.\nNeeded: 100,000 bytes, CRC-32 11111111."},
     };
     for (const Case& c : cases) {

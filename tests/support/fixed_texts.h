@@ -2,9 +2,10 @@
 
 #include <string>
 
-// The texts whose every byte is fixed, as the patcher has always shown them in its
+// The texts whose every word is fixed, as the patcher has always shown them in its
 // message window, in one table: the tests that pin this wording take it from here. Other
-// tests take their texts from the catalogue's keys (job/messages.h).
+// tests take their texts from the catalogue's keys (job/messages.h). Each is paragraphs
+// with "\n" between them; where the window breaks their lines is its own choice.
 namespace fixed_text {
 
 inline constexpr char success[] = "Boing! Patching successful!\nPlease press OK to exit.";
@@ -13,7 +14,7 @@ inline constexpr char backupWrite[] = "Unable to write backup file.\nPatching ab
 inline constexpr char corrupted[] = "Error: UPS patch is corrupted.\nPlease re-download.";
 // {size} stands for the original's size as the message gives it (see sized).
 inline constexpr char wrongRom[] =
-    "Error: this is not the original ZARVONA ROM file.\nPlease make sure you have the original, unmodified\n"
+    "Error: this is not the original ZARVONA ROM file.\nPlease make sure you have the original, unmodified "
     "Japanese ZARVONA ROM, and run this program again.\nThe ZARVONA ROM is {size} in size.";
 inline constexpr char patchMissing[] =
     "Error: ZARVONA patch file (zarvona.ups) not found!\nPlease re-download.";

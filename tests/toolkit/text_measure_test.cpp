@@ -104,10 +104,41 @@ TEST_F(TextMeasure, AFieldGivenTheHeightForItsLinesShowsThemAll) {
     }
 }
 
+// A field that wraps its text: given the width for a line, it shows it on one line, a
+// few units less and it wraps; lineCount is the lines it shows.
+TEST_F(TextMeasure, AFieldGivenTheWidthForALineShowsItOnOne) {
+    vexa::Editbox wrapping;
+    wrapping.create(vexa::Editbox::Multiline | vexa::Editbox::Readonly | vexa::Editbox::HorizontalScrollNever,
+                    100, 100, "");
+    window.attach(wrapping, 5, 5);
+    HWND hwnd = reinterpret_cast<HWND>(wrapping.handle());
+    const char* const texts[] = {"WWWWWWWWWWWWWWWWWWWWWWWWWWWWWW",
+                                 "a b c d e f g h i j k l m n o p q r s t u v w"};
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        wrapping.setSize(100, 100);
+        wrapping.setText(text);
+        EXPECT_GT(vexa::lineCount(wrapping), 1u);
+        EXPECT_EQ(vexa::lineCount(wrapping), uint32_t(SendMessageW(hwnd, EM_GETLINECOUNT, 0, 0)));
+        uint32_t width = vexa::widthForLine(wrapping, vexa::textWidth(wrapping, text));
+        EXPECT_GT(width, 100u);
+        wrapping.setSize(width, 100);
+        EXPECT_EQ(vexa::lineCount(wrapping), 1u);
+        // It has room already: its own width.
+        EXPECT_EQ(vexa::widthForLine(wrapping, vexa::textWidth(wrapping, text)), width);
+        wrapping.setSize(width - 4, 100);
+        EXPECT_GT(vexa::lineCount(wrapping), 1u);
+    }
+    wrapping.setText("a\nb\nc");
+    EXPECT_EQ(vexa::lineCount(wrapping), 3u);
+}
+
 TEST(TextMeasureUnmade, AFieldNotYetMadeMeasuresNothing) {
     vexa::toolkit().init();
     vexa::Editbox field;
     EXPECT_EQ(vexa::textWidth(field, "text"), 0u);
     EXPECT_EQ(vexa::lineWidth(field), 0u);
     EXPECT_EQ(vexa::heightForLines(field, 5), 0u);
+    EXPECT_EQ(vexa::widthForLine(field, 50), 0u);
+    EXPECT_EQ(vexa::lineCount(field), 0u);
 }

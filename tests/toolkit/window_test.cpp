@@ -216,6 +216,30 @@ TEST_F(Window, ASizeLargerThanTheScreenIsCutToItAtZero) {
     EXPECT_EQ(window.width(), 200u);
 }
 
+// The largest client size: the window given it lies inside the work area, centred, and
+// a unit more on either side would not; the status bar takes from it.
+TEST_F(Window, TheLargestClientSizeFillsTheWorkAreaAndNoMore) {
+    vexa::Window window;
+    EXPECT_EQ(window.largestWidth(), 0u);
+    window.create(vexa::Window::Centered, 300, 200, "largest");
+    uint32_t width = window.largestWidth(), height = window.largestHeight();
+    RECT work = {};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    ASSERT_GT(width, 300u);
+    ASSERT_GT(height, 200u);
+    window.setSize(width, height);
+    RECT outer = windowRect(window.p.hwnd);
+    EXPECT_GE(outer.left, work.left);
+    EXPECT_LE(outer.right, work.right);
+    EXPECT_GE(outer.top, work.top);
+    EXPECT_LE(outer.bottom, work.bottom);
+    EXPECT_GT(outer.right - outer.left + 4, work.right - work.left);
+    EXPECT_GT(outer.bottom - outer.top + 4, work.bottom - work.top);
+    window.status.setVisible(true);
+    EXPECT_LT(window.largestHeight(), height);
+    EXPECT_EQ(window.largestWidth(), width);
+}
+
 TEST_F(Window, TheStatusBarAddsToTheWindowAndKeepsTheClientSize) {
     vexa::Window window;
     window.create(vexa::Window::Centered, 410, 205, "status");

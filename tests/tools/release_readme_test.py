@@ -86,7 +86,8 @@ class Readme(unittest.TestCase):
         voices = {m["voice"] for m in self.messages}
         self.assertEqual(voices, {"window", "console", "page"})
         for message in self.messages:
-            if message["voice"] == "console":
+            # The windows' own words (buttons, labels) are on screen, not messages.
+            if message["voice"] == "console" or message["key"].startswith("ui."):
                 continue
             with self.subTest(key=message["key"], voice=message["voice"]):
                 text = message["text"].replace("{kind}", ".zip").replace("{file}", "ZARVONA (Japan).gba")
@@ -101,6 +102,20 @@ class Readme(unittest.TestCase):
                     text = text.replace("{" + placeholder + "}", words)
                 at = section.find(flowed(text))
                 self.assertNotEqual(at, -1, f"README.txt does not quote:\n{message['text']}")
+
+    def test_the_buttons_the_readme_names_are_the_windows_own(self):
+        status, errors, readme = self.package(self.catalogue)
+        self.assertEqual(status, 0, errors)
+        steps = flowed(readme[readme.index("HOW TO PATCH YOUR ROM"):readme.index("WHAT THE MESSAGES MEAN")])
+        for key in ("ui.browse", "ui.backup", "ui.apply"):
+            with self.subTest(key=key):
+                label = package.catalogue_text(self.messages, key, "window")["text"].replace("&", "")
+                self.assertIn('"' + label + '"', steps)
+        # A word the windows do not have stops the release.
+        status, errors, readme = self.package(self.catalogue, self.template.replace("@UI ui.apply@", "@UI ui.go@"))
+        self.assertNotEqual(status, 0)
+        self.assertIn("ui.go", errors)
+        self.assertIsNone(readme)
 
     def test_every_quoted_message_is_followed_by_its_explanation(self):
         lines = self.template.split("\n")

@@ -38,7 +38,7 @@ namespace {
 // OK to exit.".
 const char successMessage[] = "Boing! Patching successful!\n";
 const char archiveSuccess[] =
-    "Boing! Patching successful!\nThe patched ROM was saved beside the .zip file as\n{file}\n"
+    "Boing! Patching successful!\nThe patched ROM was saved beside the .zip file as \"{file}\".\n"
     "The .zip file was not changed.";
 // For an original of 20,000 bytes. The console's refusals are the window's words.
 const std::string wrongRomMessage = sized(fixed_text::wrongRom, "20KB") + "\n";
@@ -381,6 +381,13 @@ TEST(UpsTool, ApplyToARomInsideAnArchive) {
     EXPECT_EQ(back.exit_code, 0) << back.err;
     EXPECT_EQ(tool.dir.read("Back.GBA"), original);
     EXPECT_NE(back.out.find("\n" + tool.dir.path("Back.GBA") + "\n"), std::string::npos) << back.out;
+    // And says so: the file it wrote is the Japanese original, not the translation.
+    EXPECT_EQ(back.out.rfind(say("original", Voice::console).data(), 0), 0u) << back.out;
+    EXPECT_NE(
+        back.out.find(
+            say("original.archive", Voice::console, {{"{kind}", ".zip"}, {"{file}", "Back.GBA"}}).data()),
+        std::string::npos)
+        << back.out;
 
     // Refused: two ROMs.
     tool.dir.write("two.zip", make_zip({zip_file("a.gba", original), zip_file("b.gba", original)}).bytes);
@@ -744,7 +751,7 @@ TEST(UpsTool, TrimmedAndOverDumpedRomsArePatchedToTheWholeImage) {
     auto zipped = tool.run({"apply", tool.dir.path("ff.ups"), tool.dir.path("rom.zip")});
     EXPECT_EQ(zipped.exit_code, 0);
     EXPECT_EQ(zipped.out, "Boing! Patching successful!\n" + trimmedLine +
-                              "The patched ROM was saved beside the .zip file as\nrom.gba\n"
+                              "The patched ROM was saved beside the .zip file as \"rom.gba\".\n"
                               "The .zip file was not changed.\n" +
                               tool.dir.path("rom.gba") + "\n");
     EXPECT_TRUE(tool.dir.read("rom.gba") == ff.translated);
@@ -1126,17 +1133,17 @@ TEST(UpsTool, ApplyAndInfoSayWhatARefusedFileIs) {
         std::string kindLines, jsonKind;
     } cases[] = {
         {"the game for another region", gba_rom(20000, "AZVE"),
-         "Your file is the GBA game ZARVONA (AZVE),\nfor the USA, revision 0.\n", "gba_rom"},
+         "Your file is the GBA game ZARVONA (AZVE), for the USA, revision 0.\n", "gba_rom"},
         {"a web page", starting("<!DOCTYPE html><html>", 900, ' '),
-         "Your file is a web page, not a ROM: the\ndownload went wrong.\n", "web_page"},
+         "Your file is a web page, not a ROM: the download went wrong.\n", "web_page"},
         {"an IPS patch", starting("PATCH", 900), "Your file is a patch (IPS), not a ROM.\n", "patch"},
         {"a .7z archive", starting("7z\xBC\xAF\x27\x1C", 900),
-         "Your file is a .7z archive with a ROM's name:\nrename it to end in .7z and choose it again.\n",
+         "Your file is a .7z archive with a ROM's name: rename it to end in .7z and choose it again.\n",
          "archive"},
-        {"zero bytes", bytes(4096, 0), "Your file holds nothing but 0x00 bytes:\na blank or failed dump.\n",
+        {"zero bytes", bytes(4096, 0), "Your file holds nothing but 0x00 bytes: a blank or failed dump.\n",
          "blank"},
         {"a save", noise,
-         "Your file has a save file's size and no ROM\nheader: it may be a save, not the ROM.\n", "save"},
+         "Your file has a save file's size and no ROM header: it may be a save, not the ROM.\n", "save"},
         {"an empty file", {}, "Your file is empty.\n", "empty"},
     };
     for (const Case& c : cases) {
@@ -1166,9 +1173,7 @@ TEST(UpsTool, ApplyAndInfoSayWhatARefusedFileIs) {
         auto applied = tool.run({"apply", tool.dir.path("fix.ups"), tool.dir.path("huge.gba")});
         EXPECT_EQ(applied.exit_code, 1);
         EXPECT_EQ(applied.err,
-                  wrongRomMessage +
-                      "Your file is a .rar archive: the ROM must\nbe unpacked from it "
-                      "first.\n" +
+                  wrongRomMessage + "Your file is a .rar archive: the ROM must be unpacked from it first.\n" +
                       factsLines("Your file", "3,221,225,472", "", "20,000", crc_text(original)));
         std::filesystem::remove(tool.dir.native("huge.gba"));
     }
@@ -1178,7 +1183,7 @@ TEST(UpsTool, ApplyAndInfoSayWhatARefusedFileIs) {
     auto file = tool.run({"info", tool.dir.path("original.gba")});
     EXPECT_EQ(file.exit_code, 1);
     EXPECT_EQ(file.out,
-              "Your file is the GBA game ZARVONA (AZVJ),\nfor Japan, revision 0.\nYour file: 20,000 bytes, "
+              "Your file is the GBA game ZARVONA (AZVJ), for Japan, revision 0.\nYour file: 20,000 bytes, "
               "CRC-32 " +
                   crc_text(original) + ".\n");
     auto json = tool.run({"info", "--json", tool.dir.path("original.gba")});

@@ -53,3 +53,24 @@ uint32_t heightForLines(Editbox& field, uint32_t lines) {
 }
 
 }  // namespace vexa
+
+namespace vexa {
+
+uint32_t widthForLine(Editbox& field, uint32_t pixels) {
+    HWND hwnd = reinterpret_cast<HWND>(field.handle());
+    if (!hwnd) return 0;
+    const libvexa::Bounds& bounds = field.p.bounds;
+    // A line fits when it is narrower than the rectangle, leaving the caret its pixel.
+    int64_t missing = int64_t(pixels) + 1 - lineWidth(field);
+    if (missing <= 0) return bounds.width;
+    uint32_t dpi = field.p.dpi ? field.p.dpi : libvexa::baseDpi;
+    return bounds.width + static_cast<uint32_t>((missing * libvexa::baseDpi + dpi - 1) / dpi) + 1;
+}
+
+uint32_t lineCount(Editbox& field) {
+    HWND hwnd = reinterpret_cast<HWND>(field.handle());
+    if (!hwnd) return 0;
+    return static_cast<uint32_t>(SendMessageW(hwnd, EM_GETLINECOUNT, 0, 0));
+}
+
+}  // namespace vexa

@@ -175,6 +175,50 @@ uint32_t pWindow::clientHeight() {
     return client > bar ? static_cast<uint32_t>(unscaled(static_cast<int32_t>(client - bar), dpi)) : 0;
 }
 
+namespace {
+
+// The longest a centred window's side can be while it stays between start and end of
+// the work area on an axis of the screen whose middle is centre; frame is what the
+// window adds to its client area on that axis. Pixels.
+int32_t longestCentred(int32_t start, int32_t end, int32_t centre, int32_t frame) {
+    int32_t half = centre - start < end - centre ? centre - start : end - centre;
+    return half * 2 > frame ? half * 2 - frame : 0;
+}
+
+// Pixels at dpi in 96-dpi units, rounded down: what is given back in them fits.
+uint32_t inUnits(int32_t pixels, uint32_t dpi) {
+    return static_cast<uint32_t>(int64_t(pixels) * baseDpi / (dpi ? dpi : baseDpi));
+}
+
+}  // namespace
+
+uint32_t pWindow::largestClientWidth() {
+    if (!hwnd) return 0;
+    MONITORINFO monitor = {};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTOPRIMARY), &monitor);
+    RECT outer = {}, client = {};
+    GetWindowRect(hwnd, &outer);
+    GetClientRect(hwnd, &client);
+    int32_t frame = (outer.right - outer.left) - (client.right - client.left);
+    int32_t centre = GetSystemMetrics(SM_CXSCREEN) / 2;
+    return inUnits(longestCentred(monitor.rcWork.left, monitor.rcWork.right, centre, frame), dpi);
+}
+
+uint32_t pWindow::largestClientHeight() {
+    if (!hwnd) return 0;
+    MONITORINFO monitor = {};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTOPRIMARY), &monitor);
+    RECT outer = {}, client = {};
+    GetWindowRect(hwnd, &outer);
+    GetClientRect(hwnd, &client);
+    // The status bar is part of the client area, but not of what the window is given.
+    int32_t frame = (outer.bottom - outer.top) - (client.bottom - client.top) + int32_t(status.height());
+    int32_t centre = GetSystemMetrics(SM_CYSCREEN) / 2;
+    return inUnits(longestCentred(monitor.rcWork.top, monitor.rcWork.bottom, centre, frame), dpi);
+}
+
 void pWindow::focus() {
     if (!visible()) setVisible(true);
     SetFocus(hwnd);

@@ -47,6 +47,8 @@ public:
     void move(int32_t x, int32_t y);
     uint32_t clientWidth();
     uint32_t clientHeight();
+    uint32_t largestClientWidth();
+    uint32_t largestClientHeight();
     void focus();
     bool focused();
     void minimize();

@@ -13,8 +13,11 @@
       A line "@MESSAGE VOICE KEY...@" becomes the message the KEYs' texts make in that
       VOICE, quoted, from the catalogue that `zarvona-ups messages --json` wrote to
       MESSAGES; the lines after it explain it. What a message says of the player's own
-      file stands as capital words (FACT_WORDS); the expected ROM's facts are filled. Fails on a catalogue text of the window
-      or the page that no such line quotes, on a key the catalogue does not have, on a
+      file stands as capital words (FACT_WORDS); the expected ROM's facts are filled.
+      Each text's paragraphs are quoted wrapped to the README's width. "@UI KEY@" is
+      the windows' word of KEY (a "ui." key: a button, a label) as the screen shows
+      it. Fails on a catalogue text of the window or the page, but for the "ui." words,
+      that no such line quotes, on a key the catalogue does not have, on a
       name the template does not use, on a placeholder left without a value and on a
       line over 80 columns.
 
@@ -70,6 +73,9 @@ def recorded(info_original_path, info_translated_path, original_bytes):
 
 
 MESSAGE_LINE = re.compile(r"^@MESSAGE ([a-z]+)((?: [A-Za-z.]+)+)@$")
+# A word of the windows (a button, a label), as the player sees it on screen.
+UI_WORD = re.compile(r"@UI ([A-Za-z.]+)@")
+UI_KEYS = "ui."
 # The voices the players meet: zarvona-ups (the console) is not in their download.
 PLAYER_VOICES = ("window", "page")
 
@@ -117,7 +123,19 @@ def unexplained(template, messages):
     """The catalogue's texts of the players' voices that the template quotes nowhere."""
     quoted = {id(entry) for _, _, entries in quoted_messages(template, messages) for entry in entries}
     return [f"{m['key']} ({m['voice']})" for m in messages
-            if m["voice"] in PLAYER_VOICES and id(m) not in quoted]
+            if m["voice"] in PLAYER_VOICES and not m["key"].startswith(UI_KEYS) and id(m) not in quoted]
+
+
+def ui_words(template, messages):
+    """The template with each @UI KEY@ replaced by that word of the windows, without the
+    "&" that marks its keyboard letter."""
+    def word(found):
+        key = found.group(1)
+        entry = catalogue_text(messages, key, "window") if key.startswith(UI_KEYS) else None
+        if entry is None:
+            fail(f"the template names {key}, which is no word of the windows in the catalogue")
+        return entry["text"].replace("&", "")
+    return UI_WORD.sub(word, template)
 
 
 def filled(text, fills):
@@ -199,7 +217,7 @@ def readme(template_path, output_path, values, messages_path, assignments):
         values[name] = value
     messages, kinds = read_catalogue(messages_path)
     with open(template_path, encoding="utf-8") as template:
-        text = quote_messages(template.read(), messages, kinds, values)
+        text = ui_words(quote_messages(template.read(), messages, kinds, values), messages)
     for name, value in values.items():
         placeholder = f"@{name}@"
         if placeholder not in text and name not in MESSAGE_VALUES.values() and name not in EXPECTED_VALUES.values():
