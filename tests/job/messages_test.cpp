@@ -53,7 +53,7 @@ TEST(Messages, TheConsoleHasNoButtonToPress) {
     JobReport archive = reportOf(JobOutcome::translated);
     uint32_t kinds = 0;
     archive.archive = &core::archive_kinds(&kinds)[0];
-    archive.entryFileName = "rom.gba";
+    archive.outputName = "rom.gba";
     archive.fit = RomFit::padded;
     EXPECT_EQ(worded(archive, Voice::console),
               "Boing! Patching successful!\nThe padding at the end of your ROM was left out.\n"
@@ -93,8 +93,7 @@ TEST(Messages, EveryOutcomeHasWordsInEveryVoiceWithEveryPlaceholderFilled) {
                 JobReport report = reportOf(outcome, JobStep::readRom);
                 report.fit = fit;
                 report.archive = &core::archive_kinds(&kinds)[0];
-                report.entryFileName = "rom.gba";
-                report.written = "rom.gba";
+                report.outputName = "rom.gba";
                 std::string text = worded(report, voice);
                 EXPECT_FALSE(text.empty());
                 EXPECT_EQ(text.find('{'), std::string::npos) << text;
@@ -110,7 +109,7 @@ TEST(Messages, PlaceholdersAreFilledOnceFromTheFacts) {
     uint32_t kinds = 0;
     taken.archive = &core::archive_kinds(&kinds)[0];
     // A name that looks like a placeholder stays as it is.
-    taken.entryFileName = "{kind} {file}.gba";
+    taken.outputName = "{kind} {file}.gba";
     EXPECT_EQ(worded(taken, Voice::window),
               "Error: a file named\n{kind} {file}.gba\nalready exists beside the .zip file.\n"
               "Nothing was written. Move or rename that file\nand run this program again.");
