@@ -65,7 +65,7 @@ void Patcher::chooseBackup(bool backup) {
 
 bool Patcher::applyPatch(core::string& message) {
     bool patched = patchFiles(patchPath.data(), romPath.data(), backupPath.data(), report);
-    writtenPath = report.written;
+    writtenPath = report.placedAt;
     message = wordReport(report, Voice::window);
     return patched;
 }

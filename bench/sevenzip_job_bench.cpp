@@ -80,7 +80,7 @@ void job(const std::string& patchPath, const std::string& archivePath) {
         fprintf(stderr, "job failed: %s\n", wordReport(report, Voice::console).data());
         exit(1);
     }
-    fs::remove(report.written.data());
+    fs::remove(report.placedAt.data());
 }
 
 }  // namespace

@@ -5,9 +5,10 @@
 
 // The patch job on files on a disk, as the patcher program and zarvona-ups run it: the
 // patch file at patchPath applied to the ROM file at romPath (UTF-8 paths). report
-// receives what happened (job/job_report.h; job/messages.h words it), report.written
+// receives what happened (job/job_report.h; job/messages.h words it), report.placedAt
 // the path of the file the job wrote, empty when it wrote none. True only when that file
-// holds the patched image.
+// holds the patched image. The job's road is job/chosen_file.h; this is its placement on
+// a disk.
 //
 // Nothing is written before the patched image is made, every checksum has matched and
 // the ROM file is known to be writable: only then are the backup (at backupPath, when it
@@ -28,11 +29,6 @@
 // entry's own file name. Nothing of that name is ever replaced, and on false nothing is
 // left of the job. backupPath is not used.
 bool patchFiles(const char* patchPath, const char* romPath, const char* backupPath, JobReport& report);
-
-// Tells job what the open file is that it refused without reading it (job/file_facts.h),
-// from its first 512 bytes, read here on the stack; by its size alone when they cannot
-// be read.
-void recogniseUnread(PatchJob& job, core::file_reader& file);
 
 // The path of the backup of the ROM at romPath (UTF-8): romPath followed by ".original";
 // empty for an archive, which is the backup itself.

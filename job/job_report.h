@@ -4,6 +4,7 @@
 
 #include "archive/archive.h"
 #include "core/file.h"
+#include "core/size_crc.h"
 #include "core/string.h"
 #include "job/file_facts.h"
 #include "job/patch_job.h"
@@ -19,34 +20,31 @@ enum class JobStep : uint32_t {
     writeOutput,  // writing the patched ROM (over the ROM, or beside the archive)
 };
 
-// An image's or a file's size in bytes and its CRC-32.
-struct ImageFacts {
-    uint32_t size = 0;
-    uint32_t crc32 = 0;
-};
-
 // What one patch job did, as facts for a front end to word (job/messages.h): nothing
 // here is prose. Texts are UTF-8.
 struct JobReport {
     JobOutcome outcome = JobOutcome::damagedPatch;
     JobStep failedStep = JobStep::none;
     RomFit fit = RomFit::exact;
-    // The two images as the patch records them; zero when the patch could not be read.
-    ImageFacts original, patched;
-    // The file the player gave (the archive itself, for one): its size in bytes, and its
-    // CRC-32 where givenCrcKnown (where the job had it without a pass of its own).
-    uint64_t givenSize = 0;
-    uint32_t givenCrc32 = 0;
-    bool givenCrcKnown = false;
+    // The two images as the patch records them; unknown (and zero) when the patch could
+    // not be read.
+    core::size_crc original, patched;
+    // The file the player gave (the archive itself, for one): its size in bytes, known
+    // once the job had the file, and its CRC-32 where the job had it without a pass of its
+    // own (the engine checked a ROM file against the image it is).
+    core::size_crc given;
     // The kind of archive the ROM came in (core::archive_kinds); null for a ROM file.
     const core::archive_kind* archive = nullptr;
-    // The ROM's entry in the archive: its name there and the file name it is saved under
-    // (the entry's name without its folders); empty for a ROM file or when none was found.
+    // The ROM's entry in the archive, its name there; empty for a ROM file or when none
+    // was chosen.
     core::string entryName;
-    core::string entryFileName;
-    // The path of the file the job wrote (or, in the page, the download's name); empty
-    // when none.
-    core::string written;
+    // The output's file name, without folders: the ROM file's own, or the archive entry's
+    // name without its folders; set once the ROM is chosen, whether or not an output was
+    // then made (a refusal of that name says it).
+    core::string outputName;
+    // Where the front end put the output: the path of the file written; empty when it
+    // wrote none, or handed the output on without a path (the page's download).
+    core::string placedAt;
     // Why the file of the failed step (writeBackup, writeOutput) could not be written,
     // as the system said; none for any other outcome.
     core::write_failure writeFailure = core::write_failure::none;
@@ -70,6 +68,6 @@ bool reportSucceeded(const JobReport& report);
 // split one), a file that could not be read.
 bool reportNamesFile(JobOutcome outcome);
 
-// Fills the facts the job holds: its outcome, the fit, the images the patch records and
-// the output's size. The front end adds what only it knows (the files, the archive).
+// Fills the facts the job holds: its outcome, the fit, the images the patch records, the
+// output's size and what a refused file is. The road (job/chosen_file.h) adds the rest.
 void reportJob(const PatchJob& job, JobReport& report);

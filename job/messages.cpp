@@ -567,7 +567,7 @@ core::string say(const char* key, Voice voice, std::initializer_list<Fill> fills
 core::string wordReport(const JobReport& report, Voice voice, const ExpectedRom* expected) {
     uint32_t kinds = 0;
     const char* kind = report.archive ? report.archive->ending : core::archive_kinds(&kinds)[0].ending;
-    const char* file = voice == Voice::page ? report.written.data() : report.entryFileName.data();
+    const char* file = report.outputName.data();
     core::string originalSize = romSizeText(report.original.size),
                  outputSize = romSizeText(report.outputSize);
     std::initializer_list<Fill> fills = {{"{kind}", kind},

@@ -1,28 +1,68 @@
 #include "web/page_job.h"
 
-#include <memory>
+#include <cstring>
 
 #include "core/file.h"
-#include "core/file_name.h"
 #include "core/memory.h"
-#include "job/archive_rom.h"
+#include "job/chosen_file.h"
 #include "job/messages.h"
-#include "patch/crc32.h"
+
+namespace {
+
+// The chosen file as the page holds it: its first bytes in a block, the rest not (yet)
+// given. Reads past what came, or once the file could not be read, fail.
+class HeldFile : public core::archive_source {
+public:
+    HeldFile(const uint8_t* bytes, uint32_t received, uint64_t length, bool failed)
+        : bytes(bytes), received(failed ? 0 : received), length(length) {}
+    uint64_t size() const override { return length; }
+    bool read(uint64_t offset, uint8_t* destination, uint32_t count) override {
+        if (offset > received || count > received - offset) return false;
+        if (count) memcpy(destination, bytes + offset, count);
+        return true;
+    }
+
+private:
+    const uint8_t* bytes;  // not owned
+    uint32_t received;
+    uint64_t length;
+};
+
+// The page's output is the download the script offers: placing it is leaving it in the
+// job; the file's block goes as soon as the ROM is out of it.
+class DownloadOutput : public JobOutput {
+public:
+    explicit DownloadOutput(uint8_t*& file) : file(file) {}
+    // The browser saves the download in its own folder, under a name it makes safe.
+    Placement reserve(const JobReport&) override { return Placement::placed; }
+    void fileRead(PatchJob&) override {
+        delete[] file;
+        file = nullptr;
+    }
+    Placement place(PatchJob& job, const JobReport&, core::string*, core::write_failure*) override {
+        job.releaseRom();
+        return Placement::placed;
+    }
+
+private:
+    uint8_t*& file;  // the page's block of the chosen file
+};
+
+}  // namespace
 
 PageJob::PageJob()
     : patch(nullptr),
       patchLength(0),
-      intake(job, 0),
-      archive(nullptr),
-      archiveLength(0),
-      archiveReceived(0),
-      chosenKind(nullptr),
+      file(nullptr),
+      fileReceived(0),
+      fileFailed(false),
+      running(false),
       chosenLength(0),
       expectedKnown(false) {}
 
 PageJob::~PageJob() {
     delete[] patch;
-    releaseArchive();
+    releaseFile();
 }
 
 uint8_t* PageJob::patchBlock(uint32_t length) {
@@ -33,7 +73,7 @@ uint8_t* PageJob::patchBlock(uint32_t length) {
     if (patch) {
         patchLength = length;
     } else {
-        job.refuse(JobOutcome::outOfMemory);
+        refuseBeforeRoad(job, JobOutcome::outOfMemory, JobStep::readPatch, report);
         finish();
     }
     return patch;
@@ -43,7 +83,10 @@ bool PageJob::describePatch() {
     bool whole = job.takePatch(patch, patchLength);
     patch = nullptr;
     patchLength = 0;
-    if (!whole) finish();
+    if (!whole) {
+        refuseBeforeRoad(job, JobOutcome::damagedPatch, JobStep::readPatch, report);
+        finish();
+    }
     return whole;
 }
 
@@ -56,137 +99,76 @@ bool PageJob::expectRom(const char* text) {
 }
 
 bool PageJob::begin(const char* fileName, uint64_t length) {
-    releaseArchive();
+    releaseFile();
     job.releaseOutput();
-    entryName = "";
     chosenName = fileName;
-    chosenKind = core::archive_kind_named(fileName);
     chosenLength = length;
-    if (!chosenKind) {
-        intake = RomIntake(job, length);
-        if (intake.begun()) return true;
-        finish();
+    fileFailed = false;
+    running = true;
+    // Without bytes to give, or without a patch, the job ends here.
+    if (length == 0 || length > core::largest_file_size || !job.patchWhole()) {
+        runOnFile();
         return false;
     }
-    if (!job.patchWhole()) {
-        job.refuse(JobOutcome::damagedPatch);
-        finish();
-        return false;
-    }
-    if (length > core::largest_file_size) {
-        job.refuse(JobOutcome::unsupportedArchive);
-        finish();
-        return false;
-    }
-    // The module's memory only grows, and an archive's block is released before the
-    // output is made: made as large as the larger image, it leaves a gap the output fits
-    // in, so that the memory holds two images at most, never three.
+    // The module's memory only grows, and the file's block is released before the output
+    // is made: made as large as the larger image, it leaves a gap the output fits in, so
+    // that the memory holds two images at most, never three.
     uint32_t block = static_cast<uint32_t>(length);
     uint32_t larger = summary().size_a > summary().size_b ? summary().size_a : summary().size_b;
     if (larger <= core::largest_file_size && larger > block) block = larger;
     // The file fills the block's first part and nothing reads the rest.
-    archive = core::allocate(block ? block : 1);
-    if (!archive) {
-        job.refuse(JobOutcome::outOfMemory);
+    file = core::allocate(block);
+    if (!file) {
+        running = false;
+        refuseBeforeRoad(job, JobOutcome::outOfMemory, JobStep::readRom, report);
         finish();
         return false;
     }
-    archiveLength = static_cast<uint32_t>(length);
-    archiveReceived = 0;
+    fileReceived = 0;
     return true;
 }
 
 uint8_t* PageJob::room(uint32_t* length) {
-    if (!chosenKind) return intake.room(length);
-    if (!archive || archiveReceived == archiveLength) return nullptr;
-    *length = archiveLength - archiveReceived;
-    return archive + archiveReceived;
+    if (!file || fileReceived == chosenLength) return nullptr;
+    *length = static_cast<uint32_t>(chosenLength) - fileReceived;
+    return file + fileReceived;
 }
 
 void PageJob::filled(uint32_t length) {
-    if (!chosenKind) {
-        intake.filled(length);
-    } else if (archive) {
-        archiveReceived +=
-            length <= archiveLength - archiveReceived ? length : archiveLength - archiveReceived;
-    }
+    if (!file) return;
+    uint32_t left = static_cast<uint32_t>(chosenLength) - fileReceived;
+    fileReceived += length <= left ? length : left;
 }
 
 JobOutcome PageJob::run() {
-    if (chosenKind) return runArchive();
-    name = chosenName;
-    job.apply();
-    job.releaseRom();
-    return finish();
+    return running ? runOnFile() : outcome();
 }
 
 JobOutcome PageJob::unreadable() {
-    releaseArchive();
-    job.refuse(JobOutcome::unreadable);
-    job.recogniseStart(nullptr, 0, chosenLength);
-    return finish();
+    fileFailed = true;
+    return run();
 }
 
-// The archive's central directory tells which entry is the ROM before anything is
-// unpacked (when no entry is an image as it is, the ROM entries are unpacked one at a
-// time to find the one copy); the ROM comes out whole, and the archive's bytes go before
-// the patch is applied: the job holds the archive and the ROM, then the ROM and the output.
-JobOutcome PageJob::runArchive() {
-    // Without a block, begin has already decided; a file that gave fewer bytes than it
-    // said could not be read.
-    if (!archive) return outcome();
-    if (archiveReceived != archiveLength) return unreadable();
-    {
-        core::archive_memory source(archive, archiveLength);
-        std::unique_ptr<core::archive> contents(chosenKind->make());
-        core::archive_result opened =
-            contents ? core::open_archive(*contents, source, *chosenKind, chosenName.data())
-                     : core::archive_result::out_of_memory;
-        uint32_t index = 0;
-        if (opened != core::archive_result::ok) {
-            job.refuse(archiveOutcome(opened));
-            recogniseArchive();
-        } else if (!job.chooseArchiveRom(*contents, &index)) {
-            // Without a ROM entry's facts, the archive's own.
-            if (!job.refusedFile()) recogniseArchive();
-        } else {
-            // The browser saves the download in its own folder, under a name it makes safe.
-            entryName = contents->entry(index).name;
-            name = core::file_name_part(entryName.data());
-            // An entry it could not take out: the archive's own facts.
-            if (!job.takeArchiveRom(*contents, index) && !job.refusedFile()) recogniseArchive();
-        }
-    }
-    bool taken = job.romBytes() != nullptr;
-    releaseArchive();
-    if (taken) {
-        job.apply();
-        job.releaseRom();
-    }
+JobOutcome PageJob::runOnFile() {
+    running = false;
+    HeldFile held(file, fileReceived, chosenLength, fileFailed || fileReceived != chosenLength);
+    ChosenFile chosen;
+    chosen.source = &held;
+    chosen.name = chosenName.data();
+    chosen.held = true;
+    DownloadOutput download(file);
+    patchChosenFile(job, chosen, download, report);
+    releaseFile();
     return finish();
 }
 
 JobOutcome PageJob::finish() {
-    if (!jobHasOutput(outcome())) name = "";
-    report = JobReport();
-    reportJob(job, report);
-    report.givenSize = chosenLength;
-    report.archive = chosenKind;
-    report.entryName = entryName;
-    report.entryFileName = core::file_name_part(entryName.data());
-    report.written = name;
     text = wordReport(report, Voice::page, expectedKnown ? &expected : nullptr);
     return outcome();
 }
 
-// The page holds the whole archive: what it is comes with its CRC-32.
-void PageJob::recogniseArchive() {
-    job.recogniseStart(archive, archiveLength, archiveLength, true, patch::crc32(archive, archiveLength));
-}
-
-void PageJob::releaseArchive() {
-    delete[] archive;
-    archive = nullptr;
-    archiveLength = 0;
-    archiveReceived = 0;
+void PageJob::releaseFile() {
+    delete[] file;
+    file = nullptr;
+    fileReceived = 0;
 }

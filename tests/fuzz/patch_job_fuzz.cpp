@@ -3,10 +3,11 @@
 //   0: the rest splits into an original and a modified image, the patch between them is
 //      made, and a ROM shaped from the original (as it is, trimmed, padded, mirrored, cut
 //      or changed) is streamed into the job in chunks of random sizes. The outcome must
-//      not depend on the chunks, and the original itself, padded or mirrored, must give
-//      the modified image.
+//      not depend on the chunks nor differ from the road's on the same bytes, and the original itself, padded
+//      or mirrored, must give the modified image.
 //   1: the rest is an archive (of the kind its signature names, a .zip by default), read
-//      through a source that fails at a chosen read, with the patch of two small images.
+//      through a source that fails at a chosen read, with the patch of two small images,
+//      on the road every front end takes (job/chosen_file.h).
 //      The job must end with a reason, and with an output only for a success, the image
 //      its outcome names, whichever read fails.
 
@@ -15,9 +16,7 @@
 #include <cstring>
 #include <vector>
 
-#include <memory>
-
-#include "archive/zip_archive.h"
+#include "job/chosen_file.h"
 #include "job/patch_job.h"
 #include "patch/ups_writer.h"
 
@@ -40,6 +39,35 @@ struct result {
     JobOutcome outcome;
     bytes output;
 };
+
+// Where the fuzzed jobs put their output: nowhere, it stays in the job.
+class output_left_in_job : public JobOutput {
+public:
+    Placement reserve(const JobReport&) override { return Placement::placed; }
+    void fileRead(PatchJob&) override {}
+    Placement place(PatchJob&, const JobReport&, core::string*, core::write_failure*) override {
+        return Placement::placed;
+    }
+};
+
+// The road every front end takes, on a file named name read through source.
+result road_job(core::archive_source& source, const char* name, const bytes& original,
+                const bytes& modified) {
+    PatchJob job;
+    if (!take_patch(job, original, modified)) abort();
+    ChosenFile file;
+    file.source = &source;
+    file.name = name;
+    file.held = true;
+    output_left_in_job output;
+    JobReport report;
+    bool succeeded = patchChosenFile(job, file, output, report);
+    result r{job.outcome(), {}};
+    if (succeeded) r.output.assign(job.output(), job.output() + job.outputLength());
+    if (report.outcome != r.outcome || succeeded != reportSucceeded(report)) abort();
+    if ((job.output() != nullptr) != jobHasOutput(r.outcome)) abort();
+    return r;
+}
 
 // The ROM given in chunks whose sizes come from seed; seed 0 gives each room whole.
 result stream_rom(const bytes& original, const bytes& modified, const bytes& rom, uint32_t seed) {
@@ -93,6 +121,10 @@ void rom_in_chunks(const uint8_t* data, size_t size) {
     result whole = stream_rom(original, modified, rom, 0);
     result chunked = stream_rom(original, modified, rom, seed);
     if (whole.outcome != chunked.outcome || whole.output != chunked.output) abort();
+    // The road decides as the job does on the ROM's bytes.
+    core::archive_memory held(rom.data(), rom.size());
+    result road = road_job(held, "rom.gba", original, modified);
+    if (road.outcome != whole.outcome || road.output != whole.output) abort();
     // The original as it is, padded or followed by part of itself again is the original.
     bool recognisable = shape % 6 == 0 || shape % 6 == 2 || shape % 6 == 3;
     if (recognisable && !original.empty() && original != modified && rom != modified) {
@@ -119,27 +151,10 @@ private:
 
 result archive_job(const uint8_t* data, size_t size, uint32_t fail_at, const bytes& original,
                    const bytes& modified) {
-    PatchJob job;
-    if (!take_patch(job, original, modified)) abort();
     failing_source source(data, size, fail_at);
-    const core::archive_kind* kind =
-        core::archive_kind_of(data, size < 64 ? static_cast<uint32_t>(size) : 64);
-    std::unique_ptr<core::archive> archive(kind ? kind->make() : new core::zip_reader);
-    core::archive& zip = *archive;
-    core::archive_result opened = zip.open(source);
-    uint32_t index = 0;
-    result r{JobOutcome::translated, {}};
-    if (opened != core::archive_result::ok) {
-        job.refuse(archiveOutcome(opened));
-    } else if (job.chooseArchiveRom(zip, &index)) {
-        if (index >= zip.count()) abort();
-        if (job.takeArchiveRom(zip, index) && job.apply()) {
-            r.output.assign(job.output(), job.output() + job.outputLength());
-        }
-    }
-    r.outcome = job.outcome();
-    if ((job.output() != nullptr) != jobHasOutput(r.outcome)) abort();
-    return r;
+    // An archive whose signature names its kind is found by it; any other is read as a .zip.
+    bool signed_kind = core::archive_kind_of(data, size < 64 ? static_cast<uint32_t>(size) : 64) != nullptr;
+    return road_job(source, signed_kind ? "fuzzed" : "fuzzed.zip", original, modified);
 }
 
 void archive_through_failing_source(const uint8_t* data, size_t size) {

@@ -224,8 +224,8 @@ TEST(FileJob, ARomInsideA7zArchive) {
         std::vector<std::string> expected = {c.archiveName, "zarvona.ups"};
         if (!c.key) {
             EXPECT_TRUE(run.succeeded);
-            EXPECT_EQ(run.report.entryFileName.data(), c.written);
-            EXPECT_EQ(run.report.written.data(), dir.path(c.written));
+            EXPECT_EQ(run.report.outputName.data(), c.written);
+            EXPECT_EQ(run.report.placedAt.data(), dir.path(c.written));
             EXPECT_TRUE(dir.read(c.written) == c.output);
             expected.push_back(c.written);
         } else {
@@ -293,7 +293,7 @@ TEST(FileJob, ARomAtTheEndOfALargeSolidBlockTakesTheDictionaryAndNoMore) {
     EXPECT_LE(highest, images + core::largest_sevenzip_memory);
 #endif
     ASSERT_TRUE(succeeded);
-    EXPECT_EQ(report.entryFileName.data(), std::string("zz ") + romName);
+    EXPECT_EQ(report.outputName.data(), std::string("zz ") + romName);
     EXPECT_TRUE(dir.read("zz " + romName) == translated);
 }
 

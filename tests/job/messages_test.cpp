@@ -129,8 +129,7 @@ TEST(Messages, TheSecondRunSaysTheRomIsTheOriginalAgain) {
         SCOPED_TRACE(std::string(voiceName(c.voice)) + (c.archive ? " archive" : ""));
         JobReport report = reportOf(JobOutcome::original);
         if (c.archive) report.archive = &core::archive_kinds(&kinds)[0];
-        report.entryFileName = "rom.gba";
-        report.written = "rom.gba";
+        report.outputName = "rom.gba";
         EXPECT_EQ(worded(report, c.voice), c.said);
         // The translation's own words are not said of it.
         JobReport translated = report;
@@ -144,7 +143,7 @@ TEST(Messages, TheConsoleHasNoButtonToPress) {
     JobReport archive = reportOf(JobOutcome::translated);
     uint32_t kinds = 0;
     archive.archive = &core::archive_kinds(&kinds)[0];
-    archive.entryFileName = "rom.gba";
+    archive.outputName = "rom.gba";
     archive.fit = RomFit::padded;
     EXPECT_EQ(
         worded(archive, Voice::console),
@@ -185,8 +184,7 @@ TEST(Messages, EveryOutcomeHasWordsInEveryVoiceWithEveryPlaceholderFilled) {
                 JobReport report = reportOf(outcome, JobStep::readRom);
                 report.fit = fit;
                 report.archive = &core::archive_kinds(&kinds)[0];
-                report.entryFileName = "rom.gba";
-                report.written = "rom.gba";
+                report.outputName = "rom.gba";
                 std::string text = worded(report, voice);
                 EXPECT_FALSE(text.empty());
                 EXPECT_EQ(text.find('{'), std::string::npos) << text;
@@ -202,7 +200,7 @@ TEST(Messages, PlaceholdersAreFilledOnceFromTheFacts) {
     uint32_t kinds = 0;
     taken.archive = &core::archive_kinds(&kinds)[0];
     // A name that looks like a placeholder stays as it is.
-    taken.entryFileName = "{kind} {file}.gba";
+    taken.outputName = "{kind} {file}.gba";
     EXPECT_EQ(worded(taken, Voice::window),
               "Error: a file named \"{kind} {file}.gba\" already exists beside the .zip file.\n"
               "Nothing was written. Move or rename that file and run this program again.");

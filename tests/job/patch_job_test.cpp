@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "archive/zip_archive.h"
+#include "job/chosen_file.h"
 #include "patch/crc32.h"
 #include "tests/support/patch_maker.h"
 #include "tests/support/scratch.h"
@@ -66,20 +67,32 @@ Outcome onRom(PatchJob& job, const bytes& rom) {
     return o;
 }
 
-// The job on an archive held in memory, as the page has one.
+// Where these tests' archive jobs put their output: nowhere, it stays in the job.
+class OutputLeftInJob : public JobOutput {
+public:
+    Placement reserve(const JobReport&) override { return Placement::placed; }
+    void fileRead(PatchJob&) override {}
+    Placement place(PatchJob&, const JobReport&, core::string*, core::write_failure*) override {
+        return Placement::placed;
+    }
+};
+
+// The job on an archive held in memory, through the road every front end takes.
 Outcome onArchive(PatchJob& job, const bytes& archive) {
     Outcome o{JobOutcome::translated, {}, false};
     core::archive_memory source(archive.data(), archive.size());
-    core::zip_reader zip;
-    core::archive_result opened = zip.open(source);
-    uint32_t index = 0;
-    if (opened != core::archive_result::ok) {
-        job.refuse(archiveOutcome(opened));
-    } else if (job.chooseArchiveRom(zip, &index) && job.takeArchiveRom(zip, index)) {
+    ChosenFile file;
+    file.source = &source;
+    file.name = "rom.zip";
+    file.held = true;
+    OutputLeftInJob output;
+    JobReport report;
+    if (patchChosenFile(job, file, output, report)) {
         o.read = true;
-        if (job.apply()) o.output.assign(job.output(), job.output() + job.outputLength());
+        o.output.assign(job.output(), job.output() + job.outputLength());
     }
     o.outcome = job.outcome();
+    EXPECT_EQ(report.outcome, o.outcome);
     EXPECT_EQ(job.output() != nullptr, jobHasOutput(o.outcome));
     return o;
 }

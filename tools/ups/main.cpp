@@ -12,8 +12,10 @@
 #include "archive/archive.h"
 #include "core/arguments.h"
 #include "core/file.h"
+#include "core/memory.h"
 #include "core/string.h"
 #include "job/archive_rom.h"
+#include "job/chosen_file.h"
 #include "job/file_facts.h"
 #include "job/file_job.h"
 #include "job/messages.h"
@@ -125,7 +127,7 @@ int apply(int argc, const char* const* argv) {
     bool patched = patchFiles(patchPath.data(), romPath.data(), backupPath.data(), report);
     fprintf(patched ? stdout : stderr, "%s\n", wordReport(report, Voice::console).data());
     // For scripts, the new file beside an archive is the last line.
-    if (patched && report.archive) printf("%s\n", report.written.data());
+    if (patched && report.archive) printf("%s\n", report.placedAt.data());
     return patched ? 0 : 1;
 }
 
@@ -202,6 +204,24 @@ void printJsonImage(const char* name, uint32_t size, uint32_t crc) {
         name, size, groupedNumber(size).data(), romSizeText(size).data(), crc);
 }
 
+// Where info's job puts its output: nowhere. It keeps a copy of the ROM that the job
+// took, as the chosen file holds it, for info to judge.
+class RomCopy : public JobOutput {
+public:
+    Placement reserve(const JobReport&) override { return Placement::placed; }
+    void fileRead(PatchJob& job) override {
+        length = job.romBytesLength();
+        rom.reset(core::allocate(length ? length : 1));
+        if (rom) memcpy(rom.get(), job.romBytes(), length);
+    }
+    Placement place(PatchJob&, const JobReport&, core::string*, core::write_failure*) override {
+        return Placement::placed;
+    }
+
+    std::unique_ptr<uint8_t[]> rom;  // null when the job took none, or without memory for it
+    uint32_t length = 0;
+};
+
 // The ROM entry of the archive at path that the job chooses by what the patch records,
 // its bytes as the archive holds them, in a block from new[] of *length bytes, which the
 // caller owns; *entry receives its name. Null when the job takes none: the refusal is
@@ -209,42 +229,24 @@ void printJsonImage(const char* name, uint32_t size, uint32_t crc) {
 uint8_t* readArchiveRom(const uint8_t* patch, uint32_t patchLength, const char* path, uint32_t* length,
                         core::string* entry) {
     PatchJob job;
-    uint8_t* patchCopy = new uint8_t[patchLength ? patchLength : 1];
-    memcpy(patchCopy, patch, patchLength);
-    JobReport report;
-    report.archive = core::archive_kind_named(path);
-    bool taken = false;
+    uint8_t* patchCopy = core::allocate(patchLength ? patchLength : 1);
+    if (patchCopy) memcpy(patchCopy, patch, patchLength);
+    job.takePatch(patchCopy, patchLength);
     core::file_reader file;
-    if (!job.takePatch(patchCopy, patchLength)) {
-        report.failedStep = JobStep::readPatch;
-    } else if (!file.open(path)) {
-        job.refuse(JobOutcome::unreadable);
-        report.failedStep = JobStep::readRom;
-    } else {
-        core::archive_file source(file);
-        std::unique_ptr<core::archive> archive(report.archive->make());
-        core::archive_result opened = archive ? core::open_archive(*archive, source, *report.archive, path)
-                                              : core::archive_result::out_of_memory;
-        uint32_t index = 0;
-        report.failedStep = JobStep::chooseRom;
-        if (opened != core::archive_result::ok) {
-            job.refuse(archiveOutcome(opened));
-        } else if (job.chooseArchiveRom(*archive, &index) && job.takeArchiveRom(*archive, index)) {
-            entry->assign(archive->entry(index).name);
-            taken = true;
-        }
-        // Without a ROM entry's facts, the archive's own, as apply gives them.
-        if (!taken && !job.refusedFile()) recogniseUnread(job, file);
-    }
-    if (!taken) {
-        reportJob(job, report);
+    core::archive_file source(file);
+    ChosenFile chosen;
+    chosen.source = file.open(path) ? &source : nullptr;
+    chosen.name = path;
+    RomCopy copy;
+    JobReport report;
+    patchChosenFile(job, chosen, copy, report);
+    if (!copy.rom) {
         fprintf(stderr, "%s\n", wordReport(report, Voice::console).data());
         return nullptr;
     }
-    *length = job.romBytesLength();
-    uint8_t* block = new uint8_t[*length ? *length : 1];
-    memcpy(block, job.romBytes(), *length);
-    return block;
+    *length = copy.length;
+    entry->assign(report.entryName);
+    return copy.rom.release();
 }
 
 // A UTF-8 text as a JSON string, quotes included.

@@ -1,0 +1,351 @@
+// The one road from a chosen file to its output, with the file on a disk (as the program
+// and zarvona-ups give it) and with its bytes held in memory (as the page gives them):
+// one table of outcomes, run through both.
+#include "job/chosen_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/file.h"
+#include "patch/crc32.h"
+#include "tests/support/patch_maker.h"
+#include "tests/support/scratch.h"
+#include "tests/support/sevenzip_archives.h"
+#include "tests/support/zip_maker.h"
+
+using bytes = std::vector<uint8_t>;
+
+namespace {
+
+enum class Source { file, held };
+
+const char* sourceName(Source source) {
+    return source == Source::file ? "file" : "held";
+}
+
+// The placement the road is run with here: it writes nothing, keeps what it was handed
+// and answers as the case asks.
+class KeptOutput : public JobOutput {
+public:
+    Placement reserveAnswer = Placement::placed;
+    Placement placeAnswer = Placement::placed;
+    int reserves = 0, reads = 0, places = 0;
+    std::string reservedName, reservedEntry;
+    bytes output;
+
+    Placement reserve(const JobReport& report) override {
+        reserves++;
+        reservedName = report.outputName.data();
+        reservedEntry = report.entryName.data();
+        return reserveAnswer;
+    }
+    void fileRead(PatchJob& job) override {
+        reads++;
+        EXPECT_NE(job.romBytes(), nullptr);
+    }
+    Placement place(PatchJob& job, const JobReport&, core::string* where, core::write_failure*) override {
+        places++;
+        output.assign(job.output(), job.output() + job.outputLength());
+        if (placeAnswer == Placement::placed) where->assign("placed here");
+        return placeAnswer;
+    }
+};
+
+// A file whose every read fails: a disk pulled out, a network folder gone.
+class FailingSource : public core::archive_source {
+public:
+    explicit FailingSource(uint64_t length) : length(length) {}
+    uint64_t size() const override { return length; }
+    bool read(uint64_t, uint8_t*, uint32_t) override { return false; }
+
+private:
+    uint64_t length;
+};
+
+// Counts the bytes read through a source.
+class CountingSource : public core::archive_source {
+public:
+    explicit CountingSource(core::archive_source& source) : source(source) {}
+    uint64_t size() const override { return source.size(); }
+    bool read(uint64_t offset, uint8_t* destination, uint32_t count) override {
+        bytesRead += count;
+        return source.read(offset, destination, count);
+    }
+    uint64_t bytesRead = 0;
+
+private:
+    core::archive_source& source;
+};
+
+struct RoadRun {
+    uint64_t bytesRead = 0;  // through the chosen file's source
+    bool succeeded;
+    JobReport report;
+    KeptOutput output;
+};
+
+uint8_t* copied(const bytes& content) {
+    uint8_t* block = new uint8_t[content.size() ? content.size() : 1];
+    if (!content.empty()) memcpy(block, content.data(), content.size());
+    return block;
+}
+
+// The road on file, named name, given through source; its reads all fail when failing.
+void runRoad(const bytes& patch, const std::string& name, const bytes& file, Source source, bool failing,
+             RoadRun& run) {
+    PatchJob job;
+    job.takePatch(copied(patch), static_cast<uint32_t>(patch.size()));
+    scratch_directory dir;
+    core::file_reader reader;
+    core::archive_file onDisk(reader);
+    core::archive_memory inMemory(file.data(), file.size());
+    FailingSource broken(file.size());
+    std::string path = name;
+    ChosenFile chosen;
+    if (source == Source::file) {
+        dir.write(name, file);
+        path = dir.path(name);
+        ASSERT_TRUE(reader.open(path.c_str()));
+        chosen.source = &onDisk;
+    } else {
+        chosen.source = &inMemory;
+        chosen.held = true;
+    }
+    if (failing) chosen.source = &broken;
+    CountingSource counted(*chosen.source);
+    chosen.source = &counted;
+    chosen.name = path.c_str();
+    run.succeeded = patchChosenFile(job, chosen, run.output, run.report);
+    run.bytesRead = counted.bytesRead;
+    EXPECT_EQ(run.succeeded, reportSucceeded(run.report));
+    // An output made stays the job's, placed or not; a refused job has none.
+    EXPECT_EQ(job.output() != nullptr, jobHasOutput(job.outcome()));
+}
+
+const std::string romName = "ZARVONA (Japan).gba";
+
+// The translation of an image: longer, with bytes changed all through it.
+bytes translationOf(const bytes& image) {
+    bytes translated = image;
+    translated.resize(image.size() + 777, 0x5A);
+    for (size_t at = 0x40; at < translated.size(); at += 1021) translated[at] ^= 0x3C;
+    return translated;
+}
+
+bytes joined(const bytes& first, const bytes& second) {
+    bytes all = first;
+    all.insert(all.end(), second.begin(), second.end());
+    return all;
+}
+
+// What the report says the given file (or the archive's refused entry) is.
+enum class Facts {
+    none,      // nothing: the refusal is no file's fault, or the job succeeded
+    whole,     // its size and its CRC-32
+    heldCrc,   // its size, and its CRC-32 only where its bytes are held
+    sizeOnly,  // its size alone: nothing of it could be read
+    start,     // its size, told from its first part, which was all that was read
+};
+
+}  // namespace
+
+TEST(ChosenFile, EveryOutcomeFromAFileAndFromHeldBytes) {
+    // A ROM as cartridges hold it: data, then padding to a whole size.
+    bytes rom = pattern_bytes(300000, 5);
+    rom.resize(1 << 19, 0xFF);
+    const bytes translated = translationOf(rom);
+    const bytes patch = make_patch(rom, translated);
+    bytes damagedPatch = patch;
+    damagedPatch[damagedPatch.size() / 2] ^= 0x40;
+    const bytes trimmed(rom.begin(), rom.begin() + 300010);
+    const bytes padded = joined(rom, bytes(4096, 0xFF));
+    const bytes mirrored = joined(rom, rom);
+    const bytes other = pattern_bytes(rom.size(), 99);
+    const bytes longOther = pattern_bytes(3 * rom.size(), 98);
+    const bytes fewBytes(1000, 1);
+
+    const bytes zipped =
+        make_zip({zip_file("readme.txt", bytes(50, 'x')), zip_file("roms/Zarvona.gba", rom)}).bytes;
+    const bytes noRom = make_zip({zip_file("rom.bin", rom)}).bytes;
+    const bytes twoRoms = make_zip({zip_file("a.gba", rom), zip_file("b.gba", translated)}).bytes;
+    const bytes wrongInside = make_zip({zip_file("rom.gba", fewBytes)}).bytes;
+    const bytes cutShort(zipped.begin(), zipped.end() - 30);
+    zip_item locked = zip_file("rom.gba", rom, 0);
+    locked.flags = 1;
+    const bytes encrypted = make_zip({locked}).bytes;
+    const bytes trimmedInside = make_zip({zip_file("t.gba", trimmed)}).bytes;
+    const bytes outside = make_zip({zip_file("../Zarvona.gba", rom)}).bytes;
+
+    const bytes rom7z = sevenzip_content(romName);
+    const bytes translated7z = translationOf(rom7z);
+    const bytes patch7z = make_patch(rom7z, translated7z);
+    const bytes lzma2 = sevenzip_archive_file("lzma2.7z");
+    const bytes split = sevenzip_archive_file("split.7z.001");
+
+    const Placement placed = Placement::placed;
+    struct Case {
+        const char* name;
+        const bytes& patch;
+        std::string fileName;
+        const bytes& file;
+        JobOutcome outcome;
+        JobStep step;
+        RomFit fit;
+        const bytes* output;  // for the outcomes with one
+        std::string entry;    // the archive's ROM entry chosen
+        std::string outputName;
+        Facts facts;
+        const bytes* factsOf;  // the file the facts are of
+        Placement reserveAnswer = Placement::placed;
+        Placement placeAnswer = Placement::placed;
+        bool failing = false;  // every read of the file fails
+    } cases[] = {
+        {"the ROM", patch, "rom.gba", rom, JobOutcome::translated, JobStep::none, RomFit::exact, &translated,
+         "", "rom.gba", Facts::none, nullptr},
+        {"the ROM already patched", patch, "rom.gba", translated, JobOutcome::original, JobStep::none,
+         RomFit::exact, &rom, "", "rom.gba", Facts::none, nullptr},
+        {"a trimmed ROM", patch, "rom.gba", trimmed, JobOutcome::translated, JobStep::none, RomFit::trimmed,
+         &translated, "", "rom.gba", Facts::none, nullptr},
+        {"a padded ROM", patch, "rom.gba", padded, JobOutcome::translated, JobStep::none, RomFit::padded,
+         &translated, "", "rom.gba", Facts::none, nullptr},
+        {"a mirrored ROM", patch, "rom.gba", mirrored, JobOutcome::translated, JobStep::none,
+         RomFit::mirrored, &translated, "", "rom.gba", Facts::none, nullptr},
+        {"a wrong ROM", patch, "rom.gba", other, JobOutcome::wrongRom, JobStep::patch, RomFit::exact, nullptr,
+         "", "rom.gba", Facts::whole, &other},
+        {"a long file that begins with no image", patch, "rom.gba", longOther, JobOutcome::wrongRom,
+         JobStep::readRom, RomFit::exact, nullptr, "", "rom.gba", Facts::start, &longOther},
+        {"a damaged patch", damagedPatch, "rom.gba", rom, JobOutcome::damagedPatch, JobStep::readPatch,
+         RomFit::exact, nullptr, "", "", Facts::none, nullptr},
+        {"a .zip with the ROM in a folder", patch, "rom.zip", zipped, JobOutcome::translated, JobStep::none,
+         RomFit::exact, &translated, "roms/Zarvona.gba", "Zarvona.gba", Facts::none, nullptr},
+        {"a .zip with a trimmed ROM", patch, "rom.zip", trimmedInside, JobOutcome::translated, JobStep::none,
+         RomFit::trimmed, &translated, "t.gba", "t.gba", Facts::none, nullptr},
+        {"a .7z with the ROM", patch7z, "rom.7z", lzma2, JobOutcome::translated, JobStep::none, RomFit::exact,
+         &translated7z, romName, romName, Facts::none, nullptr},
+        {"a .zip named as nothing", patch, "download", zipped, JobOutcome::translated, JobStep::none,
+         RomFit::exact, &translated, "roms/Zarvona.gba", "Zarvona.gba", Facts::none, nullptr},
+        {"a .zip under a ROM's name", patch, "rom.gba", zipped, JobOutcome::wrongRom, JobStep::patch,
+         RomFit::exact, nullptr, "", "rom.gba", Facts::whole, &zipped},
+        {"a .zip without a ROM", patch, "rom.zip", noRom, JobOutcome::noRom, JobStep::chooseRom,
+         RomFit::exact, nullptr, "", "", Facts::heldCrc, &noRom},
+        {"a .zip with two ROMs", patch, "rom.zip", twoRoms, JobOutcome::severalRoms, JobStep::chooseRom,
+         RomFit::exact, nullptr, "", "", Facts::heldCrc, &twoRoms},
+        {"a .zip with a wrong ROM", patch, "rom.zip", wrongInside, JobOutcome::wrongArchiveRom,
+         JobStep::chooseRom, RomFit::exact, nullptr, "", "", Facts::whole, &fewBytes},
+        {"a .zip cut short", patch, "rom.zip", cutShort, JobOutcome::damagedArchive, JobStep::readRom,
+         RomFit::exact, nullptr, "", "", Facts::heldCrc, &cutShort},
+        {"an encrypted .zip", patch, "rom.zip", encrypted, JobOutcome::encryptedArchive, JobStep::chooseRom,
+         RomFit::exact, nullptr, "rom.gba", "rom.gba", Facts::heldCrc, &encrypted},
+        {"a part of a split .7z", patch7z, "rom.7z.001", split, JobOutcome::splitArchive, JobStep::readRom,
+         RomFit::exact, nullptr, "", "", Facts::heldCrc, &split},
+        {"an entry name the placement cannot use", patch, "rom.zip", outside, JobOutcome::unusableEntryName,
+         JobStep::chooseRom, RomFit::exact, nullptr, "../Zarvona.gba", "Zarvona.gba", Facts::none, nullptr,
+         Placement::unusableName},
+        {"the output's name taken", patch, "rom.zip", zipped, JobOutcome::nameTaken, JobStep::writeOutput,
+         RomFit::exact, nullptr, "roms/Zarvona.gba", "Zarvona.gba", Facts::none, nullptr,
+         Placement::nameTaken},
+        {"a backup that cannot be written", patch, "rom.gba", rom, JobOutcome::unwritable,
+         JobStep::writeBackup, RomFit::exact, nullptr, "", "rom.gba", Facts::none, nullptr, placed,
+         Placement::backupFailed},
+        {"an output that cannot be written", patch, "rom.zip", zipped, JobOutcome::unwritable,
+         JobStep::writeOutput, RomFit::exact, nullptr, "roms/Zarvona.gba", "Zarvona.gba", Facts::none,
+         nullptr, placed, Placement::outputFailed},
+        {"an unreadable ROM", patch, "rom.gba", rom, JobOutcome::unreadable, JobStep::readRom, RomFit::exact,
+         nullptr, "", "rom.gba", Facts::sizeOnly, &rom, placed, placed, true},
+        {"an unreadable .zip", patch, "rom.zip", zipped, JobOutcome::unreadable, JobStep::readRom,
+         RomFit::exact, nullptr, "", "", Facts::sizeOnly, &zipped, placed, placed, true},
+    };
+    for (const Case& c : cases) {
+        for (Source source : {Source::file, Source::held}) {
+            SCOPED_TRACE(std::string(c.name) + ", " + sourceName(source));
+            RoadRun run;
+            run.output.reserveAnswer = c.reserveAnswer;
+            run.output.placeAnswer = c.placeAnswer;
+            runRoad(c.patch, c.fileName, c.file, source, c.failing, run);
+            const JobReport& report = run.report;
+            EXPECT_EQ(report.outcome, c.outcome);
+            EXPECT_EQ(report.failedStep, c.step);
+            EXPECT_EQ(report.fit, c.fit);
+            EXPECT_EQ(report.entryName.data(), c.entry);
+            EXPECT_EQ(report.outputName.data(), c.outputName);
+            EXPECT_EQ(report.archive != nullptr,
+                      c.entry != "" || c.fileName.find(".zip") != std::string::npos ||
+                          c.fileName.find(".7z") != std::string::npos || c.fileName == "download");
+            // The output made, placed where the placement says, and only then.
+            if (c.output) {
+                EXPECT_EQ(run.output.output, *c.output);
+                EXPECT_EQ(report.outputSize, c.output->size());
+                EXPECT_STREQ(report.placedAt.data(), "placed here");
+            } else {
+                EXPECT_STREQ(report.placedAt.data(), "");
+            }
+            // The placement's steps: its name asked for before any ROM's byte is taken, the
+            // file's end told once the ROM is in, the output placed once it is made.
+            EXPECT_EQ(run.output.reserves, c.outputName.empty() ? 0 : 1);
+            EXPECT_EQ(run.output.reservedName, c.outputName);
+            bool taken = c.output || c.placeAnswer != placed ||
+                         (c.outcome == JobOutcome::wrongRom && c.step == JobStep::patch);
+            EXPECT_EQ(run.output.reads, taken ? 1 : 0);
+            EXPECT_EQ(run.output.places, c.output || c.placeAnswer != placed ? 1 : 0);
+            // The patch's images, known once it is whole.
+            EXPECT_EQ(report.original.size_known, c.outcome != JobOutcome::damagedPatch);
+            if (report.original.size_known) {
+                EXPECT_EQ(report.original.size, c.patch == patch ? rom.size() : rom7z.size());
+                EXPECT_EQ(report.original.crc32, zip_crc(c.patch == patch ? rom : rom7z));
+                EXPECT_EQ(report.patched.size, c.patch == patch ? translated.size() : translated7z.size());
+            }
+            // The file given: its size, and a ROM's CRC-32 where the engine checked it.
+            EXPECT_EQ(report.given.size_known, c.outcome != JobOutcome::damagedPatch);
+            if (report.given.size_known) {
+                EXPECT_EQ(report.given.size, c.file.size());
+            }
+            bool checked = (c.output || c.placeAnswer != placed) && !report.archive && c.fit == RomFit::exact;
+            EXPECT_EQ(report.given.crc_known, checked);
+            if (checked) {
+                EXPECT_EQ(report.given.crc32, zip_crc(c.file));
+            }
+            // What the refused file is.
+            EXPECT_EQ(report.fileKnown, c.facts != Facts::none);
+            if (!report.fileKnown || !c.factsOf) continue;
+            EXPECT_EQ(report.file.size, c.factsOf->size());
+            bool crc = c.facts == Facts::whole || (c.facts == Facts::heldCrc && source == Source::held);
+            EXPECT_EQ(report.file.crcKnown, crc);
+            if (crc) {
+                EXPECT_EQ(report.file.crc, zip_crc(*c.factsOf));
+            }
+            if (c.facts == Facts::sizeOnly) {
+                EXPECT_EQ(report.file.looked, 0u);
+            }
+            if (c.facts == Facts::start) {
+                EXPECT_GT(report.file.looked, 0u);
+                EXPECT_LT(report.file.looked, c.factsOf->size());
+            }
+            if (c.facts == Facts::heldCrc || (c.factsOf == &zipped && c.facts != Facts::sizeOnly)) {
+                EXPECT_EQ(report.file.kind, FileKind::archive);
+            }
+        }
+    }
+}
+
+// Nothing of an archive's entry is unpacked before its name is reserved: a refused name
+// costs the directory only (the entry's data, of incompressible bytes, is as long as the ROM).
+TEST(ChosenFile, ARefusedNameUnpacksNothing) {
+    const bytes rom = pattern_bytes(1 << 20, 3);
+    const bytes patch = make_patch(rom, translationOf(rom));
+    const bytes zipped = make_zip({zip_file("rom.gba", rom)}).bytes;
+    for (Source source : {Source::file, Source::held}) {
+        SCOPED_TRACE(sourceName(source));
+        RoadRun run;
+        run.output.reserveAnswer = Placement::nameTaken;
+        const uint64_t checksummed = patch::crc32_bytes;
+        runRoad(patch, "rom.zip", zipped, source, false, run);
+        EXPECT_EQ(run.report.outcome, JobOutcome::nameTaken);
+        EXPECT_EQ(patch::crc32_bytes - checksummed, 0u);
+        EXPECT_GT(run.bytesRead, 0u);
+        // The end record is looked for in the archive's last 64 KiB; the entry is 1 MiB.
+        EXPECT_LT(run.bytesRead, 128u << 10);
+    }
+}
