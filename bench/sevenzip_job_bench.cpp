@@ -22,9 +22,9 @@
 #include <string>
 #include <vector>
 
+#include "archive/sevenzip_archive.h"
 #include "bench/measure.h"
 #include "core/file.h"
-#include "archive/sevenzip_archive.h"
 #include "job/file_job.h"
 #include "job/messages.h"
 #include "patch/ups_writer.h"
@@ -61,13 +61,13 @@ void baseline(const std::string& archivePath, const std::string& outputPath) {
     core::file_reader file;
     if (!file.open(archivePath.c_str())) exit(1);
     core::archive_file source(file);
-    core::sevenzip_archive archive;
-    if (archive.open(source) != core::sevenzip_result::ok || archive.count() != 1) {
+    core::sevenzip_reader archive;
+    if (archive.open(source) != core::archive_result::ok || archive.count() != 1) {
         fprintf(stderr, "the archive does not open as one entry\n");
         exit(1);
     }
-    Block block(archive.entry(0).size);
-    if (archive.extract(0, block) != core::sevenzip_result::ok ||
+    Block block(archive.entry(0).recorded.size);
+    if (archive.extract(0, block) != core::archive_result::ok ||
         !write_durably(outputPath, block.bytes.data(), block.bytes.size())) {
         fprintf(stderr, "baseline failed\n");
         exit(1);
