@@ -30,6 +30,8 @@ constexpr uint32_t chunk_size = 64 * 1024;
 // A solid block's shape: 7-Zip writes at most four coders (BCJ2 and three LZMA).
 constexpr uint32_t most_coders = 4;
 constexpr uint32_t most_inputs = 8;
+// The least dictionary the LZMA decoder works with (LzmaDec.c keeps it to itself).
+constexpr uint32_t lzma_least_dictionary = 4096;
 // An entry without data of its own: a folder or an empty file.
 constexpr uint32_t no_block = 0xFFFFFFFF;
 
@@ -257,9 +259,11 @@ archive_result parse_folder(parser& p, graph* g) {
 }
 
 // The dictionary an LZMA or LZMA2 decoder takes: no larger than the output it makes,
-// in which every distance stays.
+// in which every distance stays, and no smaller than the 4 KiB that the decoder takes
+// any smaller recorded dictionary as, whose distances it allows once that much is out.
 uint64_t lzma_window(uint32_t dictionary, uint64_t output) {
-    return dictionary < output ? dictionary : output;
+    uint64_t least = dictionary < lzma_least_dictionary ? lzma_least_dictionary : dictionary;
+    return least < output ? least : output;
 }
 
 uint32_t lzma2_dictionary(uint8_t prop) {
@@ -1028,8 +1032,9 @@ archive_result sevenzip_reader::streams::parse_substreams(parser& p) {
         }
         if (!own) listed += blocks[i].substreams;
     }
-    while (id != id_end && !p.bad) {
-        if (id != id_crc) return archive_result::damaged;
+    // One record of digests, read in one pass over the streams: 7-Zip writes no more, and
+    // each one more would walk every block again.
+    if (id == id_crc) {
         bool all;
         const uint8_t* defined = p.defined(listed, &all);
         uint64_t k = 0;
@@ -1047,7 +1052,7 @@ archive_result sevenzip_reader::streams::parse_substreams(parser& p) {
         }
         id = p.byte();
     }
-    return p.bad ? archive_result::damaged : archive_result::ok;
+    return p.bad || id != id_end ? archive_result::damaged : archive_result::ok;
 }
 
 uint64_t sevenzip_decoding_budget(uint64_t entry_size) {
@@ -1210,7 +1215,7 @@ archive_result sevenzip_reader::read_files(const uint8_t* at, const uint8_t* end
     if (p.bad || files > UINT32_MAX - 1) return archive_result::damaged;
     const uint8_t* empty_stream = nullptr;
     const uint8_t* empty_file = nullptr;
-    uint64_t empty_file_count = 0;  // bits in empty_file: the entries without bytes when it came
+    uint64_t empty_file_count = 0;  // bits in empty_file, one for each entry without data in turn
     uint64_t empty_count = 0;
     const uint8_t* name_bytes = nullptr;
     uint64_t name_length = 0;
@@ -1224,11 +1229,9 @@ archive_result sevenzip_reader::read_files(const uint8_t* at, const uint8_t* end
         p.skip(size);
         if (type == id_empty_stream) {
             empty_stream = field.bits(files);
-            empty_count = 0;
-            for (uint64_t i = 0; empty_stream && i < files; i++) empty_count += bit(empty_stream, i);
         } else if (type == id_empty_file) {
-            empty_file = field.bits(empty_count);
-            empty_file_count = empty_count;
+            empty_file = field.at;
+            empty_file_count = field.left() * 8;
         } else if (type == id_name) {
             if (field.byte() != 0) return archive_result::damaged;  // names kept elsewhere: never written
             name_bytes = field.at;
@@ -1236,6 +1239,8 @@ archive_result sevenzip_reader::read_files(const uint8_t* at, const uint8_t* end
         }
         if (field.bad) return archive_result::damaged;
     }
+    // Counted once, whichever records came and however often.
+    for (uint64_t i = 0; empty_stream && i < files; i++) empty_count += bit(empty_stream, i);
     // Every entry has a name, of two bytes at least: that bounds the records' memory.
     if (!name_bytes || files > name_length / 2) return archive_result::damaged;
     if (files - empty_count != main->stream_count) return archive_result::damaged;
@@ -1340,12 +1345,15 @@ archive_result sevenzip_reader::extract(uint32_t index, archive_sink& sink) {
     if (e.refusal != archive_result::ok) return e.refusal;
     if (e.block == no_block) return e.folder ? archive_result::no_entry : archive_result::ok;
 
-    // Carry on with the block being decoded when the entry lies ahead in it.
-    if (cursor && (cursor->block != e.block || cursor->position > e.block_offset)) {
+    // Carry on with the block being decoded when the entry lies ahead in it; whatever is
+    // decoded to reach the entry counts against the budget with all decoded before.
+    bool ahead = cursor && cursor->block == e.block && cursor->position <= e.block_offset;
+    uint64_t skip = ahead ? e.block_offset - cursor->position : e.block_offset;
+    uint64_t budget = sevenzip_decoding_budget(e.size);
+    if (decoded_count > budget || skip > budget - decoded_count) return archive_result::too_deep;
+    if (!ahead) {
         delete cursor;
         cursor = nullptr;
-    }
-    if (!cursor) {
         graph g;
         archive_result result = main->block_graph(e.block, &g);
         if (result != archive_result::ok) return result;
@@ -1395,7 +1403,8 @@ archive_result sevenzip_reader::extract(uint32_t index, archive_sink& sink) {
         done += got;
     }
     if (result == archive_result::ok && e.has_crc && crc != e.crc32) result = archive_result::damaged;
-    if (result != archive_result::ok) {
+    // A declined entry leaves the decoder where it stopped, for the entries after it.
+    if (result != archive_result::ok && result != archive_result::declined) {
         delete cursor;
         cursor = nullptr;
     }

@@ -208,6 +208,23 @@ TEST(SevenZipArchive, ExtractsEveryMethodAndFilterExactly) {
     }
 }
 
+// LZMA data and packed headers whose recorded dictionary is 16 bytes, with matches 4,000
+// bytes back: the decoder takes any dictionary as 4 KiB at least, and so must its buffer.
+TEST(SevenZipArchive, ReadsLzmaWhoseDictionaryIsSmallerThanTheDecodersLeast) {
+    const bytes rom = sevenzip_content("tiny dictionary.gba");
+    for (const char* file : {"tiny_dictionary.7z", "tiny_dictionary_headers.7z"}) {
+        SCOPED_TRACE(file);
+        const bytes data = sevenzip_archive_file(file);
+        sevenzip_reader archive;
+        ASSERT_EQ(open_bytes(archive, data), archive_result::ok);
+        ASSERT_EQ(archive.count(), 2u);
+        EXPECT_EQ(strlen(archive.entry(1).name), 3000u);
+        extracted got = extract(archive, 0);
+        EXPECT_EQ(got.result, archive_result::ok);
+        EXPECT_TRUE(got.data == rom);
+    }
+}
+
 TEST(SevenZipArchive, SkipsTheEntriesBeforeTheWantedOneInASolidBlock) {
     const bytes data = sevenzip_archive_file("many.7z");
     sevenzip_reader archive;
