@@ -1128,8 +1128,9 @@ archive_result sevenzip_reader::read_headers() {
     uint64_t offset = read64(start + 12), size = read64(start + 20);
     uint32_t crc = read32(start + 28);
     if (size == 0) return archive_result::ok;  // an archive of nothing
-    if (offset > UINT64_MAX - start_header_size - size) return archive_result::damaged;
-    if (start_header_size + offset + size > length) return archive_result::truncated;
+    // Each step without wrap-around: length is at least the start header's here.
+    if (size > length - start_header_size || offset > length - start_header_size - size)
+        return archive_result::truncated;
     if (size > largest_header) return archive_result::too_large;
     header = take_array<uint8_t>(size);
     if (!header) return archive_result::out_of_memory;
@@ -1242,7 +1243,7 @@ archive_result sevenzip_reader::read_files(const uint8_t* at, const uint8_t* end
     // Counted once, whichever records came and however often.
     for (uint64_t i = 0; empty_stream && i < files; i++) empty_count += bit(empty_stream, i);
     // Every entry has a name, of two bytes at least: that bounds the records' memory.
-    if (!name_bytes || files > name_length / 2) return archive_result::damaged;
+    if ((files > 0 && !name_bytes) || files > name_length / 2) return archive_result::damaged;
     if (files - empty_count != main->stream_count) return archive_result::damaged;
     records = take_array<record>(files);
     if (!records) return archive_result::out_of_memory;

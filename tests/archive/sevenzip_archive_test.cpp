@@ -146,6 +146,106 @@ bytes stored_header(uint64_t packed_size, uint64_t size, uint64_t files = 1,
     return h;
 }
 
+// Headers for entries stored as they are, block by block: blocks[b] lists the sizes of
+// block b's entries, whose data is one packed stream per block right after the start
+// header; digests records of the entries' CRC-32s (of zeros) follow their sizes. The
+// entries are named "0", "1", ... in order.
+bytes stored_blocks_header(const std::vector<std::vector<uint64_t>>& blocks, int digests = 0) {
+    auto total = [](const std::vector<uint64_t>& sizes) {
+        uint64_t sum = 0;
+        for (uint64_t size : sizes) sum += size;
+        return sum;
+    };
+    bytes h = {0x01, 0x04, 0x06};
+    number(h, 0);
+    number(h, blocks.size());
+    h.push_back(0x09);
+    for (const auto& b : blocks) number(h, total(b));
+    h.insert(h.end(), {0x00, 0x07, 0x0B});
+    number(h, blocks.size());
+    h.push_back(0);
+    for (size_t i = 0; i < blocks.size(); i++) h.insert(h.end(), {1, 0x01, 0x00});
+    h.push_back(0x0C);
+    for (const auto& b : blocks) number(h, total(b));
+    h.insert(h.end(), {0x00, 0x08, 0x0D});
+    uint64_t files = 0;
+    for (const auto& b : blocks) number(h, b.size()), files += b.size();
+    h.push_back(0x09);
+    for (const auto& b : blocks) {
+        for (size_t j = 0; j + 1 < b.size(); j++) number(h, b[j]);
+    }
+    for (int d = 0; d < digests; d++) {
+        h.insert(h.end(), {0x0A, 0x01});
+        for (const auto& b : blocks) {
+            for (uint64_t size : b) {
+                const bytes zeros(size, 0);
+                h.resize(h.size() + 4);
+                put32(h, h.size() - 4, crc_of(zeros));
+            }
+        }
+    }
+    h.insert(h.end(), {0x00, 0x00, 0x05});  // the substreams end, and the streams info
+    number(h, files);
+    bytes names;
+    for (uint64_t i = 0; i < files; i++) {
+        for (char c : std::to_string(i)) names.insert(names.end(), {static_cast<uint8_t>(c), 0});
+        names.insert(names.end(), {0, 0});
+    }
+    h.push_back(0x11);
+    number(h, 1 + names.size());
+    h.push_back(0);
+    h.insert(h.end(), names.begin(), names.end());
+    h.insert(h.end(), {0x00, 0x00});
+    return h;
+}
+
+// An archive whose packed data, of any length, is zeros that take no memory, followed
+// by the headers given.
+class zeros_archive : public core::archive_source {
+public:
+    zeros_archive(uint64_t zeros, const bytes& header) : zeros(zeros), front(archive_of({}, header)) {
+        // archive_of wrote the start header for no packed data: it lies after the zeros.
+        for (int i = 0; i < 8; i++) front[12 + i] = static_cast<uint8_t>(zeros >> (8 * i));
+        put32(front, 8, static_cast<uint32_t>(crc32(0, front.data() + 12, 20)));
+    }
+    uint64_t size() const override { return front.size() + zeros; }
+    bool read(uint64_t offset, uint8_t* destination, uint32_t length) override {
+        if (offset > size() || length > size() - offset) return false;
+        memset(destination, 0, length);
+        for (uint32_t i = 0; i < length; i++, offset++) {
+            if (offset < 32) destination[i] = front[offset];
+            if (offset >= 32 + zeros) destination[i] = front[offset - zeros];
+            if (offset >= 32 && offset < 32 + zeros) {  // the rest of the zeros, all at once
+                uint64_t skip = std::min<uint64_t>(32 + zeros - offset, length - i) - 1;
+                i += static_cast<uint32_t>(skip);
+                offset += skip;
+            }
+        }
+        return true;
+    }
+
+private:
+    uint64_t zeros;
+    bytes front;  // the start header, then the headers
+};
+
+// Takes up to limit bytes of an entry without keeping them, then declines the rest.
+class counting_sink : public core::archive_sink {
+public:
+    explicit counting_sink(uint64_t limit = UINT64_MAX) : limit(limit) {}
+    uint8_t* room(uint32_t* length) override {
+        if (given >= limit) return nullptr;
+        *length = static_cast<uint32_t>(std::min<uint64_t>(sizeof piece, limit - given));
+        return piece;
+    }
+    void filled(uint32_t length) override { given += length; }
+    uint64_t given = 0;
+
+private:
+    uint64_t limit;
+    uint8_t piece[65536];
+};
+
 }  // namespace
 
 TEST(SevenZipArchive, ExtractsEveryMethodAndFilterExactly) {
@@ -500,4 +600,141 @@ TEST(SevenZipArchive, ReportsASourceThatFails) {
     ASSERT_EQ(archive.open(packed), archive_result::ok);
     EXPECT_EQ(extract(archive, static_cast<uint32_t>(find(archive, rom_name))).result,
               archive_result::unreadable);
+}
+
+// Entries of one solid block tried in turn, each declined after its first bytes: the
+// decoder carries on from where each stopped, so the block is decoded once.
+TEST(SevenZipArchive, DecodesASolidBlockOnceWhenItsEntriesAreDeclined) {
+    const uint64_t entry = 100001;
+    const std::vector<std::vector<uint64_t>> blocks = {std::vector<uint64_t>(64, entry)};
+    zeros_archive source(64 * entry, stored_blocks_header(blocks));
+    sevenzip_reader archive;
+    ASSERT_EQ(archive.open(source), archive_result::ok);
+    ASSERT_EQ(archive.count(), 64u);
+    for (uint32_t i = 0; i < 64; i++) {
+        counting_sink sink(1000);
+        EXPECT_EQ(archive.extract(i, sink), archive_result::declined);
+        EXPECT_EQ(sink.given, 1000u);
+    }
+    EXPECT_EQ(archive.bytes_decoded(), 63 * entry + 1000);
+}
+
+// What a reader decodes beside the entry it gives is bounded: 256 MiB, or eight times the
+// entry's size, at most 1 GiB. Past it the entry is too deep, told before decoding when
+// its place shows it.
+TEST(SevenZipArchive, RefusesAnEntryPastTheDecodingBudget) {
+    constexpr uint64_t MiB = 1 << 20;
+    EXPECT_EQ(core::sevenzip_decoding_budget(0), 256 * MiB);
+    EXPECT_EQ(core::sevenzip_decoding_budget(32 * MiB), 256 * MiB);
+    EXPECT_EQ(core::sevenzip_decoding_budget(40 * MiB), 320 * MiB);
+    EXPECT_EQ(core::sevenzip_decoding_budget(200 * MiB), 1024 * MiB);
+    EXPECT_EQ(core::sevenzip_decoding_budget(uint64_t{3} << 30), 1024 * MiB);
+    const struct {
+        const char* what;
+        uint64_t before, rom;  // the entry ahead of the ROM in its block, and the ROM
+        archive_result extracted;
+        uint64_t decoded;
+    } cases[] = {
+        {"right at the budget", 256 * MiB, 1 * MiB, archive_result::ok, 257 * MiB},
+        {"a byte past it", 256 * MiB + 1, 1 * MiB, archive_result::too_deep, 0},
+        {"eight times a large ROM", 320 * MiB, 40 * MiB, archive_result::ok, 360 * MiB},
+        {"16 GiB of zeros first", uint64_t{16} << 30, 1 * MiB, archive_result::too_deep, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        zeros_archive source(c.before + c.rom, stored_blocks_header({{c.before, c.rom}}));
+        sevenzip_reader archive;
+        ASSERT_EQ(archive.open(source), archive_result::ok);
+        counting_sink sink;
+        EXPECT_EQ(archive.extract(1, sink), c.extracted);
+        EXPECT_EQ(archive.bytes_decoded(), c.decoded);
+        EXPECT_EQ(sink.given, c.extracted == archive_result::ok ? c.rom : 0);
+    }
+
+    // Many blocks of one large entry each, every one declined after 33 MiB: what they
+    // decode adds up, and the entries past the budget are too deep before their first byte.
+    const std::vector<std::vector<uint64_t>> blocks(12, std::vector<uint64_t>{40 * MiB});
+    zeros_archive source(12 * 40 * MiB, stored_blocks_header(blocks));
+    sevenzip_reader archive;
+    ASSERT_EQ(archive.open(source), archive_result::ok);
+    uint32_t declined = 0, deep = 0;
+    for (uint32_t i = 0; i < archive.count(); i++) {
+        counting_sink sink(33 * MiB);
+        archive_result got = archive.extract(i, sink);
+        EXPECT_TRUE(got == archive_result::declined || got == archive_result::too_deep) << i;
+        declined += got == archive_result::declined;
+        deep += got == archive_result::too_deep;
+        if (got == archive_result::too_deep) {
+            EXPECT_EQ(sink.given, 0u);
+        }
+    }
+    EXPECT_EQ(declined, 10u);  // 9 x 33 MiB is within 320 MiB, the budget for 40 MiB; 10 are past it
+    EXPECT_EQ(deep, 2u);
+    EXPECT_LE(archive.bytes_decoded(), core::sevenzip_decoding_budget(40 * MiB) + 40 * MiB);
+}
+
+// The digests of a block's entries in one record, read in one pass: a second record,
+// which 7-Zip never writes and which would walk every block again, is damage.
+TEST(SevenZipArchive, ReadsTheEntriesDigestsInOnePass) {
+    const std::vector<std::vector<uint64_t>> blocks = {{10, 20, 30}, {5}, {7, 8}};
+    for (int digests : {0, 1, 2}) {
+        SCOPED_TRACE(digests);
+        zeros_archive source(80, stored_blocks_header(blocks, digests));
+        sevenzip_reader archive;
+        ASSERT_EQ(archive.open(source), digests < 2 ? archive_result::ok : archive_result::damaged);
+        if (digests == 2) continue;
+        ASSERT_EQ(archive.count(), 6u);
+        for (uint32_t i = 0; i < archive.count(); i++) {
+            EXPECT_EQ(archive.entry(i).recorded.crc_known, digests == 1);
+            if (digests == 1) {
+                EXPECT_EQ(archive.entry(i).recorded.crc32, crc_of(bytes(archive.entry(i).recorded.size, 0)));
+            }
+            collecting_sink sink;
+            EXPECT_EQ(archive.extract(i, sink), archive_result::ok);
+            EXPECT_EQ(sink.kept, bytes(archive.entry(i).recorded.size, 0));
+        }
+    }
+}
+
+// An archive of nothing, as 7-Zip writes one (no headers at all), or with headers that
+// list no entry, opens with no entries.
+TEST(SevenZipArchive, OpensAnEmptyArchiveWithNoEntries) {
+    const bytes nothing = archive_of({}, {});
+    const bytes no_entries = archive_of({}, {0x01, 0x05, 0x00, 0x00});
+    const bytes no_streams = archive_of({}, {0x01, 0x00});
+    for (const bytes* data : {&nothing, &no_entries, &no_streams}) {
+        sevenzip_reader archive;
+        EXPECT_EQ(open_bytes(archive, *data), archive_result::ok);
+        EXPECT_EQ(archive.count(), 0u);
+        EXPECT_EQ(extract(archive, 0).result, archive_result::no_entry);
+    }
+}
+
+// The start header's place and length are checked without wrapping around: a length
+// that reaches past the end of the file, however large, is a file cut short.
+TEST(SevenZipArchive, ChecksTheStartHeaderWithoutWrapAround) {
+    const bytes ten(10, 0x55);
+    const struct {
+        const char* what;
+        uint64_t offset, size;
+        archive_result opened;
+    } cases[] = {
+        {"the headers' length wrapping past zero", 0, UINT64_MAX - 15, archive_result::truncated},
+        {"their place wrapping past zero", UINT64_MAX - 15, 10, archive_result::truncated},
+        {"both at their largest", UINT64_MAX, UINT64_MAX, archive_result::truncated},
+        {"a byte longer than the file", 10, 0, archive_result::truncated},  // 0: computed below
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        bytes data = archive_of(ten, stored_header(10, 10));
+        const uint64_t size = c.size ? c.size : data.size() - 32 - c.offset + 1;
+        for (int i = 0; i < 8; i++) {
+            data[12 + i] = static_cast<uint8_t>(c.offset >> (8 * i));
+            data[20 + i] = static_cast<uint8_t>(size >> (8 * i));
+        }
+        put32(data, 8, static_cast<uint32_t>(crc32(0, data.data() + 12, 20)));
+        sevenzip_reader archive;
+        EXPECT_EQ(open_bytes(archive, data), c.opened);
+        EXPECT_EQ(archive.count(), 0u);
+    }
 }
