@@ -86,6 +86,24 @@ T* take_array(uint64_t count) {
     return new (std::nothrow) T[count ? count : 1]();
 }
 
+// The same, charged to what the records may still take: null with exceeded set when the
+// block is larger than that.
+template <typename T>
+T* take_array(uint64_t count, sevenzip_reader::ledger& room) {
+    uint64_t taken = count ? count : 1;
+    if (taken > room.left / sizeof(T)) {
+        room.exceeded = true;
+        return nullptr;
+    }
+    room.left -= taken * sizeof(T);
+    return take_array<T>(count);
+}
+
+// Why a block for the records was not had.
+archive_result failure_of(const sevenzip_reader::ledger& room) {
+    return room.exceeded ? archive_result::too_large : archive_result::out_of_memory;
+}
+
 // Reads the headers' bytes; any read past the end marks it bad and gives zeros.
 struct parser {
     const uint8_t* at;
@@ -839,14 +857,16 @@ struct sevenzip_reader::streams {
     std::unique_ptr<bool[]> stream_has_crc;
 
     const uint8_t* header_end = nullptr;  // of the headers the records lie in
+    ledger* room = nullptr;               // what the arrays here are charged to
 
     // Reads a streams info record; packed data must lie before data_end in the source.
     archive_result parse(parser& p, uint64_t data_end);
     archive_result parse_pack(parser& p, uint64_t data_end);
     archive_result parse_unpack(parser& p);
     archive_result parse_substreams(parser& p);
-    // The coders of block b with their sizes; damaged when the records disagree.
-    archive_result block_graph(uint64_t b, graph* g) const;
+    // The coders of block b with their sizes; damaged when the records disagree. *memory,
+    // when asked for, receives what its dictionaries and models take.
+    archive_result block_graph(uint64_t b, graph* g, uint64_t* memory = nullptr) const;
 };
 
 archive_result sevenzip_reader::streams::parse(parser& p, uint64_t data_end) {
@@ -863,10 +883,10 @@ archive_result sevenzip_reader::streams::parse(parser& p, uint64_t data_end) {
     }
     // Without substreams every block is one stream of its own.
     if (result == archive_result::ok && id != id_substreams) {
-        stream_sizes.reset(take_array<uint64_t>(block_count));
-        stream_crcs.reset(take_array<uint32_t>(block_count));
-        stream_has_crc.reset(take_array<bool>(block_count));
-        if (!stream_sizes || !stream_crcs || !stream_has_crc) return archive_result::out_of_memory;
+        stream_sizes.reset(take_array<uint64_t>(block_count, *room));
+        stream_crcs.reset(take_array<uint32_t>(block_count, *room));
+        stream_has_crc.reset(take_array<bool>(block_count, *room));
+        if (!stream_sizes || !stream_crcs || !stream_has_crc) return failure_of(*room);
         stream_count = block_count;
         for (uint64_t i = 0; i < block_count; i++) {
             stream_sizes[i] = blocks[i].size;
@@ -886,9 +906,9 @@ archive_result sevenzip_reader::streams::parse_pack(parser& p, uint64_t data_end
     uint64_t at = p.number();
     pack_count = p.count();
     if (p.bad) return archive_result::damaged;
-    pack_offsets.reset(take_array<uint64_t>(pack_count));
-    pack_sizes.reset(take_array<uint64_t>(pack_count));
-    if (!pack_offsets || !pack_sizes) return archive_result::out_of_memory;
+    pack_offsets.reset(take_array<uint64_t>(pack_count, *room));
+    pack_sizes.reset(take_array<uint64_t>(pack_count, *room));
+    if (!pack_offsets || !pack_sizes) return failure_of(*room);
     if (at > data_end - start_header_size) return archive_result::damaged;
     at += start_header_size;
     bool sized = false;
@@ -923,8 +943,8 @@ archive_result sevenzip_reader::streams::parse_unpack(parser& p) {
     if (p.byte() != id_folder) return archive_result::damaged;
     block_count = p.count();
     if (p.bad || p.byte() != 0) return archive_result::damaged;  // folders kept elsewhere: never written
-    blocks.reset(take_array<block>(block_count));
-    if (!blocks) return archive_result::out_of_memory;
+    blocks.reset(take_array<block>(block_count, *room));
+    if (!blocks) return failure_of(*room);
     uint64_t pack = 0;
     graph g;
     for (uint64_t i = 0; i < block_count; i++) {
@@ -967,7 +987,7 @@ archive_result sevenzip_reader::streams::parse_unpack(parser& p) {
     return archive_result::ok;
 }
 
-archive_result sevenzip_reader::streams::block_graph(uint64_t b, graph* g) const {
+archive_result sevenzip_reader::streams::block_graph(uint64_t b, graph* g, uint64_t* memory_taken) const {
     parser folder{blocks[b].folder, blocks[b].sizes};
     if (parse_folder(folder, g) != archive_result::ok) return archive_result::damaged;
     if (g->complex) return archive_result::unsupported;
@@ -983,6 +1003,7 @@ archive_result sevenzip_reader::streams::block_graph(uint64_t b, graph* g) const
         if (result == archive_result::encrypted || refusal == archive_result::ok) refusal = result;
         memory += need;
     }
+    if (memory_taken) *memory_taken = memory;
     if (refusal == archive_result::ok && memory > largest_sevenzip_memory)
         refusal = archive_result::unsupported;
     return refusal;
@@ -1003,10 +1024,10 @@ archive_result sevenzip_reader::streams::parse_substreams(parser& p) {
     } else {
         stream_count = block_count;
     }
-    stream_sizes.reset(take_array<uint64_t>(stream_count));
-    stream_crcs.reset(take_array<uint32_t>(stream_count));
-    stream_has_crc.reset(take_array<bool>(stream_count));
-    if (!stream_sizes || !stream_crcs || !stream_has_crc) return archive_result::out_of_memory;
+    stream_sizes.reset(take_array<uint64_t>(stream_count, *room));
+    stream_crcs.reset(take_array<uint32_t>(stream_count, *room));
+    stream_has_crc.reset(take_array<bool>(stream_count, *room));
+    if (!stream_sizes || !stream_crcs || !stream_has_crc) return failure_of(*room);
     uint64_t s = 0;
     for (uint64_t i = 0; i < block_count; i++) {
         uint64_t n = blocks[i].substreams, sum = 0;
@@ -1079,7 +1100,8 @@ sevenzip_reader::sevenzip_reader()
       entries(0),
       cursor(nullptr),
       read_count(0),
-      decoded_count(0) {}
+      decoded_count(0),
+      records_room{largest_sevenzip_records, false} {}
 
 sevenzip_reader::~sevenzip_reader() {
     reset();
@@ -1101,6 +1123,7 @@ void sevenzip_reader::reset() {
     cursor = nullptr;
     read_count = 0;
     decoded_count = 0;
+    records_room = {largest_sevenzip_records, false};
 }
 
 archive_result sevenzip_reader::open(archive_source& from) {
@@ -1155,6 +1178,7 @@ archive_result sevenzip_reader::decode_header(const uint8_t* at, const uint8_t* 
                                               uint64_t* decoded_length) {
     std::unique_ptr<streams> info(new (std::nothrow) streams);
     if (!info) return archive_result::out_of_memory;
+    info->room = &records_room;
     parser p{at, end};
     archive_result result = info->parse(p, header_start);
     if (result != archive_result::ok) return result;
@@ -1164,7 +1188,12 @@ archive_result sevenzip_reader::decode_header(const uint8_t* at, const uint8_t* 
     if (size == 0) return archive_result::damaged;
     if (size > largest_header) return archive_result::too_large;
     graph g;
-    info->block_graph(0, &g);
+    uint64_t memory = 0;
+    info->block_graph(0, &g, &memory);
+    // The headers' own decoders: an LZMA dictionary is never larger than the headers, and
+    // 7-Zip packs them with nothing else; a model as large as a block's would cost more
+    // than every record.
+    if (memory > largest_header) return archive_result::too_large;
     std::unique_ptr<uint8_t[]> bytes(take_array<uint8_t>(size));
     if (!bytes) return archive_result::out_of_memory;
     block_decoder decoder(0);
@@ -1199,6 +1228,7 @@ archive_result sevenzip_reader::read_header(const uint8_t* bytes, uint64_t lengt
     if (id == id_additional_streams) return archive_result::unsupported;  // never written by 7-Zip
     main = new (std::nothrow) streams;
     if (!main) return archive_result::out_of_memory;
+    main->room = &records_room;
     if (id == id_main_streams) {
         archive_result result = main->parse(p, header_start);
         if (result != archive_result::ok) return result;
@@ -1245,8 +1275,8 @@ archive_result sevenzip_reader::read_files(const uint8_t* at, const uint8_t* end
     // Every entry has a name, of two bytes at least: that bounds the records' memory.
     if ((files > 0 && !name_bytes) || files > name_length / 2) return archive_result::damaged;
     if (files - empty_count != main->stream_count) return archive_result::damaged;
-    records = take_array<record>(files);
-    if (!records) return archive_result::out_of_memory;
+    records = take_array<record>(files, records_room);
+    if (!records) return failure_of(records_room);
 
     // Names: UTF-16 in little-endian order, each ending in a zero, one for every entry.
     uint64_t utf8_length = 0, units = name_length / 2, seen = 0;
@@ -1260,8 +1290,8 @@ archive_result sevenzip_reader::read_files(const uint8_t* at, const uint8_t* end
         }
     }
     if (name_length % 2 != 0 || seen != files) return archive_result::damaged;
-    names = take_array<char>(utf8_length);
-    if (!names) return archive_result::out_of_memory;
+    names = take_array<char>(utf8_length, records_room);
+    if (!names) return failure_of(records_room);
     char* out = names;
     uint64_t unit_at = 0, stream = 0, empty = 0, offset = 0, block = 0, in_block = 0;
     for (uint64_t i = 0; i < files; i++) {

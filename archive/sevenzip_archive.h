@@ -69,6 +69,13 @@ public:
     uint64_t bytes_read() const { return read_count; }
     uint64_t bytes_decoded() const { return decoded_count; }
 
+    // What is left of largest_sevenzip_records for the records that open lists; the
+    // parsing helpers of the source charge it.
+    struct ledger {
+        uint64_t left;
+        bool exceeded;  // a block was refused for want of room
+    };
+
 private:
     struct record;
     struct streams;
@@ -90,6 +97,7 @@ private:
     block_decoder* cursor;  // owned: the block being decoded, kept for the next entry of it
     uint64_t read_count;
     uint64_t decoded_count;
+    ledger records_room;
 };
 
 }  // namespace core

@@ -738,3 +738,73 @@ TEST(SevenZipArchive, ChecksTheStartHeaderWithoutWrapAround) {
         EXPECT_EQ(archive.count(), 0u);
     }
 }
+
+// Headers of up to 2 MiB whose counts ask for more records than they are worth: what the
+// records take is bounded, whatever the counts, and the headers that would need more
+// are too large. 16 MiB at most beside the headers' own bytes.
+TEST(SevenZipArchive, TakesNoMoreMemoryForHeadersThanItsBound) {
+    // 900,000 empty files, each a bit in two vectors and an empty name.
+    const uint64_t files = 900000;
+    bytes empties = {0x01, 0x05};
+    number(empties, files);
+    for (uint8_t property : {0x0E, 0x0F}) {
+        empties.push_back(property);
+        number(empties, (files + 7) / 8);
+        empties.insert(empties.end(), (files + 7) / 8, 0xFF);
+    }
+    empties.push_back(0x11);
+    number(empties, 1 + 2 * files);
+    empties.push_back(0);
+    empties.insert(empties.end(), 2 * files, 0);
+    empties.insert(empties.end(), {0x00, 0x00});
+    // Two million packed streams of no bytes.
+    bytes packs = {0x01, 0x04, 0x06, 0x00};
+    number(packs, 2000000);
+    packs.push_back(0x09);
+    packs.insert(packs.end(), 2000000, 0x00);
+    packs.insert(packs.end(), {0x00, 0x00, 0x00});
+    // 600,000 blocks of one stored coder each.
+    bytes blocks = {0x01, 0x04, 0x07, 0x0B};
+    number(blocks, 600000);
+    blocks.push_back(0);
+    for (int i = 0; i < 600000; i++) blocks.insert(blocks.end(), {1, 0x01, 0x00});
+    blocks.insert(blocks.end(), {0x00, 0x00});
+    // The same, stored as packed headers.
+    auto packed = [](const bytes& header) {
+        bytes outer = {0x17, 0x06, 0x00, 0x01, 0x09};
+        number(outer, header.size());
+        outer.insert(outer.end(), {0x00, 0x07, 0x0B, 0x01, 0x00, 0x01, 0x01, 0x00, 0x0C});
+        number(outer, header.size());
+        outer.insert(outer.end(), {0x0A, 0x01, 0, 0, 0, 0, 0x00, 0x00});
+        put32(outer, outer.size() - 6, crc_of(header));
+        return archive_of(header, outer);
+    };
+    const struct {
+        const char* what;
+        bytes archive;
+        archive_result opened;
+    } cases[] = {
+        {"900,000 empty files", archive_of({}, empties), archive_result::too_large},
+        {"two million packed streams", archive_of({}, packs), archive_result::too_large},
+        {"600,000 blocks", archive_of({}, blocks), archive_result::too_large},
+        {"900,000 empty files in packed headers", packed(empties), archive_result::too_large},
+        {"600,000 blocks in packed headers", packed(blocks), archive_result::too_large},
+        {"41 files of a solid block", sevenzip_archive_file("many.7z"), archive_result::ok},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_LE(c.archive.size(), 2u * (2 << 20) + 100);
+        core::archive_memory source(c.archive.data(), c.archive.size());
+        sevenzip_reader archive;
+#if ZARVONA_MEASURES_MEMORY
+        memory_peak peak;
+        peak.start();
+        EXPECT_EQ(archive.open(source), c.opened);
+        size_t taken = peak.stop();
+        EXPECT_LE(taken, size_t{16} << 20);
+        printf("%s: peak memory of the open %zu bytes\n", c.what, taken);
+#else
+        EXPECT_EQ(archive.open(source), c.opened);
+#endif
+    }
+}
