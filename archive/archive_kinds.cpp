@@ -6,8 +6,8 @@
 
 #include "archive/archive.h"
 #include "archive/sevenzip_archive.h"
-#include "core/string.h"
 #include "archive/zip_archive.h"
+#include "core/string.h"
 
 namespace core {
 
@@ -58,7 +58,8 @@ archive_result open_archive(archive& archive, archive_source& source, const arch
     // One part alone is cut short, or (past the first) no archive at all: the player is
     // to join the parts, not to download the file again.
     bool part = kind.part_name && kind.part_name(name);
-    if (part && (opened == archive_result::damaged || opened == archive_result::unsupported))
+    if (part && (opened == archive_result::damaged || opened == archive_result::truncated ||
+                 opened == archive_result::unsupported))
         return archive_result::split;
     return opened;
 }

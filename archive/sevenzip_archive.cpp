@@ -19,7 +19,6 @@ namespace core {
 
 namespace {
 
-constexpr uint8_t signature[6] = {'7', 'z', 0xBC, 0xAF, 0x27, 0x1C};
 constexpr uint32_t start_header_size = 32;
 // Headers hold the entries' names and sizes: about a hundred bytes an entry, so some
 // twenty thousand entries. More is no archive of ROMs, and could cost up to thirty times
@@ -31,6 +30,10 @@ constexpr uint32_t chunk_size = 64 * 1024;
 // A solid block's shape: 7-Zip writes at most four coders (BCJ2 and three LZMA).
 constexpr uint32_t most_coders = 4;
 constexpr uint32_t most_inputs = 8;
+// The least dictionary the LZMA decoder works with (LzmaDec.c keeps it to itself).
+constexpr uint32_t lzma_least_dictionary = 4096;
+// An entry without data of its own: a folder or an empty file.
+constexpr uint32_t no_block = 0xFFFFFFFF;
 
 enum property : uint8_t {
     id_end = 0x00,
@@ -81,6 +84,24 @@ template <typename T>
 T* take_array(uint64_t count) {
     if (count > SIZE_MAX / sizeof(T)) return nullptr;
     return new (std::nothrow) T[count ? count : 1]();
+}
+
+// The same, charged to what the records may still take: null with exceeded set when the
+// block is larger than that.
+template <typename T>
+T* take_array(uint64_t count, sevenzip_reader::ledger& room) {
+    uint64_t taken = count ? count : 1;
+    if (taken > room.left / sizeof(T)) {
+        room.exceeded = true;
+        return nullptr;
+    }
+    room.left -= taken * sizeof(T);
+    return take_array<T>(count);
+}
+
+// Why a block for the records was not had.
+archive_result failure_of(const sevenzip_reader::ledger& room) {
+    return room.exceeded ? archive_result::too_large : archive_result::out_of_memory;
 }
 
 // Reads the headers' bytes; any read past the end marks it bad and gives zeros.
@@ -171,22 +192,22 @@ struct graph {
 
 // Reads a folder record into g; damaged when the record is not well-formed, ok otherwise
 // (g->complex says whether it can be decoded).
-sevenzip_result parse_folder(parser& p, graph* g) {
+archive_result parse_folder(parser& p, graph* g) {
     uint64_t coders = p.number();
-    if (p.bad || coders == 0 || coders > 64) return sevenzip_result::damaged;
+    if (p.bad || coders == 0 || coders > 64) return archive_result::damaged;
     g->coder_count = static_cast<uint32_t>(coders);
     g->complex = coders > most_coders;
     uint64_t inputs = 0;
     for (uint32_t i = 0; i < coders; i++) {
         uint8_t flags = p.byte();
         uint32_t id_size = flags & 0x0F;
-        if ((flags & 0xC0) != 0 || id_size > 8) return sevenzip_result::damaged;  // alternatives, reserved
+        if ((flags & 0xC0) != 0 || id_size > 8) return archive_result::damaged;  // alternatives, reserved
         uint64_t method = 0;
         for (uint32_t b = 0; b < id_size; b++) method = method << 8 | p.byte();
         uint64_t in = 1;
         if (flags & 0x10) {
             in = p.number();
-            if (p.number() != 1 || in == 0 || in > 64) return sevenzip_result::damaged;
+            if (p.number() != 1 || in == 0 || in > 64) return archive_result::damaged;
         }
         const uint8_t* props = nullptr;
         uint64_t props_length = 0;
@@ -195,7 +216,7 @@ sevenzip_result parse_folder(parser& p, graph* g) {
             props = p.at;
             p.skip(props_length);
         }
-        if (p.bad) return sevenzip_result::damaged;
+        if (p.bad) return archive_result::damaged;
         if (i < most_coders) {
             g->coders[i] = {method,
                             props,
@@ -209,7 +230,7 @@ sevenzip_result parse_folder(parser& p, graph* g) {
     g->complex = g->complex || inputs > most_inputs;
     g->input_count = static_cast<uint32_t>(inputs);
     uint64_t binds = coders - 1;
-    if (inputs < coders) return sevenzip_result::damaged;
+    if (inputs < coders) return archive_result::damaged;
     g->pack_count = static_cast<uint32_t>(inputs - binds);
     bool output_bound[64] = {};
     bool input_used[64 * 64] = {};
@@ -217,7 +238,7 @@ sevenzip_result parse_folder(parser& p, graph* g) {
     for (uint64_t i = 0; i < binds; i++) {
         uint64_t in = p.number(), out = p.number();
         if (p.bad || in >= inputs || out >= coders || output_bound[out] || input_used[in]) {
-            return sevenzip_result::damaged;
+            return archive_result::damaged;
         }
         output_bound[out] = input_used[in] = true;
         if (in < most_inputs) g->feeder[in] = static_cast<int32_t>(out);
@@ -229,14 +250,14 @@ sevenzip_result parse_folder(parser& p, graph* g) {
         } else {
             while (in < inputs && input_used[in]) in++;
         }
-        if (p.bad || in >= inputs || input_used[in]) return sevenzip_result::damaged;
+        if (p.bad || in >= inputs || input_used[in]) return archive_result::damaged;
         input_used[in] = true;
         if (in < most_inputs) g->feeder[in] = -1 - static_cast<int32_t>(i);
     }
     g->main = 0;
     while (g->main < coders && output_bound[g->main]) g->main++;
-    if (g->main >= coders) return sevenzip_result::damaged;
-    if (g->complex) return sevenzip_result::ok;
+    if (g->main >= coders) return archive_result::damaged;
+    if (g->complex) return archive_result::ok;
     // Every coder must feed the main one, through the others: no loops, none left aside.
     uint32_t reached = 0, stack[most_coders] = {g->main}, depth = 1;
     bool seen[most_coders] = {};
@@ -247,18 +268,20 @@ sevenzip_result parse_folder(parser& p, graph* g) {
         for (uint32_t k = 0; k < c.inputs; k++) {
             int32_t from = g->feeder[c.first_input + k];
             if (from < 0) continue;
-            if (seen[from]) return sevenzip_result::damaged;
+            if (seen[from]) return archive_result::damaged;
             seen[from] = true;
             stack[depth++] = static_cast<uint32_t>(from);
         }
     }
-    return reached == coders ? sevenzip_result::ok : sevenzip_result::damaged;
+    return reached == coders ? archive_result::ok : archive_result::damaged;
 }
 
 // The dictionary an LZMA or LZMA2 decoder takes: no larger than the output it makes,
-// in which every distance stays.
+// in which every distance stays, and no smaller than the 4 KiB that the decoder takes
+// any smaller recorded dictionary as, whose distances it allows once that much is out.
 uint64_t lzma_window(uint32_t dictionary, uint64_t output) {
-    return dictionary < output ? dictionary : output;
+    uint64_t least = dictionary < lzma_least_dictionary ? lzma_least_dictionary : dictionary;
+    return least < output ? least : output;
 }
 
 uint32_t lzma2_dictionary(uint8_t prop) {
@@ -266,7 +289,7 @@ uint32_t lzma2_dictionary(uint8_t prop) {
 }
 
 // Whether this reader decodes the coder, and what its dictionary or model takes.
-sevenzip_result check_coder(const coder& c, uint64_t* memory) {
+archive_result check_coder(const coder& c, uint64_t* memory) {
     *memory = 0;
     uint32_t inputs = 1;
     switch (c.method) {
@@ -275,43 +298,43 @@ sevenzip_result check_coder(const coder& c, uint64_t* memory) {
     case method_arm:
     case method_armt:
     case method_deflate:
-        if (c.props_length != 0) return sevenzip_result::method;
+        if (c.props_length != 0) return archive_result::unsupported;
         break;
     case method_arm64:
         if ((c.props_length != 0 && c.props_length != 4) || (c.props_length == 4 && read32(c.props) & 3)) {
-            return sevenzip_result::method;
+            return archive_result::unsupported;
         }
         break;
     case method_delta:
-        if (c.props_length != 1) return sevenzip_result::method;
+        if (c.props_length != 1) return archive_result::unsupported;
         break;
     case method_bcj2:
-        if (c.props_length != 0) return sevenzip_result::method;
+        if (c.props_length != 0) return archive_result::unsupported;
         inputs = 4;
         break;
     case method_lzma: {
-        if (c.props_length != 5 || c.props[0] >= 9 * 5 * 5) return sevenzip_result::damaged;
+        if (c.props_length != 5 || c.props[0] >= 9 * 5 * 5) return archive_result::damaged;
         *memory = lzma_window(read32(c.props + 1), c.size);
         break;
     }
     case method_lzma2:
-        if (c.props_length != 1 || c.props[0] > 40) return sevenzip_result::damaged;
+        if (c.props_length != 1 || c.props[0] > 40) return archive_result::damaged;
         *memory = lzma_window(lzma2_dictionary(c.props[0]), c.size);
         break;
     case method_ppmd: {
-        if (c.props_length != 5) return sevenzip_result::damaged;
+        if (c.props_length != 5) return archive_result::damaged;
         uint32_t order = c.props[0], size = read32(c.props + 1);
         if (order < PPMD7_MIN_ORDER || order > PPMD7_MAX_ORDER || size < PPMD7_MIN_MEM_SIZE ||
             size > PPMD7_MAX_MEM_SIZE) {
-            return sevenzip_result::damaged;
+            return archive_result::damaged;
         }
         *memory = size;
         break;
     }
-    case method_aes: return sevenzip_result::encrypted;
-    default: return sevenzip_result::method;
+    case method_aes: return archive_result::encrypted;
+    default: return archive_result::unsupported;
     }
-    return c.inputs == inputs ? sevenzip_result::ok : sevenzip_result::damaged;
+    return c.inputs == inputs ? archive_result::ok : archive_result::damaged;
 }
 
 // The 7-Zip decoders' allocations, each block told apart so that none is shared.
@@ -328,26 +351,26 @@ class stream {
 public:
     virtual ~stream() = default;
     // Up to length (at least 1) bytes into destination; *got is 0 only at the end.
-    virtual sevenzip_result read(uint8_t* destination, uint32_t length, uint32_t* got) = 0;
+    virtual archive_result read(uint8_t* destination, uint32_t length, uint32_t* got) = 0;
 };
 
 // A packed stream, read from the source as it is asked for.
 class packed_stream : public stream {
 public:
-    packed_stream(zip_source& source, uint64_t at, uint64_t size, uint64_t* counter)
+    packed_stream(archive_source& source, uint64_t at, uint64_t size, uint64_t* counter)
         : source(source), at(at), left(size), counter(counter) {}
-    sevenzip_result read(uint8_t* destination, uint32_t length, uint32_t* got) override {
+    archive_result read(uint8_t* destination, uint32_t length, uint32_t* got) override {
         uint32_t n = length < left ? length : static_cast<uint32_t>(left);
-        if (n && !source.read(at, destination, n)) return sevenzip_result::unreadable;
+        if (n && !source.read(at, destination, n)) return archive_result::unreadable;
         at += n;
         left -= n;
         *counter += n;
         *got = n;
-        return sevenzip_result::ok;
+        return archive_result::ok;
     }
 
 private:
-    zip_source& source;
+    archive_source& source;
     uint64_t at;
     uint64_t left;
     uint64_t* counter;
@@ -367,13 +390,13 @@ struct input_buffer {
         return data != nullptr;
     }
     // More bytes when all have been taken; ok with ended set when there are none.
-    sevenzip_result fill() {
-        if (at < end || ended) return sevenzip_result::ok;
+    archive_result fill() {
+        if (at < end || ended) return archive_result::ok;
         uint32_t got = 0;
-        sevenzip_result result = from->read(data, chunk_size, &got);
+        archive_result result = from->read(data, chunk_size, &got);
         at = 0;
         end = got;
-        ended = result == sevenzip_result::ok && got == 0;
+        ended = result == archive_result::ok && got == 0;
         return result;
     }
 };
@@ -383,20 +406,20 @@ struct input_buffer {
 class sized_stream : public stream {
 public:
     explicit sized_stream(uint64_t size) : left(size) {}
-    sevenzip_result read(uint8_t* destination, uint32_t length, uint32_t* got) override {
+    archive_result read(uint8_t* destination, uint32_t length, uint32_t* got) override {
         *got = 0;
-        if (left == 0) return sevenzip_result::ok;
+        if (left == 0) return archive_result::ok;
         uint32_t n = length < left ? length : static_cast<uint32_t>(left);
-        sevenzip_result result = produce(destination, n, got);
-        if (result == sevenzip_result::ok && *got == 0) result = sevenzip_result::damaged;
-        if (result != sevenzip_result::ok) return result;
+        archive_result result = produce(destination, n, got);
+        if (result == archive_result::ok && *got == 0) result = archive_result::damaged;
+        if (result != archive_result::ok) return result;
         left -= *got;
         return result;
     }
 
 protected:
     // At least one of length bytes, or a failure; never more than asked.
-    virtual sevenzip_result produce(uint8_t* destination, uint32_t length, uint32_t* got) = 0;
+    virtual archive_result produce(uint8_t* destination, uint32_t length, uint32_t* got) = 0;
     uint64_t left;
 };
 
@@ -405,7 +428,7 @@ public:
     copy_decoder(stream* input, uint64_t size) : sized_stream(size), input(input) {}
 
 private:
-    sevenzip_result produce(uint8_t* destination, uint32_t length, uint32_t* got) override {
+    archive_result produce(uint8_t* destination, uint32_t length, uint32_t* got) override {
         return input->read(destination, length, got);
     }
     stream* input;
@@ -430,30 +453,30 @@ public:
             LzmaDec_FreeProbs(&state, &allocator);
         }
     }
-    sevenzip_result start(stream* from, const coder& c) {
-        if (!in.make(from)) return sevenzip_result::out_of_memory;
+    archive_result start(stream* from, const coder& c) {
+        if (!in.make(from)) return archive_result::out_of_memory;
         SRes res = two ? Lzma2Dec_AllocateProbs(&state2, c.props[0], &allocator)
                        : LzmaDec_AllocateProbs(&state, c.props, c.props_length, &allocator);
-        if (res == SZ_ERROR_MEM) return sevenzip_result::out_of_memory;
-        if (res != SZ_OK) return sevenzip_result::damaged;
+        if (res == SZ_ERROR_MEM) return archive_result::out_of_memory;
+        if (res != SZ_OK) return archive_result::damaged;
         uint64_t window = lzma_window(two ? lzma2_dictionary(c.props[0]) : read32(c.props + 1), c.size);
         CLzmaDec& d = two ? state2.decoder : state;
         d.dic = static_cast<Byte*>(malloc(window ? window : 1));
-        if (!d.dic) return sevenzip_result::out_of_memory;
+        if (!d.dic) return archive_result::out_of_memory;
         d.dicBufSize = window ? window : 1;
         if (two) {
             Lzma2Dec_Init(&state2);
         } else {
             LzmaDec_Init(&state);
         }
-        return sevenzip_result::ok;
+        return archive_result::ok;
     }
 
 private:
-    sevenzip_result produce(uint8_t* destination, uint32_t length, uint32_t* got) override {
+    archive_result produce(uint8_t* destination, uint32_t length, uint32_t* got) override {
         for (;;) {
-            sevenzip_result result = in.fill();
-            if (result != sevenzip_result::ok) return result;
+            archive_result result = in.fill();
+            if (result != archive_result::ok) return result;
             SizeT out = length, taken = in.end - in.at;
             ELzmaStatus status;
             SRes res = two ? Lzma2Dec_DecodeToBuf(&state2, destination, &out, in.data + in.at, &taken,
@@ -461,13 +484,13 @@ private:
                            : LzmaDec_DecodeToBuf(&state, destination, &out, in.data + in.at, &taken,
                                                  LZMA_FINISH_ANY, &status);
             in.at += static_cast<uint32_t>(taken);
-            if (res != SZ_OK) return sevenzip_result::damaged;
+            if (res != SZ_OK) return archive_result::damaged;
             if (out > 0) {
                 *got = static_cast<uint32_t>(out);
-                return sevenzip_result::ok;
+                return archive_result::ok;
             }
             // Nothing came out and nothing went in, or the stream ended before its size.
-            if (taken == 0 || status == LZMA_STATUS_FINISHED_WITH_MARK) return sevenzip_result::damaged;
+            if (taken == 0 || status == LZMA_STATUS_FINISHED_WITH_MARK) return archive_result::damaged;
         }
     }
     bool two;
@@ -485,35 +508,35 @@ public:
             delete model;
         }
     }
-    sevenzip_result start(stream* from, const coder& c) {
-        if (!in.make(from)) return sevenzip_result::out_of_memory;
+    archive_result start(stream* from, const coder& c) {
+        if (!in.make(from)) return archive_result::out_of_memory;
         byte_in.in = &in;
         model = new (std::nothrow) CPpmd7;
-        if (!model) return sevenzip_result::out_of_memory;
+        if (!model) return archive_result::out_of_memory;
         Ppmd7_Construct(model);
         if (!Ppmd7_Alloc(model, read32(c.props + 1), &allocator)) {
             delete model;
             model = nullptr;
-            return sevenzip_result::out_of_memory;
+            return archive_result::out_of_memory;
         }
         Ppmd7_Init(model, c.props[0]);
         model->rc.dec.Stream = &byte_in.vt;
-        return sevenzip_result::ok;
+        return archive_result::ok;
     }
 
 private:
     struct byte_reader {
         IByteIn vt;
         input_buffer* in;
-        sevenzip_result failure = sevenzip_result::ok;
+        archive_result failure = archive_result::ok;
         bool past_end = false;
     };
     static Byte read_byte(IByteInPtr p) {
         byte_reader* reader = reinterpret_cast<byte_reader*>(const_cast<IByteIn*>(p));
         input_buffer& in = *reader->in;
         if (in.at == in.end) {
-            sevenzip_result result = in.fill();
-            if (result != sevenzip_result::ok) reader->failure = result;
+            archive_result result = in.fill();
+            if (result != archive_result::ok) reader->failure = result;
             if (in.at == in.end) {
                 reader->past_end = true;
                 return 0;
@@ -521,24 +544,24 @@ private:
         }
         return in.data[in.at++];
     }
-    sevenzip_result produce(uint8_t* destination, uint32_t length, uint32_t* got) override {
+    archive_result produce(uint8_t* destination, uint32_t length, uint32_t* got) override {
         if (!started) {
             started = true;
-            if (!Ppmd7z_RangeDec_Init(&model->rc.dec)) return failed(sevenzip_result::damaged);
+            if (!Ppmd7z_RangeDec_Init(&model->rc.dec)) return failed(archive_result::damaged);
         }
         uint32_t n = 0;
         for (; n < length; n++) {
             int symbol = Ppmd7z_DecodeSymbol(model);
-            if (symbol < 0 || byte_in.past_end || byte_in.failure != sevenzip_result::ok) {
-                return failed(sevenzip_result::damaged);
+            if (symbol < 0 || byte_in.past_end || byte_in.failure != archive_result::ok) {
+                return failed(archive_result::damaged);
             }
             destination[n] = static_cast<uint8_t>(symbol);
         }
         *got = n;
-        return sevenzip_result::ok;
+        return archive_result::ok;
     }
-    sevenzip_result failed(sevenzip_result otherwise) const {
-        return byte_in.failure != sevenzip_result::ok ? byte_in.failure : otherwise;
+    archive_result failed(archive_result otherwise) const {
+        return byte_in.failure != archive_result::ok ? byte_in.failure : otherwise;
     }
     byte_reader byte_in;
     input_buffer in;
@@ -552,35 +575,35 @@ public:
     ~deflate_decoder() override {
         if (begun) inflateEnd(&z);
     }
-    sevenzip_result start(stream* from) {
-        if (!in.make(from)) return sevenzip_result::out_of_memory;
-        if (inflateInit2(&z, -MAX_WBITS) != Z_OK) return sevenzip_result::out_of_memory;
+    archive_result start(stream* from) {
+        if (!in.make(from)) return archive_result::out_of_memory;
+        if (inflateInit2(&z, -MAX_WBITS) != Z_OK) return archive_result::out_of_memory;
         begun = true;
-        return sevenzip_result::ok;
+        return archive_result::ok;
     }
 
 private:
-    sevenzip_result produce(uint8_t* destination, uint32_t length, uint32_t* got) override {
+    archive_result produce(uint8_t* destination, uint32_t length, uint32_t* got) override {
         for (;;) {
-            sevenzip_result result = in.fill();
-            if (result != sevenzip_result::ok) return result;
-            if (finished) return sevenzip_result::damaged;
+            archive_result result = in.fill();
+            if (result != archive_result::ok) return result;
+            if (finished) return archive_result::damaged;
             z.next_in = in.data + in.at;
             z.avail_in = in.end - in.at;
             z.next_out = destination;
             z.avail_out = length;
             int status = inflate(&z, Z_NO_FLUSH);
             in.at = in.end - z.avail_in;
-            if (status == Z_MEM_ERROR) return sevenzip_result::out_of_memory;
+            if (status == Z_MEM_ERROR) return archive_result::out_of_memory;
             if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR) {
-                return sevenzip_result::damaged;
+                return archive_result::damaged;
             }
             finished = status == Z_STREAM_END;
             if (z.avail_out < length) {
                 *got = length - z.avail_out;
-                return sevenzip_result::ok;
+                return archive_result::ok;
             }
-            if (in.ended) return sevenzip_result::damaged;
+            if (in.ended) return archive_result::damaged;
         }
     }
     z_stream z;
@@ -596,27 +619,27 @@ class branch_filter : public sized_stream {
 public:
     branch_filter(uint64_t size, uint64_t method) : sized_stream(size), method(method) {}
     ~branch_filter() override { delete[] data; }
-    sevenzip_result start(stream* from, const coder& c) {
+    archive_result start(stream* from, const coder& c) {
         input = from;
         if (c.props_length == 4) pc = read32(c.props);
         data = new (std::nothrow) uint8_t[chunk_size];
-        return data ? sevenzip_result::ok : sevenzip_result::out_of_memory;
+        return data ? archive_result::ok : archive_result::out_of_memory;
     }
 
 private:
-    sevenzip_result produce(uint8_t* destination, uint32_t length, uint32_t* got) override {
+    archive_result produce(uint8_t* destination, uint32_t length, uint32_t* got) override {
         while (ready == at) {
             memmove(data, data + at, end - at);
             end -= at;
             ready = at = 0;
             while (end < chunk_size && !ended) {
                 uint32_t n = 0;
-                sevenzip_result result = input->read(data + end, chunk_size - end, &n);
-                if (result != sevenzip_result::ok) return result;
+                archive_result result = input->read(data + end, chunk_size - end, &n);
+                if (result != archive_result::ok) return result;
                 ended = n == 0;
                 end += n;
             }
-            if (end == 0) return sevenzip_result::damaged;
+            if (end == 0) return archive_result::damaged;
             ready = static_cast<uint32_t>(convert(data, end) - data);
             pc += ready;
             if (ended) ready = end;  // the last few bytes: no instruction to convert
@@ -625,7 +648,7 @@ private:
         memcpy(destination, data + at, n);
         at += n;
         *got = n;
-        return sevenzip_result::ok;
+        return archive_result::ok;
     }
     uint8_t* convert(uint8_t* bytes, uint32_t size) {
         switch (method) {
@@ -652,9 +675,9 @@ public:
     }
 
 private:
-    sevenzip_result produce(uint8_t* destination, uint32_t length, uint32_t* got) override {
-        sevenzip_result result = input->read(destination, length, got);
-        if (result == sevenzip_result::ok) Delta_Decode(state, distance, destination, *got);
+    archive_result produce(uint8_t* destination, uint32_t length, uint32_t* got) override {
+        archive_result result = input->read(destination, length, got);
+        if (result == archive_result::ok) Delta_Decode(state, distance, destination, *got);
         return result;
     }
     stream* input;
@@ -667,24 +690,24 @@ private:
 class bcj2_decoder : public sized_stream {
 public:
     explicit bcj2_decoder(uint64_t size) : sized_stream(size) {}
-    sevenzip_result start(stream* const inputs[4]) {
+    archive_result start(stream* const inputs[4]) {
         for (int i = 0; i < 4; i++) {
-            if (!in[i].make(inputs[i])) return sevenzip_result::out_of_memory;
+            if (!in[i].make(inputs[i])) return archive_result::out_of_memory;
             decoder.bufs[i] = decoder.lims[i] = in[i].data;
         }
         Bcj2Dec_Init(&decoder);
-        return sevenzip_result::ok;
+        return archive_result::ok;
     }
 
 private:
-    sevenzip_result produce(uint8_t* destination, uint32_t length, uint32_t* got) override {
+    archive_result produce(uint8_t* destination, uint32_t length, uint32_t* got) override {
         decoder.dest = destination;
         decoder.destLim = destination + length;
         for (;;) {
-            if (Bcj2Dec_Decode(&decoder) != SZ_OK) return sevenzip_result::damaged;
+            if (Bcj2Dec_Decode(&decoder) != SZ_OK) return archive_result::damaged;
             if (decoder.dest != destination && decoder.state >= BCJ2_NUM_STREAMS) break;
             if (decoder.dest == decoder.destLim) break;
-            if (decoder.state >= BCJ2_NUM_STREAMS) return sevenzip_result::damaged;
+            if (decoder.state >= BCJ2_NUM_STREAMS) return archive_result::damaged;
             // Which stream ran dry: refill it, the 32-bit ones in whole numbers.
             unsigned s = decoder.state;
             input_buffer& b = in[s];
@@ -692,21 +715,21 @@ private:
             uint32_t filled = 0;
             while (!b.ended && (filled == 0 || (BCJ2_IS_32BIT_STREAM(s) && filled % 4 != 0))) {
                 uint32_t n = 0;
-                sevenzip_result result = b.from->read(b.data + filled, chunk_size - filled, &n);
-                if (result != sevenzip_result::ok) return result;
+                archive_result result = b.from->read(b.data + filled, chunk_size - filled, &n);
+                if (result != archive_result::ok) return result;
                 b.ended = n == 0;
                 filled += n;
             }
             if (filled == 0) {
                 if (decoder.dest != destination) break;  // what came before the end
-                return sevenzip_result::damaged;
+                return archive_result::damaged;
             }
-            if (BCJ2_IS_32BIT_STREAM(s) && filled % 4 != 0) return sevenzip_result::damaged;
+            if (BCJ2_IS_32BIT_STREAM(s) && filled % 4 != 0) return archive_result::damaged;
             decoder.bufs[s] = b.data;
             decoder.lims[s] = b.data + filled;
         }
         *got = static_cast<uint32_t>(decoder.dest - destination);
-        return sevenzip_result::ok;
+        return archive_result::ok;
     }
     CBcj2Dec decoder;
     input_buffer in[4];
@@ -715,40 +738,40 @@ private:
 }  // namespace
 
 // A solid block being decoded: its coders' streams, and how far its output has come.
-class sevenzip_archive::block_decoder {
+class sevenzip_reader::block_decoder {
 public:
     block_decoder(uint32_t block) : block(block) {}
     ~block_decoder() {
         for (uint32_t i = 0; i < count; i++) delete streams[i];
     }
     // Builds the coders of g, fed by its packed streams at pack_offsets.
-    sevenzip_result build(zip_source& source, const graph& g, const uint64_t* pack_offsets,
-                          const uint64_t* pack_sizes, uint64_t* read_counter) {
+    archive_result build(archive_source& source, const graph& g, const uint64_t* pack_offsets,
+                         const uint64_t* pack_sizes, uint64_t* read_counter) {
         return build_coder(source, g, g.main, pack_offsets, pack_sizes, read_counter, &output);
     }
-    sevenzip_result read(uint8_t* destination, uint32_t length, uint32_t* got) {
-        sevenzip_result result = output->read(destination, length, got);
-        if (result == sevenzip_result::ok) position += *got;
+    archive_result read(uint8_t* destination, uint32_t length, uint32_t* got) {
+        archive_result result = output->read(destination, length, got);
+        if (result == archive_result::ok) position += *got;
         return result;
     }
     const uint32_t block;
     uint64_t position = 0;  // bytes of the block's output given so far
 
 private:
-    sevenzip_result keep(stream* s, stream** out) {
-        if (!s) return sevenzip_result::out_of_memory;
+    archive_result keep(stream* s, stream** out) {
+        if (!s) return archive_result::out_of_memory;
         streams[count++] = s;
         *out = s;
-        return sevenzip_result::ok;
+        return archive_result::ok;
     }
-    sevenzip_result build_coder(zip_source& source, const graph& g, uint32_t index,
-                                const uint64_t* pack_offsets, const uint64_t* pack_sizes,
-                                uint64_t* read_counter, stream** out) {
+    archive_result build_coder(archive_source& source, const graph& g, uint32_t index,
+                               const uint64_t* pack_offsets, const uint64_t* pack_sizes,
+                               uint64_t* read_counter, stream** out) {
         const coder& c = g.coders[index];
         stream* inputs[4] = {};
         for (uint32_t k = 0; k < c.inputs; k++) {
             int32_t from = g.feeder[c.first_input + k];
-            sevenzip_result result;
+            archive_result result;
             if (from >= 0) {
                 result = build_coder(source, g, static_cast<uint32_t>(from), pack_offsets, pack_sizes,
                                      read_counter, &inputs[k]);
@@ -758,9 +781,9 @@ private:
                                                                pack_sizes[packed], read_counter),
                               &inputs[k]);
             }
-            if (result != sevenzip_result::ok) return result;
+            if (result != archive_result::ok) return result;
         }
-        sevenzip_result result = sevenzip_result::ok;
+        archive_result result = archive_result::ok;
         switch (c.method) {
         case method_copy: return keep(new (std::nothrow) copy_decoder(inputs[0], c.size), out);
         case method_delta: return keep(new (std::nothrow) delta_filter(inputs[0], c.size, c.props[0]), out);
@@ -768,27 +791,27 @@ private:
         case method_lzma2: {
             lzma_decoder* d = new (std::nothrow) lzma_decoder(c.size, c.method == method_lzma2);
             result = keep(d, out);
-            return result == sevenzip_result::ok ? d->start(inputs[0], c) : result;
+            return result == archive_result::ok ? d->start(inputs[0], c) : result;
         }
         case method_ppmd: {
             ppmd_decoder* d = new (std::nothrow) ppmd_decoder(c.size);
             result = keep(d, out);
-            return result == sevenzip_result::ok ? d->start(inputs[0], c) : result;
+            return result == archive_result::ok ? d->start(inputs[0], c) : result;
         }
         case method_deflate: {
             deflate_decoder* d = new (std::nothrow) deflate_decoder(c.size);
             result = keep(d, out);
-            return result == sevenzip_result::ok ? d->start(inputs[0]) : result;
+            return result == archive_result::ok ? d->start(inputs[0]) : result;
         }
         case method_bcj2: {
             bcj2_decoder* d = new (std::nothrow) bcj2_decoder(c.size);
             result = keep(d, out);
-            return result == sevenzip_result::ok ? d->start(inputs) : result;
+            return result == archive_result::ok ? d->start(inputs) : result;
         }
         default: {
             branch_filter* d = new (std::nothrow) branch_filter(c.size, c.method);
             result = keep(d, out);
-            return result == sevenzip_result::ok ? d->start(inputs[0], c) : result;
+            return result == archive_result::ok ? d->start(inputs[0], c) : result;
         }
         }
     }
@@ -798,8 +821,20 @@ private:
     stream* output = nullptr;
 };
 
+// One entry as the headers record it.
+struct sevenzip_reader::record {
+    const char* name;       // UTF-8, zero-terminated, in names; folders end in "/"
+    uint64_t size;          // bytes the entry holds once extracted; 0 for folders and empty files
+    uint64_t block_offset;  // where its bytes start among the block's decoded bytes
+    uint32_t crc32;         // CRC-32 of those bytes, when has_crc
+    uint32_t block;         // the solid block that holds its bytes; no_block for none
+    bool has_crc;
+    bool folder;
+    archive_result refusal;  // ok, or why extract refuses the entry before decoding a byte
+};
+
 // The blocks of one set of streams info, and what they hold.
-struct sevenzip_archive::streams {
+struct sevenzip_reader::streams {
     struct block {
         const uint8_t* folder;  // its folder record, inside the header
         const uint8_t* sizes;   // its coders' output sizes, inside the header
@@ -808,7 +843,7 @@ struct sevenzip_archive::streams {
         uint32_t crc;
         bool has_crc;
         uint64_t substreams = 1;
-        sevenzip_result refusal;
+        archive_result refusal;
     };
     uint64_t pack_count = 0;
     std::unique_ptr<uint64_t[]> pack_offsets;  // in the source
@@ -822,34 +857,36 @@ struct sevenzip_archive::streams {
     std::unique_ptr<bool[]> stream_has_crc;
 
     const uint8_t* header_end = nullptr;  // of the headers the records lie in
+    ledger* room = nullptr;               // what the arrays here are charged to
 
     // Reads a streams info record; packed data must lie before data_end in the source.
-    sevenzip_result parse(parser& p, uint64_t data_end);
-    sevenzip_result parse_pack(parser& p, uint64_t data_end);
-    sevenzip_result parse_unpack(parser& p);
-    sevenzip_result parse_substreams(parser& p);
-    // The coders of block b with their sizes; damaged when the records disagree.
-    sevenzip_result block_graph(uint64_t b, graph* g) const;
+    archive_result parse(parser& p, uint64_t data_end);
+    archive_result parse_pack(parser& p, uint64_t data_end);
+    archive_result parse_unpack(parser& p);
+    archive_result parse_substreams(parser& p);
+    // The coders of block b with their sizes; damaged when the records disagree. *memory,
+    // when asked for, receives what its dictionaries and models take.
+    archive_result block_graph(uint64_t b, graph* g, uint64_t* memory = nullptr) const;
 };
 
-sevenzip_result sevenzip_archive::streams::parse(parser& p, uint64_t data_end) {
+archive_result sevenzip_reader::streams::parse(parser& p, uint64_t data_end) {
     header_end = p.end;
     uint8_t id = p.byte();
-    sevenzip_result result = sevenzip_result::ok;
+    archive_result result = archive_result::ok;
     if (id == id_pack_info) {
         result = parse_pack(p, data_end);
         id = p.byte();
     }
-    if (result == sevenzip_result::ok && id == id_unpack_info) {
+    if (result == archive_result::ok && id == id_unpack_info) {
         result = parse_unpack(p);
         id = p.byte();
     }
     // Without substreams every block is one stream of its own.
-    if (result == sevenzip_result::ok && id != id_substreams) {
-        stream_sizes.reset(take_array<uint64_t>(block_count));
-        stream_crcs.reset(take_array<uint32_t>(block_count));
-        stream_has_crc.reset(take_array<bool>(block_count));
-        if (!stream_sizes || !stream_crcs || !stream_has_crc) return sevenzip_result::out_of_memory;
+    if (result == archive_result::ok && id != id_substreams) {
+        stream_sizes.reset(take_array<uint64_t>(block_count, *room));
+        stream_crcs.reset(take_array<uint32_t>(block_count, *room));
+        stream_has_crc.reset(take_array<bool>(block_count, *room));
+        if (!stream_sizes || !stream_crcs || !stream_has_crc) return failure_of(*room);
         stream_count = block_count;
         for (uint64_t i = 0; i < block_count; i++) {
             stream_sizes[i] = blocks[i].size;
@@ -857,33 +894,33 @@ sevenzip_result sevenzip_archive::streams::parse(parser& p, uint64_t data_end) {
             stream_has_crc[i] = blocks[i].has_crc;
         }
     }
-    if (result == sevenzip_result::ok && id == id_substreams) {
+    if (result == archive_result::ok && id == id_substreams) {
         result = parse_substreams(p);
         id = p.byte();
     }
-    if (result == sevenzip_result::ok && (p.bad || id != id_end)) result = sevenzip_result::damaged;
+    if (result == archive_result::ok && (p.bad || id != id_end)) result = archive_result::damaged;
     return result;
 }
 
-sevenzip_result sevenzip_archive::streams::parse_pack(parser& p, uint64_t data_end) {
+archive_result sevenzip_reader::streams::parse_pack(parser& p, uint64_t data_end) {
     uint64_t at = p.number();
     pack_count = p.count();
-    if (p.bad) return sevenzip_result::damaged;
-    pack_offsets.reset(take_array<uint64_t>(pack_count));
-    pack_sizes.reset(take_array<uint64_t>(pack_count));
-    if (!pack_offsets || !pack_sizes) return sevenzip_result::out_of_memory;
-    if (at > data_end - start_header_size) return sevenzip_result::damaged;
+    if (p.bad) return archive_result::damaged;
+    pack_offsets.reset(take_array<uint64_t>(pack_count, *room));
+    pack_sizes.reset(take_array<uint64_t>(pack_count, *room));
+    if (!pack_offsets || !pack_sizes) return failure_of(*room);
+    if (at > data_end - start_header_size) return archive_result::damaged;
     at += start_header_size;
     bool sized = false;
     for (;;) {
         uint8_t id = p.byte();
-        if (p.bad) return sevenzip_result::damaged;
+        if (p.bad) return archive_result::damaged;
         if (id == id_end) break;
         if (id == id_size) {
             for (uint64_t i = 0; i < pack_count; i++) {
                 uint64_t size = p.number();
                 // Packed data lies between the start header and the headers.
-                if (p.bad || size > data_end - at) return sevenzip_result::damaged;
+                if (p.bad || size > data_end - at) return archive_result::damaged;
                 pack_offsets[i] = at;
                 pack_sizes[i] = size;
                 at += size;
@@ -896,29 +933,29 @@ sevenzip_result sevenzip_archive::streams::parse_pack(parser& p, uint64_t data_e
                 if (all || bit(defined, i)) p.u32();
             }
         } else {
-            return sevenzip_result::damaged;
+            return archive_result::damaged;
         }
     }
-    return sized || pack_count == 0 ? sevenzip_result::ok : sevenzip_result::damaged;
+    return sized || pack_count == 0 ? archive_result::ok : archive_result::damaged;
 }
 
-sevenzip_result sevenzip_archive::streams::parse_unpack(parser& p) {
-    if (p.byte() != id_folder) return sevenzip_result::damaged;
+archive_result sevenzip_reader::streams::parse_unpack(parser& p) {
+    if (p.byte() != id_folder) return archive_result::damaged;
     block_count = p.count();
-    if (p.bad || p.byte() != 0) return sevenzip_result::damaged;  // folders kept elsewhere: never written
-    blocks.reset(take_array<block>(block_count));
-    if (!blocks) return sevenzip_result::out_of_memory;
+    if (p.bad || p.byte() != 0) return archive_result::damaged;  // folders kept elsewhere: never written
+    blocks.reset(take_array<block>(block_count, *room));
+    if (!blocks) return failure_of(*room);
     uint64_t pack = 0;
     graph g;
     for (uint64_t i = 0; i < block_count; i++) {
         blocks[i].folder = p.at;
-        sevenzip_result result = parse_folder(p, &g);
-        if (result != sevenzip_result::ok) return result;
-        if (g.pack_count > pack_count - pack) return sevenzip_result::damaged;
+        archive_result result = parse_folder(p, &g);
+        if (result != archive_result::ok) return result;
+        if (g.pack_count > pack_count - pack) return archive_result::damaged;
         blocks[i].first_pack = static_cast<uint32_t>(pack);
         pack += g.pack_count;
     }
-    if (p.byte() != id_unpack_size) return sevenzip_result::damaged;
+    if (p.byte() != id_unpack_size) return archive_result::damaged;
     for (uint64_t i = 0; i < block_count; i++) {
         blocks[i].sizes = p.at;
         parser folder{blocks[i].folder, p.end};
@@ -940,38 +977,39 @@ sevenzip_result sevenzip_archive::streams::parse_unpack(parser& p) {
         }
         id = p.byte();
     }
-    if (p.bad || id != id_end) return sevenzip_result::damaged;
+    if (p.bad || id != id_end) return archive_result::damaged;
     // What each block needs, once its sizes are known.
     for (uint64_t i = 0; i < block_count; i++) {
-        sevenzip_result result = block_graph(i, &g);
-        if (result == sevenzip_result::damaged) return result;
+        archive_result result = block_graph(i, &g);
+        if (result == archive_result::damaged) return result;
         blocks[i].refusal = result;
     }
-    return sevenzip_result::ok;
+    return archive_result::ok;
 }
 
-sevenzip_result sevenzip_archive::streams::block_graph(uint64_t b, graph* g) const {
+archive_result sevenzip_reader::streams::block_graph(uint64_t b, graph* g, uint64_t* memory_taken) const {
     parser folder{blocks[b].folder, blocks[b].sizes};
-    if (parse_folder(folder, g) != sevenzip_result::ok) return sevenzip_result::damaged;
-    if (g->complex) return sevenzip_result::method;
+    if (parse_folder(folder, g) != archive_result::ok) return archive_result::damaged;
+    if (g->complex) return archive_result::unsupported;
     parser sizes{blocks[b].sizes, header_end};
     for (uint32_t c = 0; c < g->coder_count; c++) g->coders[c].size = sizes.number();
     // What is refused first: encryption says more than the rest.
     uint64_t memory = 0;
-    sevenzip_result refusal = sevenzip_result::ok;
+    archive_result refusal = archive_result::ok;
     for (uint32_t c = 0; c < g->coder_count; c++) {
         uint64_t need = 0;
-        sevenzip_result result = check_coder(g->coders[c], &need);
-        if (result == sevenzip_result::damaged) return result;
-        if (result == sevenzip_result::encrypted || refusal == sevenzip_result::ok) refusal = result;
+        archive_result result = check_coder(g->coders[c], &need);
+        if (result == archive_result::damaged) return result;
+        if (result == archive_result::encrypted || refusal == archive_result::ok) refusal = result;
         memory += need;
     }
-    if (refusal == sevenzip_result::ok && memory > largest_sevenzip_memory)
-        refusal = sevenzip_result::dictionary;
+    if (memory_taken) *memory_taken = memory;
+    if (refusal == archive_result::ok && memory > largest_sevenzip_memory)
+        refusal = archive_result::unsupported;
     return refusal;
 }
 
-sevenzip_result sevenzip_archive::streams::parse_substreams(parser& p) {
+archive_result sevenzip_reader::streams::parse_substreams(parser& p) {
     uint8_t id = p.byte();
     stream_count = 0;
     if (id == id_unpack_count) {
@@ -979,25 +1017,25 @@ sevenzip_result sevenzip_archive::streams::parse_substreams(parser& p) {
             blocks[i].substreams = p.number();
             // Each stream is some entry's, and entries take header bytes.
             if (p.bad || blocks[i].substreams > p.left() || stream_count > p.left())
-                return sevenzip_result::damaged;
+                return archive_result::damaged;
             stream_count += blocks[i].substreams;
         }
         id = p.byte();
     } else {
         stream_count = block_count;
     }
-    stream_sizes.reset(take_array<uint64_t>(stream_count));
-    stream_crcs.reset(take_array<uint32_t>(stream_count));
-    stream_has_crc.reset(take_array<bool>(stream_count));
-    if (!stream_sizes || !stream_crcs || !stream_has_crc) return sevenzip_result::out_of_memory;
+    stream_sizes.reset(take_array<uint64_t>(stream_count, *room));
+    stream_crcs.reset(take_array<uint32_t>(stream_count, *room));
+    stream_has_crc.reset(take_array<bool>(stream_count, *room));
+    if (!stream_sizes || !stream_crcs || !stream_has_crc) return failure_of(*room);
     uint64_t s = 0;
     for (uint64_t i = 0; i < block_count; i++) {
         uint64_t n = blocks[i].substreams, sum = 0;
         if (n == 0) continue;
-        if (n > 1 && id != id_size) return sevenzip_result::damaged;
+        if (n > 1 && id != id_size) return archive_result::damaged;
         for (uint64_t j = 0; j + 1 < n; j++) {
             uint64_t size = p.number();
-            if (p.bad || size > blocks[i].size - sum) return sevenzip_result::damaged;
+            if (p.bad || size > blocks[i].size - sum) return archive_result::damaged;
             stream_sizes[s++] = size;
             sum += size;
         }
@@ -1015,8 +1053,9 @@ sevenzip_result sevenzip_archive::streams::parse_substreams(parser& p) {
         }
         if (!own) listed += blocks[i].substreams;
     }
-    while (id != id_end && !p.bad) {
-        if (id != id_crc) return sevenzip_result::damaged;
+    // One record of digests, read in one pass over the streams: 7-Zip writes no more, and
+    // each one more would walk every block again.
+    if (id == id_crc) {
         bool all;
         const uint8_t* defined = p.defined(listed, &all);
         uint64_t k = 0;
@@ -1034,17 +1073,13 @@ sevenzip_result sevenzip_archive::streams::parse_substreams(parser& p) {
         }
         id = p.byte();
     }
-    return p.bad ? sevenzip_result::damaged : sevenzip_result::ok;
+    return p.bad || id != id_end ? archive_result::damaged : archive_result::ok;
 }
 
-bool sevenzip_unsupported(sevenzip_result result) {
-    switch (result) {
-    case sevenzip_result::encrypted:
-    case sevenzip_result::method:
-    case sevenzip_result::dictionary:
-    case sevenzip_result::too_large: return true;
-    default: return false;
-    }
+uint64_t sevenzip_decoding_budget(uint64_t entry_size) {
+    constexpr uint64_t least = 256ull << 20, most = 1ull << 30;
+    if (entry_size > most / 8) return most;
+    return entry_size * 8 > least ? entry_size * 8 : least;
 }
 
 bool sevenzip_volume_name(const char* name) {
@@ -1055,7 +1090,7 @@ bool sevenzip_volume_name(const char* name) {
     return dot[0] == '.' && (dot[1] | 0x20) == '7' && (dot[2] | 0x20) == 'z' && dot[3] == '.';
 }
 
-sevenzip_archive::sevenzip_archive()
+sevenzip_reader::sevenzip_reader()
     : source(nullptr),
       main(nullptr),
       header(nullptr),
@@ -1065,13 +1100,14 @@ sevenzip_archive::sevenzip_archive()
       entries(0),
       cursor(nullptr),
       read_count(0),
-      decoded_count(0) {}
+      decoded_count(0),
+      records_room{largest_sevenzip_records, false} {}
 
-sevenzip_archive::~sevenzip_archive() {
+sevenzip_reader::~sevenzip_reader() {
     reset();
 }
 
-void sevenzip_archive::reset() {
+void sevenzip_reader::reset() {
     delete cursor;
     delete main;
     delete[] header;
@@ -1087,13 +1123,14 @@ void sevenzip_archive::reset() {
     cursor = nullptr;
     read_count = 0;
     decoded_count = 0;
+    records_room = {largest_sevenzip_records, false};
 }
 
-sevenzip_result sevenzip_archive::open(zip_source& from) {
+archive_result sevenzip_reader::open(archive_source& from) {
     reset();
     source = &from;
-    sevenzip_result result = read_headers();
-    if (result != sevenzip_result::ok) {
+    archive_result result = read_headers();
+    if (result != archive_result::ok) {
         uint64_t read = read_count, decoded = decoded_count;
         reset();
         read_count = read;
@@ -1102,32 +1139,34 @@ sevenzip_result sevenzip_archive::open(zip_source& from) {
     return result;
 }
 
-sevenzip_result sevenzip_archive::read_headers() {
+archive_result sevenzip_reader::read_headers() {
     uint64_t length = source->size();
     uint8_t start[start_header_size];
-    if (length < start_header_size) return sevenzip_result::damaged;
-    if (!source->read(0, start, start_header_size)) return sevenzip_result::unreadable;
+    if (length < start_header_size) return archive_result::damaged;
+    if (!source->read(0, start, start_header_size)) return archive_result::unreadable;
     read_count += start_header_size;
-    if (memcmp(start, signature, sizeof signature) != 0 || start[6] != 0) return sevenzip_result::damaged;
-    if (read32(start + 8) != crc32(0, start + 12, 20)) return sevenzip_result::damaged;
+    // The signature chose this reader; a major version other than 0 is a format it does not know.
+    if (start[6] != 0) return archive_result::damaged;
+    if (read32(start + 8) != crc32(0, start + 12, 20)) return archive_result::damaged;
     uint64_t offset = read64(start + 12), size = read64(start + 20);
     uint32_t crc = read32(start + 28);
-    if (size == 0) return sevenzip_result::ok;  // an archive of nothing
-    if (offset > UINT64_MAX - start_header_size - size) return sevenzip_result::damaged;
-    if (start_header_size + offset + size > length) return sevenzip_result::truncated;
-    if (size > largest_header) return sevenzip_result::too_large;
+    if (size == 0) return archive_result::ok;  // an archive of nothing
+    // Each step without wrap-around: length is at least the start header's here.
+    if (size > length - start_header_size || offset > length - start_header_size - size)
+        return archive_result::truncated;
+    if (size > largest_header) return archive_result::too_large;
     header = take_array<uint8_t>(size);
-    if (!header) return sevenzip_result::out_of_memory;
+    if (!header) return archive_result::out_of_memory;
     header_start = start_header_size + offset;
-    if (!source->read(header_start, header, static_cast<uint32_t>(size))) return sevenzip_result::unreadable;
+    if (!source->read(header_start, header, static_cast<uint32_t>(size))) return archive_result::unreadable;
     read_count += size;
-    if (crc32(0, header, static_cast<uint32_t>(size)) != crc) return sevenzip_result::damaged;
+    if (crc32(0, header, static_cast<uint32_t>(size)) != crc) return archive_result::damaged;
     // Packed headers: their streams info says where they are and how they were packed.
     if (header[0] == id_encoded_header) {
         uint8_t* decoded = nullptr;
         uint64_t decoded_length = 0;
-        sevenzip_result result = decode_header(header + 1, header + size, &decoded, &decoded_length);
-        if (result != sevenzip_result::ok) return result;
+        archive_result result = decode_header(header + 1, header + size, &decoded, &decoded_length);
+        if (result != archive_result::ok) return result;
         delete[] header;
         header = decoded;
         size = decoded_length;
@@ -1135,102 +1174,109 @@ sevenzip_result sevenzip_archive::read_headers() {
     return read_header(header, size);
 }
 
-sevenzip_result sevenzip_archive::decode_header(const uint8_t* at, const uint8_t* end, uint8_t** decoded,
-                                                uint64_t* decoded_length) {
+archive_result sevenzip_reader::decode_header(const uint8_t* at, const uint8_t* end, uint8_t** decoded,
+                                              uint64_t* decoded_length) {
     std::unique_ptr<streams> info(new (std::nothrow) streams);
-    if (!info) return sevenzip_result::out_of_memory;
+    if (!info) return archive_result::out_of_memory;
+    info->room = &records_room;
     parser p{at, end};
-    sevenzip_result result = info->parse(p, header_start);
-    if (result != sevenzip_result::ok) return result;
-    if (info->block_count != 1 || info->stream_count != 1) return sevenzip_result::damaged;
-    if (info->blocks[0].refusal != sevenzip_result::ok) return info->blocks[0].refusal;
+    archive_result result = info->parse(p, header_start);
+    if (result != archive_result::ok) return result;
+    if (info->block_count != 1 || info->stream_count != 1) return archive_result::damaged;
+    if (info->blocks[0].refusal != archive_result::ok) return info->blocks[0].refusal;
     uint64_t size = info->blocks[0].size;
-    if (size == 0) return sevenzip_result::damaged;
-    if (size > largest_header) return sevenzip_result::too_large;
+    if (size == 0) return archive_result::damaged;
+    if (size > largest_header) return archive_result::too_large;
     graph g;
-    info->block_graph(0, &g);
+    uint64_t memory = 0;
+    info->block_graph(0, &g, &memory);
+    // The headers' own decoders: an LZMA dictionary is never larger than the headers, and
+    // 7-Zip packs them with nothing else; a model as large as a block's would cost more
+    // than every record.
+    if (memory > largest_header) return archive_result::too_large;
     std::unique_ptr<uint8_t[]> bytes(take_array<uint8_t>(size));
-    if (!bytes) return sevenzip_result::out_of_memory;
+    if (!bytes) return archive_result::out_of_memory;
     block_decoder decoder(0);
     result = decoder.build(*source, g, info->pack_offsets.get() + info->blocks[0].first_pack,
                            info->pack_sizes.get() + info->blocks[0].first_pack, &read_count);
-    for (uint64_t done = 0; result == sevenzip_result::ok && done < size;) {
+    for (uint64_t done = 0; result == archive_result::ok && done < size;) {
         uint64_t left = size - done;
         uint32_t got = 0;
         result = decoder.read(bytes.get() + done,
                               left < chunk_size ? static_cast<uint32_t>(left) : chunk_size, &got);
-        if (result == sevenzip_result::ok && got == 0) result = sevenzip_result::damaged;
+        if (result == archive_result::ok && got == 0) result = archive_result::damaged;
         done += got;
     }
-    if (result != sevenzip_result::ok) return result;
+    if (result != archive_result::ok) return result;
     if (info->stream_has_crc[0] &&
         crc32(0, bytes.get(), static_cast<uint32_t>(size)) != info->stream_crcs[0]) {
-        return sevenzip_result::damaged;
+        return archive_result::damaged;
     }
     *decoded = bytes.release();
     *decoded_length = size;
-    return sevenzip_result::ok;
+    return archive_result::ok;
 }
 
-sevenzip_result sevenzip_archive::read_header(const uint8_t* bytes, uint64_t length) {
+archive_result sevenzip_reader::read_header(const uint8_t* bytes, uint64_t length) {
     parser p{bytes, bytes + length};
-    if (p.byte() != id_header) return sevenzip_result::damaged;
+    if (p.byte() != id_header) return archive_result::damaged;
     uint8_t id = p.byte();
     if (id == id_archive_properties) {
         for (uint8_t type = p.byte(); type != 0 && !p.bad; type = p.byte()) p.skip(p.number());
         id = p.byte();
     }
-    if (id == id_additional_streams) return sevenzip_result::method;  // never written by 7-Zip
+    if (id == id_additional_streams) return archive_result::unsupported;  // never written by 7-Zip
     main = new (std::nothrow) streams;
-    if (!main) return sevenzip_result::out_of_memory;
+    if (!main) return archive_result::out_of_memory;
+    main->room = &records_room;
     if (id == id_main_streams) {
-        sevenzip_result result = main->parse(p, header_start);
-        if (result != sevenzip_result::ok) return result;
+        archive_result result = main->parse(p, header_start);
+        if (result != archive_result::ok) return result;
         id = p.byte();
     }
-    if (p.bad) return sevenzip_result::damaged;
-    if (id == id_end) return main->stream_count == 0 ? sevenzip_result::ok : sevenzip_result::damaged;
-    if (id != id_files) return sevenzip_result::damaged;
+    if (p.bad) return archive_result::damaged;
+    if (id == id_end) return main->stream_count == 0 ? archive_result::ok : archive_result::damaged;
+    if (id != id_files) return archive_result::damaged;
     return read_files(p.at, p.end);
 }
 
-sevenzip_result sevenzip_archive::read_files(const uint8_t* at, const uint8_t* end) {
+archive_result sevenzip_reader::read_files(const uint8_t* at, const uint8_t* end) {
     parser p{at, end};
     uint64_t files = p.count();
-    if (p.bad || files > UINT32_MAX - 1) return sevenzip_result::damaged;
+    if (p.bad || files > UINT32_MAX - 1) return archive_result::damaged;
     const uint8_t* empty_stream = nullptr;
     const uint8_t* empty_file = nullptr;
-    uint64_t empty_file_count = 0;  // bits in empty_file: the entries without bytes when it came
+    uint64_t empty_file_count = 0;  // bits in empty_file, one for each entry without data in turn
     uint64_t empty_count = 0;
     const uint8_t* name_bytes = nullptr;
     uint64_t name_length = 0;
     for (;;) {
         uint8_t type = p.byte();
-        if (p.bad) return sevenzip_result::damaged;
+        if (p.bad) return archive_result::damaged;
         if (type == id_end) break;
         uint64_t size = p.number();
-        if (p.bad || size > p.left()) return sevenzip_result::damaged;
+        if (p.bad || size > p.left()) return archive_result::damaged;
         parser field{p.at, p.at + size};
         p.skip(size);
         if (type == id_empty_stream) {
             empty_stream = field.bits(files);
-            empty_count = 0;
-            for (uint64_t i = 0; empty_stream && i < files; i++) empty_count += bit(empty_stream, i);
         } else if (type == id_empty_file) {
-            empty_file = field.bits(empty_count);
-            empty_file_count = empty_count;
+            empty_file = field.at;
+            empty_file_count = field.left() * 8;
         } else if (type == id_name) {
-            if (field.byte() != 0) return sevenzip_result::damaged;  // names kept elsewhere: never written
+            if (field.byte() != 0) return archive_result::damaged;  // names kept elsewhere: never written
             name_bytes = field.at;
             name_length = field.left();
         }
-        if (field.bad) return sevenzip_result::damaged;
+        if (field.bad) return archive_result::damaged;
     }
+    // Counted once, whichever records came and however often.
+    for (uint64_t i = 0; empty_stream && i < files; i++) empty_count += bit(empty_stream, i);
     // Every entry has a name, of two bytes at least: that bounds the records' memory.
-    if (!name_bytes || files > name_length / 2) return sevenzip_result::damaged;
-    if (files - empty_count != main->stream_count) return sevenzip_result::damaged;
-    records = take_array<sevenzip_entry>(files);
-    if (!records) return sevenzip_result::out_of_memory;
+    if ((files > 0 && !name_bytes) || files > name_length / 2) return archive_result::damaged;
+    if (files - empty_count != main->stream_count) return archive_result::damaged;
+    records = take_array<record>(files, records_room);
+    if (!records) return failure_of(records_room);
 
     // Names: UTF-16 in little-endian order, each ending in a zero, one for every entry.
     uint64_t utf8_length = 0, units = name_length / 2, seen = 0;
@@ -1243,13 +1289,13 @@ sevenzip_result sevenzip_archive::read_files(const uint8_t* at, const uint8_t* e
             utf8_length += 3;  // a unit of UTF-16 never takes more, nor does a pair its two
         }
     }
-    if (name_length % 2 != 0 || seen != files) return sevenzip_result::damaged;
-    names = take_array<char>(utf8_length);
-    if (!names) return sevenzip_result::out_of_memory;
+    if (name_length % 2 != 0 || seen != files) return archive_result::damaged;
+    names = take_array<char>(utf8_length, records_room);
+    if (!names) return failure_of(records_room);
     char* out = names;
     uint64_t unit_at = 0, stream = 0, empty = 0, offset = 0, block = 0, in_block = 0;
     for (uint64_t i = 0; i < files; i++) {
-        sevenzip_entry& e = records[i];
+        record& e = records[i];
         e.name = out;
         while (unit_at < units) {
             uint32_t code = name_bytes[2 * unit_at] | name_bytes[2 * unit_at + 1] << 8;
@@ -1270,24 +1316,24 @@ sevenzip_result sevenzip_archive::read_files(const uint8_t* at, const uint8_t* e
         e.size = 0;
         e.crc32 = 0;
         e.has_crc = false;
-        e.block = sevenzip_no_block;
+        e.block = no_block;
         e.block_offset = 0;
-        e.refusal = sevenzip_result::ok;
+        e.refusal = archive_result::ok;
         if (has_stream) {
             while (block < main->block_count && in_block == main->blocks[block].substreams) {
                 block++;
                 in_block = 0;
                 offset = 0;
             }
-            if (block == main->block_count) return sevenzip_result::damaged;
+            if (block == main->block_count) return archive_result::damaged;
             e.size = main->stream_sizes[stream];
             e.crc32 = main->stream_crcs[stream];
             e.has_crc = main->stream_has_crc[stream];
             e.block = static_cast<uint32_t>(block);
             e.block_offset = offset;
             e.refusal = main->blocks[block].refusal;
-            if (e.refusal == sevenzip_result::ok && e.size > largest_entry)
-                e.refusal = sevenzip_result::too_large;
+            if (e.refusal == archive_result::ok && e.size > largest_entry)
+                e.refusal = archive_result::too_large;
             offset += e.size;
             in_block++;
             stream++;
@@ -1299,106 +1345,17 @@ sevenzip_result sevenzip_archive::read_files(const uint8_t* at, const uint8_t* e
         *out++ = 0;
     }
     entries = static_cast<uint32_t>(files);
-    return sevenzip_result::ok;
-}
-
-const sevenzip_entry& sevenzip_archive::entry(uint32_t index) const {
-    static const sevenzip_entry none = {"", 0, 0, false, false, sevenzip_no_block, 0, sevenzip_result::ok};
-    return index < entries ? records[index] : none;
-}
-
-sevenzip_result sevenzip_archive::extract(uint32_t index, zip_sink& sink) {
-    if (index >= entries) return sevenzip_result::no_entry;
-    const sevenzip_entry& e = records[index];
-    if (e.refusal != sevenzip_result::ok) return e.refusal;
-    if (e.block == sevenzip_no_block) return e.folder ? sevenzip_result::no_entry : sevenzip_result::ok;
-
-    // Carry on with the block being decoded when the entry lies ahead in it.
-    if (cursor && (cursor->block != e.block || cursor->position > e.block_offset)) {
-        delete cursor;
-        cursor = nullptr;
-    }
-    if (!cursor) {
-        graph g;
-        sevenzip_result result = main->block_graph(e.block, &g);
-        if (result != sevenzip_result::ok) return result;
-        cursor = new (std::nothrow) block_decoder(e.block);
-        if (!cursor) return sevenzip_result::out_of_memory;
-        uint32_t first = main->blocks[e.block].first_pack;
-        result = cursor->build(*source, g, main->pack_offsets.get() + first, main->pack_sizes.get() + first,
-                               &read_count);
-        if (result != sevenzip_result::ok) {
-            delete cursor;
-            cursor = nullptr;
-            return result;
-        }
-    }
-    sevenzip_result result = sevenzip_result::ok;
-    // The entries before it in the block, decoded and dropped.
-    uint8_t* scratch = nullptr;
-    while (result == sevenzip_result::ok && cursor->position < e.block_offset) {
-        if (!scratch) scratch = new (std::nothrow) uint8_t[chunk_size];
-        if (!scratch) {
-            result = sevenzip_result::out_of_memory;
-            break;
-        }
-        uint64_t left = e.block_offset - cursor->position;
-        uint32_t got = 0;
-        result = cursor->read(scratch, left < chunk_size ? static_cast<uint32_t>(left) : chunk_size, &got);
-        if (result == sevenzip_result::ok && got == 0) result = sevenzip_result::damaged;
-        decoded_count += got;
-    }
-    delete[] scratch;
-    uint32_t crc = 0;
-    for (uint64_t done = 0; result == sevenzip_result::ok && done < e.size;) {
-        uint32_t room_length = 0;
-        uint8_t* room = sink.room(&room_length);
-        if (!room) {
-            result = sevenzip_result::declined;
-            break;
-        }
-        uint64_t left = e.size - done;
-        uint32_t got = 0;
-        result = cursor->read(room, left < room_length ? static_cast<uint32_t>(left) : room_length, &got);
-        if (result == sevenzip_result::ok && got == 0) result = sevenzip_result::damaged;
-        if (result != sevenzip_result::ok) break;
-        decoded_count += got;
-        crc = static_cast<uint32_t>(crc32(crc, room, got));
-        sink.filled(got);
-        done += got;
-    }
-    if (result == sevenzip_result::ok && e.has_crc && crc != e.crc32) result = sevenzip_result::damaged;
-    if (result != sevenzip_result::ok) {
-        delete cursor;
-        cursor = nullptr;
-    }
-    return result;
-}
-
-archive_result archive_result_of(sevenzip_result result) {
-    switch (result) {
-    case sevenzip_result::ok: return archive_result::ok;
-    case sevenzip_result::damaged:
-    case sevenzip_result::truncated: return archive_result::damaged;
-    case sevenzip_result::encrypted: return archive_result::encrypted;
-    case sevenzip_result::method:
-    case sevenzip_result::dictionary: return archive_result::unsupported;
-    case sevenzip_result::too_large: return archive_result::too_large;
-    case sevenzip_result::out_of_memory: return archive_result::out_of_memory;
-    case sevenzip_result::no_entry: return archive_result::no_entry;
-    case sevenzip_result::unreadable: return archive_result::unreadable;
-    case sevenzip_result::declined: return archive_result::declined;
-    }
-    return archive_result::damaged;
-}
-
-archive_result sevenzip_reader::open(archive_source& source) {
-    return archive_result_of(sevenzip.open(source));
+    return archive_result::ok;
 }
 
 archive_entry sevenzip_reader::entry(uint32_t index) const {
-    const sevenzip_entry& e = sevenzip.entry(index);
     archive_entry got;
+    if (index >= entries) {
+        got.name = "";
+        got.data_at = UINT64_MAX;
+        return got;
+    }
+    const record& e = records[index];
     got.name = e.name;
     got.recorded.size = e.size;
     got.recorded.crc32 = e.crc32;
@@ -1408,13 +1365,81 @@ archive_entry sevenzip_reader::entry(uint32_t index) const {
     // index goes above the offset (headers of 2 MiB hold fewer than 2^23 blocks); an entry
     // without a block, or one past the first TiB of its block, is told by its index.
     constexpr uint64_t beyond = uint64_t{1} << 40;
-    bool placed = e.block != sevenzip_no_block && e.block_offset < beyond;
+    bool placed = e.block != no_block && e.block_offset < beyond;
     got.data_at = placed ? (uint64_t{e.block} << 40) | e.block_offset : (uint64_t{1} << 63) | index;
     return got;
 }
 
 archive_result sevenzip_reader::extract(uint32_t index, archive_sink& sink) {
-    return archive_result_of(sevenzip.extract(index, sink));
+    if (index >= entries) return archive_result::no_entry;
+    const record& e = records[index];
+    if (e.refusal != archive_result::ok) return e.refusal;
+    if (e.block == no_block) return e.folder ? archive_result::no_entry : archive_result::ok;
+
+    // Carry on with the block being decoded when the entry lies ahead in it; whatever is
+    // decoded to reach the entry counts against the budget with all decoded before.
+    bool ahead = cursor && cursor->block == e.block && cursor->position <= e.block_offset;
+    uint64_t skip = ahead ? e.block_offset - cursor->position : e.block_offset;
+    uint64_t budget = sevenzip_decoding_budget(e.size);
+    if (decoded_count > budget || skip > budget - decoded_count) return archive_result::too_deep;
+    if (!ahead) {
+        delete cursor;
+        cursor = nullptr;
+        graph g;
+        archive_result result = main->block_graph(e.block, &g);
+        if (result != archive_result::ok) return result;
+        cursor = new (std::nothrow) block_decoder(e.block);
+        if (!cursor) return archive_result::out_of_memory;
+        uint32_t first = main->blocks[e.block].first_pack;
+        result = cursor->build(*source, g, main->pack_offsets.get() + first, main->pack_sizes.get() + first,
+                               &read_count);
+        if (result != archive_result::ok) {
+            delete cursor;
+            cursor = nullptr;
+            return result;
+        }
+    }
+    archive_result result = archive_result::ok;
+    // The entries before it in the block, decoded and dropped.
+    uint8_t* scratch = nullptr;
+    while (result == archive_result::ok && cursor->position < e.block_offset) {
+        if (!scratch) scratch = new (std::nothrow) uint8_t[chunk_size];
+        if (!scratch) {
+            result = archive_result::out_of_memory;
+            break;
+        }
+        uint64_t left = e.block_offset - cursor->position;
+        uint32_t got = 0;
+        result = cursor->read(scratch, left < chunk_size ? static_cast<uint32_t>(left) : chunk_size, &got);
+        if (result == archive_result::ok && got == 0) result = archive_result::damaged;
+        decoded_count += got;
+    }
+    delete[] scratch;
+    uint32_t crc = 0;
+    for (uint64_t done = 0; result == archive_result::ok && done < e.size;) {
+        uint32_t room_length = 0;
+        uint8_t* room = sink.room(&room_length);
+        if (!room) {
+            result = archive_result::declined;
+            break;
+        }
+        uint64_t left = e.size - done;
+        uint32_t got = 0;
+        result = cursor->read(room, left < room_length ? static_cast<uint32_t>(left) : room_length, &got);
+        if (result == archive_result::ok && got == 0) result = archive_result::damaged;
+        if (result != archive_result::ok) break;
+        decoded_count += got;
+        crc = static_cast<uint32_t>(crc32(crc, room, got));
+        sink.filled(got);
+        done += got;
+    }
+    if (result == archive_result::ok && e.has_crc && crc != e.crc32) result = archive_result::damaged;
+    // A declined entry leaves the decoder where it stopped, for the entries after it.
+    if (result != archive_result::ok && result != archive_result::declined) {
+        delete cursor;
+        cursor = nullptr;
+    }
+    return result;
 }
 
 }  // namespace core

@@ -8,7 +8,8 @@
 // headers, choose the entry by its recorded size and CRC-32, decode its solid block into
 // the job's block, apply with the three checksums, write the patched image to a new file
 // beside the archive, fsync it and read it back. Baseline: the same decoder unpacking that
-// entry alone into memory (with its CRC-32 check), then a durable write of the image.
+// entry alone into memory with its CRC-32 check, the copy into the output's block, the
+// output's CRC-32 and a durable write of it: what the format and the engine must do.
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -22,11 +23,12 @@
 #include <string>
 #include <vector>
 
+#include "archive/sevenzip_archive.h"
 #include "bench/measure.h"
 #include "core/file.h"
-#include "archive/sevenzip_archive.h"
 #include "job/file_job.h"
 #include "job/messages.h"
+#include "patch/crc32.h"
 #include "patch/ups_writer.h"
 
 namespace fs = std::filesystem;
@@ -61,14 +63,20 @@ void baseline(const std::string& archivePath, const std::string& outputPath) {
     core::file_reader file;
     if (!file.open(archivePath.c_str())) exit(1);
     core::archive_file source(file);
-    core::sevenzip_archive archive;
-    if (archive.open(source) != core::sevenzip_result::ok || archive.count() != 1) {
+    core::sevenzip_reader archive;
+    if (archive.open(source) != core::archive_result::ok || archive.count() != 1) {
         fprintf(stderr, "the archive does not open as one entry\n");
         exit(1);
     }
-    Block block(archive.entry(0).size);
-    if (archive.extract(0, block) != core::sevenzip_result::ok ||
-        !write_durably(outputPath, block.bytes.data(), block.bytes.size())) {
+    // The least any patcher does: the entry decoded into memory with its CRC-32 checked
+    // (the reader does it as it goes), copied into the output's block, the output's
+    // CRC-32 computed, and the output written durably.
+    Block block(archive.entry(0).recorded.size);
+    bool good = archive.extract(0, block) == core::archive_result::ok;
+    std::vector<uint8_t> output(block.bytes);
+    volatile uint32_t checksum = patch::crc32(output.data(), static_cast<uint32_t>(output.size()));
+    (void)checksum;
+    if (!good || !write_durably(outputPath, output.data(), output.size())) {
         fprintf(stderr, "baseline failed\n");
         exit(1);
     }
@@ -119,9 +127,9 @@ int main(int argc, char** argv) {
     }
     double base = median(baselineTimes), work = median(jobTimes);
     printf("A ROM in a .7z archive, %d runs each:\n", rounds);
-    printf("  baseline (decode the entry into memory, write + fsync)       median %7.1f ms\n", base * 1e3);
+    printf("  baseline (decode + CRC-32, copy, output CRC-32, write + fsync) median %7.1f ms\n", base * 1e3);
     printf("  patch job (patchFiles on the archive)                        median %7.1f ms\n", work * 1e3);
-    printf("  ratio job / baseline: %.2f (target: at most 1.15)\n", work / base);
+    printf("  ratio job / baseline: %.2f (target: at most 1.10)\n", work / base);
     fs::remove(patchPath);
     return 0;
 }

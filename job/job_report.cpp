@@ -14,6 +14,7 @@ bool reportNamesFile(JobOutcome outcome) {
     case JobOutcome::unsupportedArchive:
     case JobOutcome::encryptedArchive:
     case JobOutcome::splitArchive:
+    case JobOutcome::romTooDeep:
     case JobOutcome::unreadable: return true;
     default: return false;
     }

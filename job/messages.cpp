@@ -67,6 +67,11 @@ const CatalogueText texts[] = {
      "Error: this {kind} file is only one part of an archive that was split into several parts.\n"
      "Please join the parts into one {kind} file (7-Zip does it with Combine Files on the first part) "
      "and choose that file."},
+    {"romTooDeep", Voice::window,
+     "Error: the ROM lies too deep in this {kind} file\n"
+     "for this program to unpack it.\n"
+     "Please unpack the ROM with 7-Zip first and choose\n"
+     "that file."},
     {"patchMissing", Voice::window, "Error: ZARVONA patch file (zarvona.ups) not found!"},
     {"damagedPatch", Voice::window, "Error: UPS patch is corrupted."},
     {"next.redownload", Voice::window, "Please re-download."},
@@ -162,6 +167,9 @@ const CatalogueText texts[] = {
      "Error: this {kind} file is only one part of an archive that was split into several parts.\n"
      "Please join the parts into one {kind} file (7-Zip does it with Combine Files on the first part) and "
      "choose that file."},
+    {"romTooDeep", Voice::page,
+     "Error: the ROM lies too deep in this {kind} file for this page to unpack it.\n"
+     "Please unpack the ROM with 7-Zip first and choose that file."},
     {"noRom", Voice::page,
      "Error: this {kind} file holds no Game Boy Advance ROM (no file ending in .gba).\n"
      "Please choose the {kind} file that holds the Japanese ZARVONA ROM, or the ROM itself."},
@@ -339,6 +347,7 @@ const char* refusalKey(const JobReport& report, Voice voice) {
     case JobOutcome::unsupportedArchive: return "unsupportedArchive";
     case JobOutcome::encryptedArchive: return "encryptedArchive";
     case JobOutcome::splitArchive: return "splitArchive";
+    case JobOutcome::romTooDeep: return "romTooDeep";
     case JobOutcome::unreadable:
         return report.failedStep == JobStep::readPatch ? "unreadablePatch" : "unreadableRom";
     case JobOutcome::outOfMemory: return "outOfMemory";

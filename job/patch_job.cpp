@@ -16,6 +16,7 @@ JobOutcome archiveOutcome(core::archive_result result) {
     if (result == core::archive_result::unreadable) return JobOutcome::unreadable;
     if (result == core::archive_result::encrypted) return JobOutcome::encryptedArchive;
     if (result == core::archive_result::split) return JobOutcome::splitArchive;
+    if (result == core::archive_result::too_deep) return JobOutcome::romTooDeep;
     return core::archive_unsupported(result) ? JobOutcome::unsupportedArchive : JobOutcome::damagedArchive;
 }
 

@@ -25,6 +25,7 @@ enum class JobOutcome : uint32_t {
     unwritable = 13,         // a file could not be written (the report's step says which)
     encryptedArchive = 14,   // an archive whose ROM entry or whose headers are protected by a password
     splitArchive = 15,       // one part of an archive split into several
+    romTooDeep = 16,         // an archive whose ROM lies after more data than the reader decodes to reach it
 };
 
 // True for the outcomes that come with an output image.

@@ -346,6 +346,7 @@ TEST(Patcher, AnotherRomIsOfferedWhereAnotherFileMayMendTheRefusal) {
         // The ROM unpacked with its password, or the parts joined, mend these.
         {JobOutcome::encryptedArchive, JobStep::readRom, true},
         {JobOutcome::splitArchive, JobStep::readRom, true},
+        {JobOutcome::romTooDeep, JobStep::readRom, true},
         {JobOutcome::unusableEntryName, JobStep::chooseRom, true},
         {JobOutcome::nameTaken, JobStep::writeOutput, true},
         {JobOutcome::unreadable, JobStep::readRom, true},

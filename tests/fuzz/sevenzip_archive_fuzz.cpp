@@ -17,7 +17,7 @@ namespace {
 constexpr uint64_t largest_extract = 1 << 20;
 
 // Keeps the CRC-32 and the count of what it is given.
-class checking_sink : public core::zip_sink {
+class checking_sink : public core::archive_sink {
 public:
     uint8_t* room(uint32_t* length) override {
         *length = sizeof piece;
@@ -35,23 +35,21 @@ private:
     uint8_t piece[4099];
 };
 
-void extract(core::sevenzip_archive& archive, uint32_t index) {
-    const core::sevenzip_entry& entry = archive.entry(index);
-    if (strlen(entry.name) > 0 && entry.folder != (entry.name[strlen(entry.name) - 1] == '/')) abort();
-    if (entry.block_offset > UINT64_MAX - entry.size || entry.block_offset + entry.size > largest_extract)
-        return;
+void extract(core::sevenzip_reader& archive, uint32_t index) {
+    const core::archive_entry entry = archive.entry(index);
+    const core::size_crc& recorded = entry.recorded;
+    if (!recorded.size_known || recorded.size > largest_extract) return;
     uint64_t before = archive.bytes_decoded();
     checking_sink sink;
-    core::sevenzip_result result = archive.extract(index, sink);
-    if (sink.given > entry.size) abort();
-    // A block is decoded at most as far as the entry ends.
-    if (archive.bytes_decoded() - before > entry.block_offset + entry.size) abort();
-    if (result != core::sevenzip_result::ok) {
-        if (entry.refusal != core::sevenzip_result::ok && (result != entry.refusal || sink.given != 0))
-            abort();
-        return;
-    }
-    if (sink.given != entry.size || (entry.has_crc && sink.crc != entry.crc32)) abort();
+    core::archive_result result = archive.extract(index, sink);
+    if (sink.given > recorded.size) abort();
+    // A block is decoded at most as far as the entry ends, and never past the budget.
+    uint64_t decoded = archive.bytes_decoded() - before;
+    if (decoded > recorded.size &&
+        archive.bytes_decoded() > core::sevenzip_decoding_budget(recorded.size) + recorded.size)
+        abort();
+    if (result != core::archive_result::ok) return;
+    if (sink.given != recorded.size || (recorded.crc_known && sink.crc != recorded.crc32)) abort();
 }
 
 }  // namespace
@@ -59,16 +57,16 @@ void extract(core::sevenzip_archive& archive, uint32_t index) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // An exact-size copy, so that AddressSanitizer sees any read past the archive.
     std::vector<uint8_t> bytes(data, data + size);
-    core::zip_memory source(bytes.data(), size);
-    core::sevenzip_archive archive;
-    core::sevenzip_result opened = archive.open(source);
-    if (opened != core::sevenzip_result::ok) {
+    core::archive_memory source(bytes.data(), size);
+    core::sevenzip_reader archive;
+    core::archive_result opened = archive.open(source);
+    if (opened != core::archive_result::ok) {
         if (archive.count() != 0) abort();
         return 0;
     }
     for (uint32_t i = 0; i < archive.count(); i++) extract(archive, i);
     for (uint32_t i = archive.count(); i-- > 0;) extract(archive, i);
     checking_sink sink;
-    if (archive.extract(archive.count(), sink) != core::sevenzip_result::no_entry) abort();
+    if (archive.extract(archive.count(), sink) != core::archive_result::no_entry) abort();
     return 0;
 }

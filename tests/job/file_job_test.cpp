@@ -205,6 +205,14 @@ TEST(FileJob, ARomInsideA7zArchive) {
                      "damagedArchive",
                      "",
                      {}});
+    cases.push_back({"the ROM after 257 MiB of zeros in its solid block",
+                     "deep.7z",
+                     sevenzip_archive_file("deep.7z"),
+                     patch,
+                     JobOutcome::romTooDeep,
+                     "romTooDeep",
+                     "",
+                     {}});
     cases.push_back({"3 GiB of zeros named as a ROM",
                      "zeros.7z",
                      sevenzip_archive_file("zeros.7z"),
