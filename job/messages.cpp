@@ -68,10 +68,8 @@ const CatalogueText texts[] = {
      "Please join the parts into one {kind} file (7-Zip does it with Combine Files on the first part) "
      "and choose that file."},
     {"romTooDeep", Voice::window,
-     "Error: the ROM lies too deep in this {kind} file\n"
-     "for this program to unpack it.\n"
-     "Please unpack the ROM with 7-Zip first and choose\n"
-     "that file."},
+     "Error: the ROM lies too deep in this {kind} file for this program to unpack it.\n"
+     "Please unpack the ROM with 7-Zip first and choose that file."},
     {"patchMissing", Voice::window, "Error: ZARVONA patch file (zarvona.ups) not found!"},
     {"damagedPatch", Voice::window, "Error: UPS patch is corrupted."},
     {"next.redownload", Voice::window, "Please re-download."},
