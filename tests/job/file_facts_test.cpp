@@ -475,22 +475,37 @@ TEST(FileFacts, TheRegionIsTheGameCodesLastLetter) {
         char letter;
         GameRegion gba, n64;
     } cases[] = {
-        {'J', GameRegion::japan, GameRegion::japan},
-        {'E', GameRegion::usa, GameRegion::usa},
-        {'P', GameRegion::europe, GameRegion::europe},
-        {'D', GameRegion::germany, GameRegion::germany},
-        {'F', GameRegion::france, GameRegion::france},
-        {'S', GameRegion::spain, GameRegion::spain},
-        {'I', GameRegion::italy, GameRegion::italy},
-        {'H', GameRegion::netherlands, GameRegion::netherlands},
-        {'K', GameRegion::korea, GameRegion::korea},
-        {'C', GameRegion::china, GameRegion::china},
-        {'U', GameRegion::australia, GameRegion::australia},
-        {'X', GameRegion::europe, GameRegion::europe},
-        {'N', GameRegion::norway, GameRegion::canada},
+        // Every letter a game code may end in, and bytes around them.
+        {'A', GameRegion::asia, GameRegion::asia},
         {'B', GameRegion::unknown, GameRegion::brazil},
+        {'C', GameRegion::china, GameRegion::china},
+        {'D', GameRegion::germany, GameRegion::germany},
+        {'E', GameRegion::usa, GameRegion::usa},
+        {'F', GameRegion::france, GameRegion::france},
+        {'G', GameRegion::unknown, GameRegion::unknown},
+        {'H', GameRegion::netherlands, GameRegion::netherlands},
+        {'I', GameRegion::italy, GameRegion::italy},
+        {'J', GameRegion::japan, GameRegion::japan},
+        {'K', GameRegion::korea, GameRegion::korea},
+        {'L', GameRegion::usa, GameRegion::unknown},
+        {'M', GameRegion::sweden, GameRegion::unknown},
+        {'N', GameRegion::norway, GameRegion::canada},
+        {'O', GameRegion::international, GameRegion::unknown},
+        {'P', GameRegion::europe, GameRegion::europe},
+        {'Q', GameRegion::denmark, GameRegion::unknown},
+        {'R', GameRegion::russia, GameRegion::unknown},
+        {'S', GameRegion::spain, GameRegion::spain},
+        {'T', GameRegion::usaAustralia, GameRegion::unknown},
+        {'U', GameRegion::australia, GameRegion::australia},
+        {'V', GameRegion::europeAustralia, GameRegion::unknown},
         {'W', GameRegion::europe, GameRegion::scandinavia},
+        {'X', GameRegion::europe, GameRegion::europe},
+        {'Y', GameRegion::europe, GameRegion::europe},
+        {'Z', GameRegion::europe, GameRegion::unknown},
         {'1', GameRegion::unknown, GameRegion::unknown},
+        {'@', GameRegion::unknown, GameRegion::unknown},
+        {'[', GameRegion::unknown, GameRegion::unknown},
+        {'a', GameRegion::unknown, GameRegion::unknown},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.letter);
@@ -872,4 +887,102 @@ TEST(FileFacts, TheJobTellsWhatAnArchivesWrongRomIs) {
     EXPECT_EQ(job.refusedFile()->size, other.size());
     EXPECT_TRUE(job.refusedFile()->crcKnown);
     EXPECT_EQ(job.refusedFile()->crc, zip_crc(other));
+}
+
+// The markets a Super Nintendo header's destination byte names, and every byte past them.
+TEST(FileFacts, TheSnesDestinationByteNamesItsMarket) {
+    const GameRegion named[] = {
+        GameRegion::japan,     GameRegion::usa,       GameRegion::europe,        GameRegion::sweden,
+        GameRegion::finland,   GameRegion::denmark,   GameRegion::france,        GameRegion::netherlands,
+        GameRegion::spain,     GameRegion::germany,   GameRegion::italy,         GameRegion::china,
+        GameRegion::indonesia, GameRegion::korea,     GameRegion::international, GameRegion::canada,
+        GameRegion::brazil,    GameRegion::australia,
+    };
+    for (uint32_t code = 0; code < 256; code++) {
+        SCOPED_TRACE(code);
+        bytes rom = snes(Snes());
+        rom[0x7FC0 + 0x19] = static_cast<uint8_t>(code);
+        const FileFacts facts = facts_of(rom);
+        ASSERT_EQ(facts.kind, FileKind::snesRom);
+        EXPECT_EQ(facts.rom.region,
+                  code < sizeof named / sizeof named[0] ? named[code] : GameRegion::unknown);
+    }
+}
+
+TEST(FileFacts, AGameBoyTitleIsReadToItsLastLetter) {
+    struct {
+        const char* what;
+        const char* title;
+        uint8_t colour;
+        const char* read;
+    } cases[] = {
+        // The flag's byte is the title's last letter on a cartridge before the colour one.
+        {"sixteen letters of a Game Boy cartridge", "ZARVONA ABCDEFG", 'H', "ZARVONA ABCDEFGH"},
+        {"fifteen letters of a Game Boy Color cartridge", "ZARVONA COLOUR1", 0xC0, "ZARVONA COLOUR1"},
+        {"fifteen letters of a cartridge that also runs on a Game Boy", "ZARVONA GBCOLOR", 0x80,
+         "ZARVONA GBCOLOR"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Gb g;
+        g.title = c.title;
+        g.colour = c.colour;
+        const FileFacts facts = facts_of(gb(g));
+        ASSERT_EQ(facts.kind, FileKind::gbRom);
+        EXPECT_STREQ(facts.rom.title, c.read);
+    }
+}
+
+// JIS X 0201's half-width katakana, 0xA1 to 0xDF, are U+FF61 to U+FF9F; the bytes beside
+// them are no characters of it.
+TEST(FileFacts, HalfWidthKanaAreReadFromTheFirstToTheLast) {
+    struct {
+        uint8_t byte;
+        const char* utf8;
+    } cases[] = {
+        {0xA0, "?"},
+        {0xA1, "\xEF\xBD\xA1"},
+        {0xBF, "\xEF\xBD\xBF"},
+        {0xC0, "\xEF\xBE\x80"},
+        {0xDF, "\xEF\xBE\x9F"},
+        {0xE0, "?"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.byte));
+        bytes n = n64(N64Order::bigEndian);
+        n[0x2A] = c.byte;
+        EXPECT_EQ(std::string(facts_of(n).rom.title), std::string("ZARVONA 64") + c.utf8);
+        bytes s = snes(Snes());
+        s[0x7FC0 + 12] = c.byte;
+        EXPECT_EQ(std::string(facts_of(s).rom.title), std::string("ZARVONA SNES") + c.utf8);
+    }
+}
+
+// A tar header's checksum counts its bytes as unsigned (POSIX) or, by some old tars, as
+// signed: a name in UTF-8 tells the two apart.
+TEST(FileFacts, ATarHeaderOfANonAsciiNameIsTold) {
+    for (bool asSigned : {false, true}) {
+        for (int error : {0, 1}) {
+            SCOPED_TRACE(std::string(asSigned ? "signed" : "unsigned") + (error ? ", one off" : ""));
+            bytes b =
+                tar(std::string("ustar\0"
+                                "00",
+                                8));
+            memset(b.data(), 0, 100);
+            put(b, 0, "\xE3\x82\xB6\xE3\x83\xAB\xE3\x83\xB4\xE3\x82\xA9\xE3\x83\x8A.gba");
+            memset(b.data() + 148, ' ', 8);
+            int64_t sum = 0;
+            for (size_t i = 0; i < 512; i++) sum += asSigned ? static_cast<int8_t>(b[i]) : b[i];
+            char field[8];
+            snprintf(field, sizeof field, "%06o", static_cast<unsigned>(sum + error));
+            memcpy(b.data() + 148, field, 7);
+            const FileFacts facts = facts_of(b);
+            if (error) {
+                EXPECT_NE(facts.kind, FileKind::archive);
+            } else {
+                ASSERT_EQ(facts.kind, FileKind::archive);
+                EXPECT_EQ(facts.archive, ArchiveFormat::tar);
+            }
+        }
+    }
 }

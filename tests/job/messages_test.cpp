@@ -376,3 +376,23 @@ TEST(Messages, ThePageSaysHowAGbaRomStandsToTheExpectedOne) {
         "place).\n" +
             end);
 }
+
+// An archive of a kind the job does not read is named by the ending its files have.
+TEST(Messages, AnArchiveNoReaderReadsIsNamedByItsEnding) {
+    const struct {
+        ArchiveFormat format;
+        const char* ending;
+    } cases[] = {
+        {ArchiveFormat::rar4, ".rar"},  {ArchiveFormat::rar5, ".rar"}, {ArchiveFormat::tar, ".tar"},
+        {ArchiveFormat::bzip2, ".bz2"}, {ArchiveFormat::xz, ".xz"},    {ArchiveFormat::zstd, ".zst"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ending);
+        JobReport report = refusedFile(FileKind::archive);
+        report.file.archive = c.format;
+        for (Voice voice : {Voice::window, Voice::console, Voice::page}) {
+            const std::string words = wordFileFacts(report, voice).data();
+            EXPECT_NE(words.find(std::string("a ") + c.ending + " archive"), std::string::npos) << words;
+        }
+    }
+}
