@@ -112,9 +112,9 @@ const CatalogueText texts[] = {
      "Your ROM was a trimmed copy: the download has its full size again ({output_size})."},
     {"success.padded", Voice::page, "Your ROM had padding after the game, which the download leaves out."},
     {"success.mirrored", Voice::page, "Your ROM held the game more than once; the download holds it once."},
+    // The size it needs is said once, in bytes, by the lines about the file given.
     {"wrongRom.next", Voice::page,
-     "Please make sure you have the original, unmodified Japanese ZARVONA ROM, and choose it again.\n"
-     "The ZARVONA ROM is {original_size} in size."},
+     "Please make sure you have the original, unmodified Japanese ZARVONA ROM, and choose it again."},
     {"wrongArchiveRom", Voice::page,
      "Error: no file in this {kind} file is the original ZARVONA ROM that this patch needs."},
     {"next.redownload", Voice::page, "Please download zarvona-patcher.html again."},

@@ -25,14 +25,12 @@ const char originalMessage[] =
     "The file you chose was not changed.";
 const char wrongRomMessage[] =
     "Error: this is not the original ZARVONA ROM file.\n"
-    "Please make sure you have the original, unmodified Japanese ZARVONA ROM, and choose it again.\n"
-    "The ZARVONA ROM is {size} in size.";
+    "Please make sure you have the original, unmodified Japanese ZARVONA ROM, and choose it again.";
 const char corruptedMessage[] = "Error: UPS patch is corrupted.\nPlease download zarvona-patcher.html again.";
 const char unreadableMessage[] = "Unable to read the ROM file.\nPlease choose it again.";
 const char wrongArchiveRomMessage[] =
     "Error: no file in this .zip file is the original ZARVONA ROM that this patch needs.\n"
-    "Please make sure you have the original, unmodified Japanese ZARVONA ROM, and choose it again.\n"
-    "The ZARVONA ROM is {size} in size.";
+    "Please make sure you have the original, unmodified Japanese ZARVONA ROM, and choose it again.";
 const char noRomMessage[] =
     "Error: this .zip file holds no Game Boy Advance ROM (no file ending in .gba).\n"
     "Please choose the .zip file that holds the Japanese ZARVONA ROM, or the ROM itself.";
@@ -192,23 +190,23 @@ TEST_F(PageJobTest, RefusesWrongRoms) {
         result r = runJob(job, "rom.gba", c.file);
         EXPECT_EQ(r.outcome, JobOutcome::wrongRom);
         EXPECT_EQ(r.begun, c.begun);
-        EXPECT_EQ(r.message, with(wrongRomMessage, "{size}", "3MB"));
+        EXPECT_EQ(r.message, std::string(wrongRomMessage));
         EXPECT_EQ(r.name, "");
     }
 }
 
-TEST(PageJob, SaysTheRomSizeAsTheProgramDoes) {
-    struct Case {
-        size_t size;
-        const char* text;
-    } cases[] = {{400000, "391KB"}, {(1 << 20) + 1, "1024KB"}, {2 << 20, "2MB"}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.size);
-        pair small = makePair(c.size, c.size + 10);
+// The window says the ROM's size in its own short form; the page says it once, in bytes,
+// in the lines about the file given, and not again in the refusal.
+TEST(PageJob, SaysTheRomSizeOnce) {
+    for (size_t size : {400000, (1 << 20) + 1, 2 << 20}) {
+        SCOPED_TRACE(size);
+        pair small = makePair(size, size + 10);
         PageJob job;
         loadPatch(job, small.patch);
         ASSERT_TRUE(job.describePatch());
-        EXPECT_EQ(runJob(job, "rom.gba", bytes(7, 0)).message, with(wrongRomMessage, "{size}", c.text));
+        EXPECT_EQ(runJob(job, "rom.gba", bytes(7, 0)).message, std::string(wrongRomMessage));
+        const std::string window = wordReport(job.lastReport(), Voice::window).data();
+        EXPECT_NE(window.find("The ZARVONA ROM is "), std::string::npos) << window;
     }
 }
 
@@ -296,7 +294,7 @@ TEST_F(PageJobTest, ArchivesOfTheFormatsMostEntriesAreAnsweredAtOnce) {
     for (uint32_t i = 0; i < 65534; i++) {
         ones.push_back(zip_file("rom" + std::to_string(i) + ".gba", bytes{static_cast<uint8_t>(i)}, 0));
     }
-    const std::string refused = with(wrongArchiveRomMessage, "{size}", "3MB");
+    const std::string refused = std::string(wrongArchiveRomMessage);
     result tiny = runJob(job, "many.zip", make_zip(ones).bytes);
     EXPECT_EQ(tiny.outcome, JobOutcome::wrongArchiveRom);
     EXPECT_EQ(tiny.message, refused);
@@ -325,7 +323,7 @@ TEST_F(PageJobTest, RefusesArchivesItCannotTakeTheRomFrom) {
         {"the ROM twice", make_zip({zip_file("a.gba", p.original), zip_file("b.gba", p.original)}).bytes,
          JobOutcome::severalRoms, severalRomsMessage},
         {"a wrong ROM inside", make_zip({zip_file("rom.gba", bytes(1000, 1))}).bytes,
-         JobOutcome::wrongArchiveRom, with(wrongArchiveRomMessage, "{size}", "3MB")},
+         JobOutcome::wrongArchiveRom, std::string(wrongArchiveRomMessage)},
         {"cut short", cut, JobOutcome::damagedArchive, damagedArchiveMessage},
         {"data failing its CRC-32", damagedData.bytes, JobOutcome::damagedArchive, damagedArchiveMessage},
         {"not an archive at all", p.original, JobOutcome::damagedArchive, damagedArchiveMessage},

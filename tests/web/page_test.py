@@ -54,16 +54,11 @@ def original_message(name):
             "The file you chose was not changed.")
 
 
-def wrong_rom_message(size):
-    return ("Error: this is not the original ZARVONA ROM file.\n"
-            "Please make sure you have the original, unmodified Japanese ZARVONA ROM, and choose it again.\n"
-            f"The ZARVONA ROM is {size} in size.")
-
-
-def wrong_archive_rom_message(size):
-    return ("Error: no file in this .zip file is the original ZARVONA ROM that this patch needs.\n"
-            "Please make sure you have the original, unmodified Japanese ZARVONA ROM, and choose it again.\n"
-            f"The ZARVONA ROM is {size} in size.")
+# The size the ROM must have is said once, by the lines about the file given (facts).
+WRONG_ROM = ("Error: this is not the original ZARVONA ROM file.\n"
+             "Please make sure you have the original, unmodified Japanese ZARVONA ROM, and choose it again.")
+WRONG_ARCHIVE_ROM = ("Error: no file in this .zip file is the original ZARVONA ROM that this patch needs.\n"
+                     "Please make sure you have the original, unmodified Japanese ZARVONA ROM, and choose it again.")
 
 
 def facts(content, original, it="Your file", kind=None):
@@ -481,7 +476,7 @@ class Screens(PageTest):
                 # A saved web page chosen as the ROM: the headline of its refusal in view,
                 # the next try after it (assertRefused).
                 self.browser.choose(saved_page)
-                self.assertRefused(wrong_rom_message("1MB") + "\n" + facts(web, self.pair.original, kind=(
+                self.assertRefused(WRONG_ROM + "\n" + facts(web, self.pair.original, kind=(
                     "Your file is a web page, not a ROM: the download went wrong (a phone or a site saved a page in "
                     "its place).")), f"screen_{size}_refused", saved_page)
                 self.assertEqual(self.browser.overflow(), 0)
@@ -745,12 +740,12 @@ class Refusals(PageTest):
                 self.browser.choose(path)
                 with open(path, "rb") as chosen:
                     content = chosen.read()
-                self.assertRefused(wrong_rom_message("1MB") + "\n" + facts(content, self.pair.original),
+                self.assertRefused(WRONG_ROM + "\n" + facts(content, self.pair.original),
                                    "message_wrong_rom", path)
         # In an archive, what it records of its ROM.
         wrong = self.pair.archive("wrong.zip", [("wrong.gba", bytes(changed))])
         self.browser.choose(wrong)
-        self.assertRefused(wrong_archive_rom_message("1MB") + "\n" +
+        self.assertRefused(WRONG_ARCHIVE_ROM + "\n" +
                            facts(bytes(changed), self.pair.original, "The ROM in it"), "message_wrong_rom_zip", wrong)
 
     def test_files_that_are_no_rom_are_told(self):
@@ -785,7 +780,7 @@ class Refusals(PageTest):
             with self.subTest(case):
                 path = self.pair.write(name, content)
                 self.browser.choose(path)
-                self.assertRefused(wrong_rom_message("1MB") + "\n" + facts(content, bytes(original), kind=kind),
+                self.assertRefused(WRONG_ROM + "\n" + facts(content, bytes(original), kind=kind),
                                    "message_file_" + name.replace(".", "_"), path)
 
     def test_archives_without_a_usable_rom(self):
