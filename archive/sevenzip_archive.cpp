@@ -334,7 +334,7 @@ public:
 // A packed stream, read from the source as it is asked for.
 class packed_stream : public stream {
 public:
-    packed_stream(zip_source& source, uint64_t at, uint64_t size, uint64_t* counter)
+    packed_stream(archive_source& source, uint64_t at, uint64_t size, uint64_t* counter)
         : source(source), at(at), left(size), counter(counter) {}
     sevenzip_result read(uint8_t* destination, uint32_t length, uint32_t* got) override {
         uint32_t n = length < left ? length : static_cast<uint32_t>(left);
@@ -347,7 +347,7 @@ public:
     }
 
 private:
-    zip_source& source;
+    archive_source& source;
     uint64_t at;
     uint64_t left;
     uint64_t* counter;
@@ -722,7 +722,7 @@ public:
         for (uint32_t i = 0; i < count; i++) delete streams[i];
     }
     // Builds the coders of g, fed by its packed streams at pack_offsets.
-    sevenzip_result build(zip_source& source, const graph& g, const uint64_t* pack_offsets,
+    sevenzip_result build(archive_source& source, const graph& g, const uint64_t* pack_offsets,
                           const uint64_t* pack_sizes, uint64_t* read_counter) {
         return build_coder(source, g, g.main, pack_offsets, pack_sizes, read_counter, &output);
     }
@@ -741,7 +741,7 @@ private:
         *out = s;
         return sevenzip_result::ok;
     }
-    sevenzip_result build_coder(zip_source& source, const graph& g, uint32_t index,
+    sevenzip_result build_coder(archive_source& source, const graph& g, uint32_t index,
                                 const uint64_t* pack_offsets, const uint64_t* pack_sizes,
                                 uint64_t* read_counter, stream** out) {
         const coder& c = g.coders[index];
@@ -1089,7 +1089,7 @@ void sevenzip_archive::reset() {
     decoded_count = 0;
 }
 
-sevenzip_result sevenzip_archive::open(zip_source& from) {
+sevenzip_result sevenzip_archive::open(archive_source& from) {
     reset();
     source = &from;
     sevenzip_result result = read_headers();
@@ -1307,7 +1307,7 @@ const sevenzip_entry& sevenzip_archive::entry(uint32_t index) const {
     return index < entries ? records[index] : none;
 }
 
-sevenzip_result sevenzip_archive::extract(uint32_t index, zip_sink& sink) {
+sevenzip_result sevenzip_archive::extract(uint32_t index, archive_sink& sink) {
     if (index >= entries) return sevenzip_result::no_entry;
     const sevenzip_entry& e = records[index];
     if (e.refusal != sevenzip_result::ok) return e.refusal;
@@ -1378,8 +1378,8 @@ sevenzip_result sevenzip_archive::extract(uint32_t index, zip_sink& sink) {
 archive_result archive_result_of(sevenzip_result result) {
     switch (result) {
     case sevenzip_result::ok: return archive_result::ok;
-    case sevenzip_result::damaged:
-    case sevenzip_result::truncated: return archive_result::damaged;
+    case sevenzip_result::damaged: return archive_result::damaged;
+    case sevenzip_result::truncated: return archive_result::truncated;
     case sevenzip_result::encrypted: return archive_result::encrypted;
     case sevenzip_result::method:
     case sevenzip_result::dictionary: return archive_result::unsupported;
@@ -1392,7 +1392,7 @@ archive_result archive_result_of(sevenzip_result result) {
     return archive_result::damaged;
 }
 
-archive_result sevenzip_reader::open(archive_source& source) {
+archive_result sevenzip_reader::open(archive_source& source, const char*) {
     return archive_result_of(sevenzip.open(source));
 }
 
@@ -1404,6 +1404,7 @@ archive_entry sevenzip_reader::entry(uint32_t index) const {
     got.recorded.crc32 = e.crc32;
     got.recorded.size_known = true;
     got.recorded.crc_known = e.has_crc;
+    got.folder = e.folder;
     // Entries never share data here: each has its own place in its block. The block's
     // index goes above the offset (headers of 2 MiB hold fewer than 2^23 blocks); an entry
     // without a block, or one past the first TiB of its block, is told by its index.

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "archive/zip_archive.h"
+#include "archive/archive.h"
 
 namespace core {
 
@@ -51,7 +51,7 @@ struct sevenzip_entry {
 
 constexpr uint32_t sevenzip_no_block = 0xFFFFFFFF;
 
-// A .7z archive read through a zip_source, which reads at any offset: open reads the
+// A .7z archive read through an archive_source, which reads at any offset: open reads the
 // start header and the headers it points to (decoding them first when they are packed),
 // extract decodes the one solid block that holds the entry asked for, as a stream: the
 // entries before it are decoded and dropped, never held. Every size, offset and count in
@@ -70,7 +70,7 @@ public:
     // object (or the next open). ok with the entries listed; otherwise damaged, truncated,
     // encrypted (the headers are), method, dictionary, out_of_memory or unreadable, with
     // no entries. A second open forgets the first archive.
-    sevenzip_result open(zip_source& source);
+    sevenzip_result open(archive_source& source);
 
     uint32_t count() const { return entries; }
     // The entry at index, valid until the next open or the destruction; for an index of
@@ -84,7 +84,7 @@ public:
     // asked for no more; otherwise the entry's failure, with part of its bytes perhaps
     // given already. Entries taken in order from one solid block continue its decoding
     // where the last one ended rather than starting the block again.
-    sevenzip_result extract(uint32_t index, zip_sink& sink);
+    sevenzip_result extract(uint32_t index, archive_sink& sink);
 
     // The work done since the last open, for tests to bound it: bytes read from the
     // source, and bytes that the entries' solid blocks decoded (those dropped before an
@@ -101,10 +101,10 @@ private:
     sevenzip_result read_files(const uint8_t* at, const uint8_t* end);
     sevenzip_result decode_header(const uint8_t* at, const uint8_t* end, uint8_t** header, uint64_t* length);
 
-    zip_source* source;     // not owned
-    streams* main;          // owned: the blocks and their coders
-    uint8_t* header;        // owned: the headers as read or decoded, which the coders' properties point into
-    uint64_t header_start;  // where the headers lie in the source, after every packed stream
+    archive_source* source;  // not owned
+    streams* main;           // owned: the blocks and their coders
+    uint8_t* header;         // owned: the headers as read or decoded, which the coders' properties point into
+    uint64_t header_start;   // where the headers lie in the source, after every packed stream
     sevenzip_entry* records;  // owned
     char* names;              // owned: every entry's name, one after the other
     uint32_t entries;
@@ -114,13 +114,13 @@ private:
 };
 
 // The .7z reader behind the interface of every archive kind, its failures in their
-// common words: an archive cut short is damaged; encrypted data or headers encrypted;
+// common words: an archive cut short is truncated; encrypted data or headers encrypted;
 // other methods and dictionaries larger than it takes unsupported. An entry's data lies
 // where its solid block and its offset in it say; a size of 4 GiB or more is recorded
 // as UINT32_MAX, more than any file here.
 class sevenzip_reader : public archive {
 public:
-    archive_result open(archive_source& source) override;
+    archive_result open(archive_source& source, const char* name) override;
     uint32_t count() const override { return sevenzip.count(); }
     archive_entry entry(uint32_t index) const override;
     // Entries taken in their order in a solid block continue its decoding.

@@ -30,14 +30,14 @@ uint32_t crc_of(const bytes& data) {
 // Opens archive on bytes, which must outlive it; every source made here stays until the
 // test program ends.
 sevenzip_result open_bytes(sevenzip_archive& archive, const bytes& data) {
-    static std::deque<core::zip_memory> sources;
+    static std::deque<core::archive_memory> sources;
     sources.emplace_back(data.data(), data.size());
     return archive.open(sources.back());
 }
 
 // Keeps what it is given, in rooms of an odd size so that pieces never line up with the
 // reader's own; or only counts them past keep_limit bytes.
-class collecting_sink : public core::zip_sink {
+class collecting_sink : public core::archive_sink {
 public:
     explicit collecting_sink(uint64_t decline_after = UINT64_MAX) : decline_after(decline_after) {}
     uint8_t* room(uint32_t* length) override {
@@ -433,7 +433,7 @@ TEST(SevenZipArchive, DecodesALargeSolidBlockWithinItsDictionary) {
 
 TEST(SevenZipArchive, ReportsASourceThatFails) {
     // Reads that touch the bytes from `from` to `to` fail.
-    class failing_source : public core::zip_source {
+    class failing_source : public core::archive_source {
     public:
         failing_source(const bytes& data, uint64_t from, uint64_t to) : data(data), from(from), to(to) {}
         uint64_t size() const override { return data.size(); }
@@ -464,9 +464,9 @@ TEST(SevenZipArchive, ReportsASourceThatFails) {
 // data of its own, and the failures in its words.
 TEST(SevenZipReader, EntriesAndFailuresInTheInterfacesTerms) {
     const bytes many = sevenzip_archive_file("many.7z");
-    core::zip_memory source(many.data(), many.size());
+    core::archive_memory source(many.data(), many.size());
     core::sevenzip_reader reader;
-    ASSERT_EQ(reader.open(source), core::archive_result::ok);
+    ASSERT_EQ(reader.open(source, "many.7z"), core::archive_result::ok);
     sevenzip_archive direct;
     ASSERT_EQ(open_bytes(direct, many), sevenzip_result::ok);
     ASSERT_EQ(reader.count(), direct.count());
@@ -499,21 +499,21 @@ TEST(SevenZipReader, EntriesAndFailuresInTheInterfacesTerms) {
         {"bzip2.7z", core::archive_result::ok, core::archive_result::unsupported},
         {"dictionary.7z", core::archive_result::ok, core::archive_result::unsupported},
         {"zeros.7z", core::archive_result::ok, core::archive_result::too_large},
-        {"split.7z.001", core::archive_result::damaged, core::archive_result::ok},
+        {"split.7z.001", core::archive_result::truncated, core::archive_result::ok},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         const bytes data = sevenzip_archive_file(c.file);
-        core::zip_memory bytes_source(data.data(), data.size());
+        core::archive_memory bytes_source(data.data(), data.size());
         core::sevenzip_reader r;
-        ASSERT_EQ(r.open(bytes_source), c.opened);
+        ASSERT_EQ(r.open(bytes_source, "rom.7z"), c.opened);
         if (c.opened != core::archive_result::ok) continue;
         collecting_sink s;
         EXPECT_EQ(r.extract(0, s), c.extracted);
     }
     // 3 GiB recorded: a size the interface holds, larger than any file here.
     const bytes zeros = sevenzip_archive_file("zeros.7z");
-    core::zip_memory zeros_source(zeros.data(), zeros.size());
-    ASSERT_EQ(reader.open(zeros_source), core::archive_result::ok);
+    core::archive_memory zeros_source(zeros.data(), zeros.size());
+    ASSERT_EQ(reader.open(zeros_source, "zeros.7z"), core::archive_result::ok);
     EXPECT_EQ(reader.entry(0).recorded.size, uint64_t{3} << 30);
 }

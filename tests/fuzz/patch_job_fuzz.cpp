@@ -124,9 +124,9 @@ result archive_job(const uint8_t* data, size_t size, uint32_t fail_at, const byt
     failing_source source(data, size, fail_at);
     const core::archive_kind* kind =
         core::archive_kind_of(data, size < 64 ? static_cast<uint32_t>(size) : 64);
-    std::unique_ptr<core::archive> archive(kind ? kind->make() : new core::zip_reader);
+    std::unique_ptr<core::archive> archive(kind ? kind->make() : new core::zip_archive);
     core::archive& zip = *archive;
-    core::archive_result opened = zip.open(source);
+    core::archive_result opened = zip.open(source, "rom.zip");
     uint32_t index = 0;
     result r{JobOutcome::translated, {}};
     if (opened != core::archive_result::ok) {

@@ -17,7 +17,7 @@ namespace {
 constexpr uint64_t largest_extract = 1 << 20;
 
 // Keeps the CRC-32 and the count of what it is given.
-class checking_sink : public core::zip_sink {
+class checking_sink : public core::archive_sink {
 public:
     uint8_t* room(uint32_t* length) override {
         *length = sizeof piece;
@@ -59,7 +59,7 @@ void extract(core::sevenzip_archive& archive, uint32_t index) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // An exact-size copy, so that AddressSanitizer sees any read past the archive.
     std::vector<uint8_t> bytes(data, data + size);
-    core::zip_memory source(bytes.data(), size);
+    core::archive_memory source(bytes.data(), size);
     core::sevenzip_archive archive;
     core::sevenzip_result opened = archive.open(source);
     if (opened != core::sevenzip_result::ok) {

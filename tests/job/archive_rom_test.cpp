@@ -183,8 +183,8 @@ TEST(ArchiveRom, TheRomIsTheEntryThatIsOneOfThePatchsImages) {
         if (c.zip64) put32(zip.bytes, zip.central[0] + 24, 0xFFFFFFFF);
         if (c.aes) put32(zip.bytes, zip.central[0] + 16, 0);
         core::archive_memory source(zip.bytes.data(), zip.bytes.size());
-        core::zip_reader archive;
-        ASSERT_EQ(archive.open(source), core::archive_result::ok);
+        core::zip_archive archive;
+        ASSERT_EQ(archive.open(source, "rom.zip"), core::archive_result::ok);
         uint32_t index = untouched;
         EXPECT_EQ(findArchiveRom(archive, recorded, &index), c.expected);
         EXPECT_EQ(index, c.expected == ArchiveRom::found ? c.index : untouched);
