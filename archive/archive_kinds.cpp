@@ -5,6 +5,7 @@
 #include <new>
 
 #include "archive/archive.h"
+#include "archive/gzip_archive.h"
 #include "archive/sevenzip_archive.h"
 #include "archive/zip_archive.h"
 #include "core/string.h"
@@ -22,6 +23,8 @@ const archive_signature zip_signatures[] = {
     {zip_local, sizeof zip_local}, {zip_empty, sizeof zip_empty}, {zip_spanned, sizeof zip_spanned}};
 const uint8_t sevenzip_start[] = {'7', 'z', 0xBC, 0xAF, 0x27, 0x1C};
 const archive_signature sevenzip_signatures[] = {{sevenzip_start, sizeof sevenzip_start}};
+const uint8_t gzip_start[] = {0x1F, 0x8B, 8};  // deflate, the one method gzip has
+const archive_signature gzip_signatures[] = {{gzip_start, sizeof gzip_start}};
 
 template <class Reader>
 archive* make() {
@@ -32,6 +35,7 @@ const archive_kind kinds[] = {
     {".zip", "application/zip", zip_signatures, 3, true, make<zip_archive>, nullptr},
     {".7z", "application/x-7z-compressed", sevenzip_signatures, 1, false, make<sevenzip_reader>,
      sevenzip_volume_name},
+    {".gz", "application/gzip", gzip_signatures, 1, false, make<gzip_archive>, nullptr},
 };
 
 bool starts_with(const archive_kind& kind, const uint8_t* data, uint32_t length) {

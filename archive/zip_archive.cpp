@@ -6,6 +6,7 @@
 #include <memory>
 #include <new>
 
+#include "archive/inflate.h"
 #include "core/utf.h"
 
 namespace core {
@@ -26,8 +27,6 @@ constexpr uint32_t largest_comment = 0xFFFF;
 // of 65,535 bytes each. The directory is read in pieces of at least this many bytes.
 constexpr uint32_t largest_central = central_size + 3 * 0xFFFF;
 constexpr uint32_t directory_piece = 256 * 1024;
-// The chunks in which deflated data is read from the source.
-constexpr uint32_t chunk_size = 64 * 1024;
 
 constexpr uint16_t flag_encrypted = 1 << 0;
 constexpr uint16_t flag_descriptor = 1
@@ -381,9 +380,14 @@ archive_result zip_archive::extract(uint32_t index, archive_sink& sink) {
     if (result != archive_result::ok) return result;
     const record& rec = records[index];
     uint32_t crc = 0;
-    result = rec.method == method_stored
-                 ? copy_into(data_start, rec.size, sink, &crc)
-                 : inflate_into(data_start, rec.compressed_size, rec.size, sink, &crc);
+    if (rec.method == method_stored) {
+        result = copy_into(data_start, rec.size, sink, &crc);
+    } else {
+        uint64_t consumed = 0;
+        result = inflate_into(*source, data_start, rec.compressed_size, rec.size, sink, &crc, &consumed);
+        // The data ends where its records say: a stream cut short there is damaged data.
+        if (result == archive_result::truncated) result = archive_result::damaged;
+    }
     if (result == archive_result::ok && crc != rec.crc32) result = archive_result::damaged;
     return result;
 }
@@ -453,76 +457,6 @@ archive_result zip_archive::copy_into(uint64_t at, uint32_t size, archive_sink& 
         done += n;
     }
     return archive_result::ok;
-}
-
-// Inflates the compressed_size bytes at `at` into the sink, reading them a chunk at a
-// time. The stream must end exactly when size bytes have come out: a stream that would
-// give more is refused as soon as it does, not inflated further.
-archive_result zip_archive::inflate_into(uint64_t at, uint32_t compressed_size, uint32_t size,
-                                         archive_sink& sink, uint32_t* crc) {
-    uint8_t* chunk = new (std::nothrow) uint8_t[chunk_size];
-    if (!chunk) return archive_result::out_of_memory;
-    z_stream stream;
-    memset(&stream, 0, sizeof stream);
-    if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) {
-        delete[] chunk;
-        return archive_result::out_of_memory;
-    }
-    uint8_t beyond;  // one byte past the recorded size: any output landing here is too much
-    uint32_t left = compressed_size;
-    archive_result result = archive_result::damaged;
-    for (;;) {
-        if (stream.avail_in == 0 && left > 0) {
-            uint32_t n = left < chunk_size ? left : chunk_size;
-            if (!source->read(at, chunk, n)) {
-                result = archive_result::unreadable;
-                break;
-            }
-            at += n;
-            left -= n;
-            stream.next_in = chunk;
-            stream.avail_in = n;
-        }
-        if (stream.avail_out == 0) {
-            if (stream.total_out < size) {
-                uint32_t room_length = 0;
-                uint8_t* room = sink.room(&room_length);
-                if (!room) {
-                    result = archive_result::declined;
-                    break;
-                }
-                uint32_t wanted = static_cast<uint32_t>(size - stream.total_out);
-                stream.next_out = room;
-                stream.avail_out = room_length < wanted ? room_length : wanted;
-            } else {
-                stream.next_out = &beyond;
-                stream.avail_out = 1;
-            }
-        }
-        uint8_t* before = stream.next_out;
-        int status = inflate(&stream, Z_NO_FLUSH);
-        if (before == &beyond) {
-            if (stream.next_out != &beyond) break;  // more than the recorded size
-        } else if (stream.next_out != before) {
-            uint32_t produced = static_cast<uint32_t>(stream.next_out - before);
-            *crc = static_cast<uint32_t>(crc32(*crc, before, produced));
-            sink.filled(produced);
-            stream.avail_out = 0;  // the sink says where the next bytes go
-        }
-        if (status == Z_STREAM_END) {
-            if (stream.total_out == size) result = archive_result::ok;
-            break;
-        }
-        if (status == Z_MEM_ERROR) {
-            result = archive_result::out_of_memory;
-            break;
-        }
-        // Out of data before the end (no progress left to make): the stream is cut short.
-        if (status != Z_OK) break;
-    }
-    inflateEnd(&stream);
-    delete[] chunk;
-    return result;
 }
 
 }  // namespace core

@@ -48,8 +48,6 @@ private:
     archive_result add_name(const uint8_t* bytes, uint32_t length, bool utf8, uint32_t* at);
     archive_result check_local(uint32_t index, uint64_t* data_start);
     archive_result copy_into(uint64_t at, uint32_t size, archive_sink& sink, uint32_t* crc);
-    archive_result inflate_into(uint64_t at, uint32_t compressed_size, uint32_t size, archive_sink& sink,
-                                uint32_t* crc);
 
     archive_source* source;    // not owned
     uint64_t base;             // where the archive's offsets count from in the source

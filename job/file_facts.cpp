@@ -364,8 +364,9 @@ bool readArchive(const Start& s, ArchiveFormat* format) {
         uint32_t length;
         ArchiveFormat format;
     } signatures[] = {
-        {"Rar!\x1A\x07\x00", 7, ArchiveFormat::rar4}, {"Rar!\x1A\x07\x01\x00", 8, ArchiveFormat::rar5},
-        {"\x1F\x8B\x08", 3, ArchiveFormat::gzip},     {"\xFD\x37zXZ\x00", 6, ArchiveFormat::xz},
+        {"Rar!\x1A\x07\x00", 7, ArchiveFormat::rar4},
+        {"Rar!\x1A\x07\x01\x00", 8, ArchiveFormat::rar5},
+        {"\xFD\x37zXZ\x00", 6, ArchiveFormat::xz},
         {"\x28\xB5\x2F\xFD", 4, ArchiveFormat::zstd},
     };
     for (auto& signature : signatures) {
