@@ -214,6 +214,12 @@ TEST(GzipArchive, ADamagedOrLyingFileIsRefused) {
              gz.insert(gz.end(), second.begin(), second.end());
          },
          archive_result::ok, archive_result::damaged},
+        {"the same member twice",
+         [&](bytes& gz) {
+             bytes again = gz;
+             gz.insert(gz.end(), again.begin(), again.end());
+         },
+         archive_result::ok, archive_result::damaged},
         {"bytes between the stream and the trailer",
          [&](bytes& gz) { gz.insert(gz.begin() + static_cast<ptrdiff_t>(trailer(gz)), 4, 0); },
          archive_result::ok, archive_result::damaged},
