@@ -91,6 +91,21 @@ archive_result parse_header(const uint8_t* h, uint32_t held, uint32_t* at, const
     return archive_result::ok;
 }
 
+// Takes every byte and keeps none, a piece at a time.
+class dropping_sink : public archive_sink {
+public:
+    uint8_t* room(uint32_t* length) override {
+        if (!piece) piece.reset(new (std::nothrow) uint8_t[piece_size]);
+        *length = piece_size;
+        return piece.get();
+    }
+    void filled(uint32_t) override {}
+
+private:
+    static constexpr uint32_t piece_size = 64 * 1024;
+    std::unique_ptr<uint8_t[]> piece;
+};
+
 }  // namespace
 
 gzip_archive::gzip_archive()
@@ -115,6 +130,7 @@ archive_result gzip_archive::open(archive_source& from, const char* archive_name
     reset();
     source = &from;
     archive_result result = read_header(archive_name);
+    if (result == archive_result::ok && size <= largest_entry) result = check_stream();
     if (result != archive_result::ok) {
         reset();
         return result;
@@ -203,9 +219,20 @@ archive_entry gzip_archive::entry(uint32_t index) const {
     return told;
 }
 
+// The trailer is nothing but the last eight bytes: only the stream tells whether they are
+// its trailer or the middle of a file cut short, and whether it tells the truth.
+archive_result gzip_archive::check_stream() {
+    dropping_sink drop;
+    return inflate_member(drop);
+}
+
 archive_result gzip_archive::extract(uint32_t index, archive_sink& sink) {
     if (index != 0 || !opened) return archive_result::no_entry;
     if (size > largest_entry) return archive_result::too_large;
+    return inflate_member(sink);
+}
+
+archive_result gzip_archive::inflate_member(archive_sink& sink) {
     uint32_t inflated_crc = 0;
     uint64_t consumed = 0;
     archive_result result =

@@ -15,7 +15,11 @@ namespace core {
 // by the archive's own file name without its ".gz". Its recorded size and CRC-32 are the
 // trailer's, judged before anything is inflated: a size that the data could not inflate
 // to, or that takes fewer bytes than the data, is damaged; one of 2 GiB or more, more than
-// a file may have here, is refused as too_large when it is extracted.
+// a file may have here, is refused as too_large when it is extracted. Then, for any other
+// size, open inflates the member once, keeping nothing, so that the entry it lists is one
+// whose stream ends at the trailer with the trailer's size and CRC-32: a file cut short,
+// a trailer that lies or a second member never opens. Its cost is the member's size in
+// inflation, never more than one byte past the trailer's size.
 class gzip_archive : public archive {
 public:
     gzip_archive();
@@ -24,9 +28,10 @@ public:
     gzip_archive& operator=(const gzip_archive&) = delete;
 
     // Reads the header after the signature (its flags, extra field, name, comment and
-    // header checksum) and the trailer. ok with the one entry; otherwise damaged (reserved
-    // flags, a failing header checksum, a field longer than a header holds, a trailer that
-    // lies about the data), truncated (the file ends inside the header or its trailer),
+    // header checksum) and the trailer, then inflates the member once. ok with the one
+    // entry; otherwise damaged (reserved flags, a failing header checksum, a field longer
+    // than a header holds, a trailer that lies about the data, more after the member),
+    // truncated (the file ends inside the header, its trailer or the stream),
     // out_of_memory or unreadable, with no entry.
     archive_result open(archive_source& source, const char* name) override;
     uint32_t count() const override { return opened ? 1 : 0; }
@@ -40,6 +45,8 @@ public:
 private:
     void reset();
     archive_result read_header(const char* archive_name);
+    archive_result check_stream();
+    archive_result inflate_member(archive_sink& sink);
     bool take_name(const uint8_t* bytes, uint32_t length, bool latin1);
 
     archive_source* source;  // not owned

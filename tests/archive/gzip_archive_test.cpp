@@ -197,13 +197,13 @@ TEST(GzipArchive, ADamagedOrLyingFileIsRefused) {
     } cases[] = {
         {"nothing wrong", [](bytes&) {}, archive_result::ok, archive_result::ok},
         {"a size one more than the data",
-         [&](bytes& gz) { put32(gz, trailer(gz) + 4, get32(gz, trailer(gz) + 4) + 1); }, archive_result::ok,
-         archive_result::damaged},
+         [&](bytes& gz) { put32(gz, trailer(gz) + 4, get32(gz, trailer(gz) + 4) + 1); },
+         archive_result::damaged, archive_result::no_entry},
         {"a size one less than the data",
-         [&](bytes& gz) { put32(gz, trailer(gz) + 4, get32(gz, trailer(gz) + 4) - 1); }, archive_result::ok,
-         archive_result::damaged},
-        {"another CRC-32", [&](bytes& gz) { gz[trailer(gz)] ^= 1; }, archive_result::ok,
-         archive_result::damaged},
+         [&](bytes& gz) { put32(gz, trailer(gz) + 4, get32(gz, trailer(gz) + 4) - 1); },
+         archive_result::damaged, archive_result::no_entry},
+        {"another CRC-32", [&](bytes& gz) { gz[trailer(gz)] ^= 1; }, archive_result::damaged,
+         archive_result::no_entry},
         {"a size the data cannot inflate to", [&](bytes& gz) { put32(gz, trailer(gz) + 4, 0x7FFFFFF0); },
          archive_result::damaged, archive_result::no_entry},
         {"a size smaller than the data could be", [&](bytes& gz) { put32(gz, trailer(gz) + 4, 3); },
@@ -213,18 +213,18 @@ TEST(GzipArchive, ADamagedOrLyingFileIsRefused) {
              bytes second = make_gzip(item(pattern(50000, 9), true, "b.gba"));
              gz.insert(gz.end(), second.begin(), second.end());
          },
-         archive_result::ok, archive_result::damaged},
+         archive_result::damaged, archive_result::no_entry},
         {"the same member twice",
          [&](bytes& gz) {
              bytes again = gz;
              gz.insert(gz.end(), again.begin(), again.end());
          },
-         archive_result::ok, archive_result::damaged},
+         archive_result::damaged, archive_result::no_entry},
         {"bytes between the stream and the trailer",
          [&](bytes& gz) { gz.insert(gz.begin() + static_cast<ptrdiff_t>(trailer(gz)), 4, 0); },
-         archive_result::ok, archive_result::damaged},
-        {"a changed byte of the data", [&](bytes& gz) { gz[40] ^= 0x55; }, archive_result::ok,
-         archive_result::damaged},
+         archive_result::damaged, archive_result::no_entry},
+        {"a changed byte of the data", [&](bytes& gz) { gz[40] ^= 0x55; }, archive_result::damaged,
+         archive_result::no_entry},
         {"reserved flags", [](bytes& gz) { gz[3] |= 0x20; }, archive_result::damaged,
          archive_result::no_entry},
         {"a header checksum that fails",
@@ -278,7 +278,7 @@ TEST(GzipArchive, CutAnywhereItIsNeverWhole) {
 
 TEST(GzipArchive, InflationStopsAtTheRecordedSize) {
     // 64 MiB said to be 8 MiB, with those bytes' CRC-32: the data is read only as far as
-    // they take, an eighth of it, not to its end.
+    // they take, an eighth of it, not to its end, and the file does not open.
     const bytes content = pattern(64u << 20, 11);
     bytes gz = make_gzip(item(content, true, rom_name));
     put32(gz, gz.size() - 4, 8u << 20);
@@ -286,11 +286,7 @@ TEST(GzipArchive, InflationStopsAtTheRecordedSize) {
     ASSERT_GT(gz.size(), 1u << 20);
     failing_source source(gz, UINT64_MAX, UINT64_MAX);
     core::gzip_archive archive;
-    ASSERT_EQ(archive.open(source, "a.gz"), archive_result::ok);
-    collector sink;
-    source.bytes_read = 0;
-    EXPECT_EQ(archive.extract(0, sink), archive_result::damaged);
-    EXPECT_EQ(sink.got.size(), 8u << 20);
+    EXPECT_EQ(archive.open(source, "a.gz"), archive_result::damaged);
     EXPECT_LE(source.bytes_read, gz.size() / 4);
 }
 
@@ -310,21 +306,19 @@ TEST(GzipArchive, ASizeOfTwoGibibytesIsRefusedBeforeAByteGoes) {
 
 TEST(GzipArchive, ASourceThatFailsIsUnreadable) {
     const bytes gz = make_gzip(item(noise(20000), true, rom_name));
-    // At the header, at the trailer, and in the data only: the header's first piece and
-    // the trailer are all that open reads.
+    // At the header, at the trailer, in the data; and, once open, at the data again.
     for (uint64_t fail_at : {uint64_t{0}, uint64_t{gz.size() - 4}, uint64_t{10000}}) {
         SCOPED_TRACE(fail_at);
         failing_source source(gz, fail_at, fail_at + 5000);
         core::gzip_archive archive;
-        archive_result opened = archive.open(source, "a.gz");
-        if (fail_at != 10000) {
-            EXPECT_EQ(opened, archive_result::unreadable);
-            continue;
-        }
-        ASSERT_EQ(opened, archive_result::ok);
-        collector sink;
-        EXPECT_EQ(archive.extract(0, sink), archive_result::unreadable);
+        EXPECT_EQ(archive.open(source, "a.gz"), archive_result::unreadable);
+        EXPECT_EQ(archive.count(), 0u);
     }
+    failing_source source(gz, UINT64_MAX, UINT64_MAX);
+    core::gzip_archive archive;
+    ASSERT_EQ(archive.open(source, "a.gz"), archive_result::ok);
+    failing_source failing(gz, 10000, 15000);
+    ASSERT_EQ(archive.open(failing, "a.gz"), archive_result::unreadable);
 }
 
 TEST(GzipArchive, TheListKnowsItByItsSignatureAndItsEnding) {
