@@ -588,7 +588,9 @@ class Archives(PageTest):
             with self.subTest(case):
                 path = self.pair.write(case.replace(" ", "_") + ".gba.gz", content)
                 self.browser.choose(path)
-                self.assertArchiveRefused(DAMAGED_ARCHIVE.replace(".zip", ".gz"), "message_damaged_gz", path)
+                # The .gz's own size and CRC-32: the page holds it whole.
+                self.assertRefused(DAMAGED_ARCHIVE.replace(".zip", ".gz") + "\n" + facts(content, self.pair.original),
+                                   "message_damaged_gz", path)
 
     def test_a_zip_of_the_translated_rom_gives_the_original(self):
         self.open()
