@@ -1297,7 +1297,7 @@ TEST_F(ArchiveProgram, ZippedRomChosenThroughBrowse) {
     // The first file type, which the dialog shows first, takes ROMs and archives.
     HWND types = GetDlgItem(dialog, cmb1);
     ASSERT_NE(types, nullptr);
-    EXPECT_TRUE(wait_until([&] { return text_of(types) == "Gameboy Advance ROMs (*.gba;*.zip;*.7z)"; }))
+    EXPECT_TRUE(wait_until([&] { return text_of(types) == "Gameboy Advance ROMs (*.gba;*.zip;*.7z;*.gz)"; }))
         << text_of(types);
     shot(dialog, "file_dialog_zip");
     ASSERT_TRUE(choose_file(dialog, absolute(archive_path)));

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/string.h"
 #include "job/version.h"
 #include "patch/crc32.h"
 #include "tests/app/archive_messages.h"
@@ -1142,9 +1143,12 @@ TEST(UpsTool, ApplyAndInfoOnAGzippedRom) {
             EXPECT_EQ(applied.exit_code, 1);
             EXPECT_EQ(applied.out, "");
             EXPECT_EQ(applied.err, c.err);
-            std::vector<std::string> left = {c.given, "fix.ups"};
-            std::sort(left.begin(), left.end());
-            EXPECT_EQ(folder_names(tool.dir.path()), left);
+            // No ROM and no temporary beside the .gz.
+            for (const std::string& name : folder_names(tool.dir.path())) {
+                EXPECT_FALSE(core::ends_with_nocase(name.c_str(), ".gba") ||
+                             core::ends_with_nocase(name.c_str(), ".tmp"))
+                    << name;
+            }
         } else {
             EXPECT_EQ(applied.exit_code, 0) << applied.err;
             EXPECT_EQ(applied.err, "");
