@@ -6,7 +6,7 @@ namespace core {
 
 bool archive_memory::read(uint64_t offset, uint8_t* destination, uint32_t count) {
     if (offset > length || count > length - offset) return false;
-    memcpy(destination, data + offset, count);
+    if (count) memcpy(destination, data + offset, count);
     return true;
 }
 

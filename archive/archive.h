@@ -90,6 +90,8 @@ struct archive_entry {
     // Where the entry's data lies in the archive: two entries with the same value are
     // one and the same data, whatever their names.
     uint64_t data_at;
+    // A folder, not a file: its name ends in "/". Its bytes, if any, are no file's.
+    bool folder;
 };
 
 // An archive read through an archive_source: open reads the archive's directory only,
@@ -99,9 +101,14 @@ class archive {
 public:
     virtual ~archive() = default;
     // Reads the directory from source, which stays the caller's and must outlive this
-    // object (or the next open). ok with the entries listed; otherwise the failure, with
-    // no entries. A second open forgets the first archive.
-    virtual archive_result open(archive_source& source) = 0;
+    // object (or the next open); name is the archive file's name (UTF-8, a path or a bare
+    // name, not kept), which names an entry the archive's records leave unnamed. The
+    // source starts with one of its kind's signatures, or for a kind whose records may
+    // follow other bytes may start otherwise (open_archive checks that). ok with
+    // the entries listed; otherwise the failure, with no entries: truncated when the file
+    // ends before the records say, split when it is one part of several. A second open
+    // forgets the first archive.
+    virtual archive_result open(archive_source& source, const char* name) = 0;
     virtual uint32_t count() const = 0;
     // The entry at index, its name valid until the next open or the destruction; for an
     // index of count() or more, an empty entry named "".
@@ -114,13 +121,26 @@ public:
     virtual archive_result extract(uint32_t index, archive_sink& sink) = 0;
 };
 
+// Bytes that a file of one kind of archive starts with.
+struct archive_signature {
+    const uint8_t* bytes;
+    uint32_t length;  // at most longest_archive_signature
+};
+
+constexpr uint32_t longest_archive_signature = 16;
+
 // A kind of archive this program reads: how players and their systems name its files,
 // how its bytes begin, and the reader for it.
 struct archive_kind {
-    const char* ending;        // the file name's ending, lower case with its dot: ".zip"
-    const char* media_type;    // as browsers name the kind: "application/zip"
-    const uint8_t* signature;  // the bytes an archive of this kind starts with
-    uint32_t signature_length;
+    const char* ending;      // the file name's ending, lower case with its dot: ".zip"
+    const char* media_type;  // as browsers name the kind: "application/zip"
+    // The starts that tell a file of this kind, signature_count of them: the first is
+    // how an archive of the kind begins, the others how its rarer shapes do.
+    const archive_signature* signatures;
+    uint32_t signature_count;
+    // True when the archive's records may lie after other bytes (a program that unpacks
+    // it), so that a file need not start with a signature to be read as this kind.
+    bool after_other_bytes;
     // A new, unopened reader of this kind, from new (nothrow); null without memory.
     archive* (*make)();
     // True when a UTF-8 file name is one part of an archive of this kind split into
@@ -137,12 +157,15 @@ const archive_kind* archive_kinds(uint32_t* count);
 const archive_kind* archive_kind_named(const char* name);
 
 // Opens archive, a reader of kind, on source, the bytes of the file named name (UTF-8):
-// as archive::open, except that a file named as one part of a split archive that does
-// not open as a whole archive is split.
+// as archive::open once the source has been found to start with one of the kind's
+// signatures (damaged, or unreadable, otherwise; unless the kind's archives may follow
+// other bytes). A file named as one part of a split archive is split when it is cut short
+// or, past the first part, starts with no signature at all.
 archive_result open_archive(archive& archive, archive_source& source, const archive_kind& kind,
                             const char* name);
 
-// The kind whose signature the first length bytes of a file start with; null for none.
+// The kind one of whose signatures the first length bytes of a file start with; null for
+// none.
 const archive_kind* archive_kind_of(const uint8_t* data, uint32_t length);
 
 }  // namespace core

@@ -1126,7 +1126,7 @@ void sevenzip_reader::reset() {
     records_room = {largest_sevenzip_records, false};
 }
 
-archive_result sevenzip_reader::open(archive_source& from) {
+archive_result sevenzip_reader::open(archive_source& from, const char*) {
     reset();
     source = &from;
     archive_result result = read_headers();
@@ -1361,6 +1361,7 @@ archive_entry sevenzip_reader::entry(uint32_t index) const {
     got.recorded.crc32 = e.crc32;
     got.recorded.size_known = true;
     got.recorded.crc_known = e.has_crc;
+    got.folder = e.folder;
     // Entries never share data here: each has its own place in its block. The block's
     // index goes above the offset (headers of 2 MiB hold fewer than 2^23 blocks); an entry
     // without a block, or one past the first TiB of its block, is told by its index.

@@ -51,7 +51,8 @@ public:
     // ok with the entries listed (none for an archive of nothing); otherwise damaged,
     // truncated, encrypted, unsupported, too_large, out_of_memory or unreadable, with no
     // entries.
-    archive_result open(archive_source& source) override;
+    // The name is not needed: a .7z names all its entries.
+    archive_result open(archive_source& source, const char* name) override;
     uint32_t count() const override { return entries; }
     // An entry's data lies where its solid block and its offset in it say: entries
     // never share data. Folders and empty files are of size 0, each its own.

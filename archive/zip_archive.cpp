@@ -6,6 +6,7 @@
 #include <memory>
 #include <new>
 
+#include "archive/inflate.h"
 #include "core/utf.h"
 
 namespace core {
@@ -15,14 +16,17 @@ namespace {
 constexpr uint32_t end_signature = 0x06054B50;
 constexpr uint32_t central_signature = 0x02014B50;
 constexpr uint32_t local_signature = 0x04034B50;
+constexpr uint32_t spanned_signature = 0x08074B50;  // the first part of a spanned archive starts with it
 constexpr uint32_t zip64_locator_signature = 0x07064B50;
 constexpr uint32_t end_size = 22;  // the end record without its comment
 constexpr uint32_t central_size = 46;
 constexpr uint32_t local_size = 30;
 constexpr uint32_t zip64_locator_size = 20;
 constexpr uint32_t largest_comment = 0xFFFF;
-// The chunks in which deflated data is read from the source.
-constexpr uint32_t chunk_size = 64 * 1024;
+// The longest central record: its fixed part, then a name, an extra field and a comment
+// of 65,535 bytes each. The directory is read in pieces of at least this many bytes.
+constexpr uint32_t largest_central = central_size + 3 * 0xFFFF;
+constexpr uint32_t directory_piece = 256 * 1024;
 
 constexpr uint16_t flag_encrypted = 1 << 0;
 constexpr uint16_t flag_descriptor = 1
@@ -129,30 +133,27 @@ name_source choose_name(const uint8_t* raw, uint32_t raw_length, uint16_t flags,
 }  // namespace
 
 struct zip_archive::record {
-    zip_entry entry;
-    uint32_t raw_name;  // where the name's bytes as stored start in the directory block
+    uint32_t name;             // where its UTF-8 name starts in the names block
+    uint32_t compressed_size;  // bytes of data in the archive
+    uint32_t size;             // bytes the entry holds once extracted
+    uint32_t crc32;            // CRC-32 of those bytes
+    uint32_t header_offset;    // where its local header starts, counted from the archive's first record
+    uint32_t raw_name_crc;     // of the name's bytes as stored, which the local header repeats
     uint16_t raw_name_length;
-    zip_result refusal;  // ok, or why extract refuses the entry before reading it
+    uint16_t method;  // 0 stored, 8 deflate, others refused
+    uint16_t flags;   // general purpose bits: 0 encrypted, 3 data descriptor, 11 UTF-8 name
+    bool folder;
+    archive_result refusal;  // ok, or why extract refuses the entry before reading it
 };
-
-bool zip_unsupported(zip_result result) {
-    switch (result) {
-    case zip_result::encrypted:
-    case zip_result::zip64:
-    case zip_result::method:
-    case zip_result::too_large:
-    case zip_result::spanned: return true;
-    default: return false;
-    }
-}
 
 zip_archive::zip_archive()
     : source(nullptr),
       base(0),
       directory_start(0),
-      directory(nullptr),
       records(nullptr),
       names(nullptr),
+      names_length(0),
+      names_room(0),
       entries(0) {}
 
 zip_archive::~zip_archive() {
@@ -160,62 +161,69 @@ zip_archive::~zip_archive() {
 }
 
 void zip_archive::reset() {
-    delete[] directory;
     delete[] records;
     delete[] names;
     source = nullptr;
     base = 0;
     directory_start = 0;
-    directory = nullptr;
     records = nullptr;
     names = nullptr;
+    names_length = 0;
+    names_room = 0;
     entries = 0;
 }
 
 // The directory lies where the end record says, or, in an archive behind a program that
 // unpacks it, as many bytes further on as that program takes: then the offsets count
 // from the archive's own first byte. Either way it ends at or before the end record.
-zip_result zip_archive::find_directory(uint64_t end, uint32_t start, uint32_t size, uint16_t count) {
-    if (uint64_t{start} + size > end) return zip_result::damaged;
+archive_result zip_archive::find_directory(uint64_t end, uint32_t start, uint32_t size, uint16_t count) {
+    if (uint64_t{start} + size > end) return archive_result::damaged;
     base = 0;
-    if (count == 0) return zip_result::ok;
+    if (count == 0) return archive_result::ok;
     uint8_t signature[4];
-    if (!source->read(start, signature, 4)) return zip_result::unreadable;
-    if (read32(signature) == central_signature) return zip_result::ok;
+    if (!source->read(start, signature, 4)) return archive_result::unreadable;
+    if (read32(signature) == central_signature) return archive_result::ok;
     uint64_t prefix = end - size - start;
-    if (prefix == 0) return zip_result::damaged;
-    if (!source->read(prefix + start, signature, 4)) return zip_result::unreadable;
-    if (read32(signature) != central_signature) return zip_result::damaged;
+    if (prefix == 0) return archive_result::damaged;
+    if (!source->read(prefix + start, signature, 4)) return archive_result::unreadable;
+    if (read32(signature) != central_signature) return archive_result::damaged;
     base = prefix;
-    return zip_result::ok;
+    return archive_result::ok;
 }
 
-zip_result zip_archive::open(zip_source& from) {
+archive_result zip_archive::open(archive_source& from, const char*) {
     reset();
     source = &from;
-    zip_result result = read_directory();
-    if (result != zip_result::ok) reset();
+    archive_result result = read_directory();
+    if (result != archive_result::ok) reset();
     return result;
 }
 
-zip_result zip_archive::read_directory() {
+archive_result zip_archive::read_directory() {
     uint64_t length = source->size();
-    if (length < end_size) return zip_result::damaged;
 
     // The end record is the last one whose comment fits in what follows it.
     uint32_t tail_length =
         static_cast<uint32_t>(length < end_size + largest_comment ? length : end_size + largest_comment);
     uint64_t tail_start = length - tail_length;
-    std::unique_ptr<uint8_t[]> tail(new (std::nothrow) uint8_t[tail_length]);
-    if (!tail) return zip_result::out_of_memory;
-    if (!source->read(tail_start, tail.get(), tail_length)) return zip_result::unreadable;
-    uint32_t end = tail_length - end_size;
+    std::unique_ptr<uint8_t[]> tail(new (std::nothrow) uint8_t[tail_length ? tail_length : 1]);
+    if (!tail) return archive_result::out_of_memory;
+    if (!source->read(tail_start, tail.get(), tail_length)) return archive_result::unreadable;
+    uint32_t end = tail_length >= end_size ? tail_length - end_size : 0;
     for (;; end--) {
-        if (read32(tail.get() + end) == end_signature &&
+        if (tail_length >= end_size && read32(tail.get() + end) == end_signature &&
             read16(tail.get() + end + 20) <= tail_length - end - end_size) {
             break;
         }
-        if (end == 0) return zip_result::damaged;
+        if (end == 0) {
+            // No end record: a file that starts as an archive's first part, or with its
+            // first entry, lost its end; anything else is no archive.
+            uint8_t start[4];
+            if (length < 4) return archive_result::damaged;
+            if (!source->read(0, start, 4)) return archive_result::unreadable;
+            if (read32(start) == spanned_signature) return archive_result::split;
+            return read32(start) == local_signature ? archive_result::truncated : archive_result::damaged;
+        }
     }
     const uint8_t* e = tail.get() + end;
     uint16_t disk = read16(e + 4), directory_disk = read16(e + 6);
@@ -226,181 +234,197 @@ zip_result zip_archive::read_directory() {
 
     if (end_at >= zip64_locator_size) {
         uint8_t locator[4];
-        if (!source->read(end_at - zip64_locator_size, locator, 4)) return zip_result::unreadable;
-        if (read32(locator) == zip64_locator_signature) return zip_result::zip64;
+        if (!source->read(end_at - zip64_locator_size, locator, 4)) return archive_result::unreadable;
+        if (read32(locator) == zip64_locator_signature) return archive_result::unsupported;
     }
     if (disk == 0xFFFF || directory_disk == 0xFFFF || disk_count == 0xFFFF || count == 0xFFFF ||
         directory_size == 0xFFFFFFFF || directory_offset == 0xFFFFFFFF) {
-        return zip_result::zip64;
+        return archive_result::unsupported;
     }
-    if (disk != 0 || directory_disk != 0 || disk_count != count) return zip_result::spanned;
-    if (uint64_t{count} * central_size > directory_size) return zip_result::damaged;
-    zip_result found = find_directory(end_at, directory_offset, directory_size, count);
-    if (found != zip_result::ok) return found;
+    if (disk != 0 || directory_disk != 0 || disk_count != count) return archive_result::split;
+    // Every record takes its fixed part at least: a count is believed only as far as the
+    // directory's bytes could hold it, and those lie in the file.
+    if (uint64_t{count} * central_size > directory_size) return archive_result::damaged;
+    archive_result found = find_directory(end_at, directory_offset, directory_size, count);
+    if (found != archive_result::ok) return found;
     directory_start = base + directory_offset;
+    return read_records(directory_size, count);
+}
 
-    directory = new (std::nothrow) uint8_t[directory_size ? directory_size : 1];
+// Appends the UTF-8 form of a name to the names block, which grows as names come and
+// never past largest_zip_names (unsupported when it would); *at receives where it starts.
+archive_result zip_archive::add_name(const uint8_t* bytes, uint32_t length, bool utf8, uint32_t* at) {
+    name_source name = {bytes, length, utf8};
+    uint64_t needed = uint64_t{names_length} + decode_name(name, nullptr) + 1;
+    if (needed > largest_zip_names) return archive_result::unsupported;
+    if (needed > names_room) {
+        uint64_t room = names_room ? uint64_t{names_room} * 2 : 64 * 1024;
+        if (room < needed) room = needed;
+        if (room > largest_zip_names) room = largest_zip_names;
+        char* grown = new (std::nothrow) char[room];
+        if (!grown) return archive_result::out_of_memory;
+        if (names_length) memcpy(grown, names, names_length);
+        delete[] names;
+        names = grown;
+        names_room = static_cast<uint32_t>(room);
+    }
+    *at = names_length;
+    names_length += decode_name(name, names + names_length);
+    names[names_length++] = 0;
+    return archive_result::ok;
+}
+
+// Reads the count central records from the directory's size bytes, a piece at a time:
+// what they cost is their records and their names, never the directory's extra fields
+// and comments, nor more than the bytes the records themselves take.
+archive_result zip_archive::read_records(uint32_t size, uint16_t count) {
     records = new (std::nothrow) record[count ? count : 1];
-    // First every record is checked and its name's source chosen, then the names are
-    // decoded into one block of the length they turned out to need.
-    std::unique_ptr<name_source[]> sources(new (std::nothrow) name_source[count ? count : 1]);
-    if (!directory || !records || !sources) return zip_result::out_of_memory;
-    if (!source->read(directory_start, directory, directory_size)) return zip_result::unreadable;
-    uint64_t names_length = 0;
-    uint32_t at = 0;  // inside the central directory
+    uint32_t piece_length = size < directory_piece ? size : directory_piece;
+    std::unique_ptr<uint8_t[]> piece(new (std::nothrow) uint8_t[piece_length ? piece_length : 1]);
+    if (!records || !piece) return archive_result::out_of_memory;
+    uint64_t read_to = 0;  // of the directory's bytes, how many the piece has taken in
+    uint32_t held = 0;     // bytes in the piece, from where the next record starts
+    uint32_t held_at = 0;  // where they start in the piece
+    // Makes the next wanted bytes of the directory lie in the piece; false when the
+    // directory ends before them.
+    archive_result failure = archive_result::damaged;
+    auto have = [&](uint32_t wanted) {
+        if (held >= wanted) return true;
+        if (wanted - held > size - read_to) return false;
+        memmove(piece.get(), piece.get() + held_at, held);
+        held_at = 0;
+        uint32_t n = static_cast<uint32_t>(size - read_to < piece_length - held ? size - read_to
+                                                                                : piece_length - held);
+        if (!source->read(directory_start + read_to, piece.get() + held, n)) {
+            failure = archive_result::unreadable;
+            return false;
+        }
+        read_to += n;
+        held += n;
+        return true;
+    };
     for (uint32_t i = 0; i < count; i++) {
-        const uint8_t* r = directory + at;
-        if (directory_size - at < central_size || read32(r) != central_signature) break;
+        if (!have(central_size)) return failure;
+        const uint8_t* r = piece.get() + held_at;
+        if (read32(r) != central_signature) return archive_result::damaged;
         uint32_t name_length = read16(r + 28), extra_length = read16(r + 30), comment_length = read16(r + 32);
         uint32_t record_size = central_size + name_length + extra_length + comment_length;
-        if (record_size > directory_size - at) break;
+        static_assert(largest_central <= directory_piece, "a record fits in a piece");
+        if (!have(record_size)) return failure;
+        r = piece.get() + held_at;
         const uint8_t* name = r + central_size;
         // A zero byte would cut the name short wherever it is read as a text.
-        if (memchr(name, 0, name_length)) break;
+        if (memchr(name, 0, name_length)) return archive_result::damaged;
 
         record& rec = records[i];
-        zip_entry& entry = rec.entry;
-        entry.name = nullptr;
-        entry.flags = read16(r + 8);
-        entry.method = read16(r + 10);
-        entry.crc32 = read32(r + 16);
-        entry.compressed_size = read32(r + 20);
-        entry.size = read32(r + 24);
-        entry.header_offset = read32(r + 42);
+        rec.flags = read16(r + 8);
+        rec.method = read16(r + 10);
+        rec.crc32 = read32(r + 16);
+        rec.compressed_size = read32(r + 20);
+        rec.size = read32(r + 24);
+        rec.header_offset = read32(r + 42);
         uint16_t entry_disk = read16(r + 34);
-        rec.raw_name = at + central_size;
         rec.raw_name_length = static_cast<uint16_t>(name_length);
+        rec.raw_name_crc = static_cast<uint32_t>(crc32(0, name, name_length));
 
-        rec.refusal = zip_result::ok;
-        if ((entry.flags & flag_encrypted) || entry.method == method_aes) {
-            rec.refusal = zip_result::encrypted;
-        } else if (entry.compressed_size == 0xFFFFFFFF || entry.size == 0xFFFFFFFF ||
-                   entry.header_offset == 0xFFFFFFFF || entry_disk == 0xFFFF) {
-            rec.refusal = zip_result::zip64;
+        rec.refusal = archive_result::ok;
+        if ((rec.flags & flag_encrypted) || rec.method == method_aes) {
+            rec.refusal = archive_result::encrypted;
+        } else if (rec.compressed_size == 0xFFFFFFFF || rec.size == 0xFFFFFFFF ||
+                   rec.header_offset == 0xFFFFFFFF || entry_disk == 0xFFFF) {
+            rec.refusal = archive_result::unsupported;
         } else if (entry_disk != 0) {
-            rec.refusal = zip_result::spanned;
-        } else if (entry.method != method_stored && entry.method != method_deflate) {
-            rec.refusal = zip_result::method;
-        } else if (entry.size > largest_entry) {
-            rec.refusal = zip_result::too_large;
+            rec.refusal = archive_result::split;
+        } else if (rec.method != method_stored && rec.method != method_deflate) {
+            rec.refusal = archive_result::unsupported;
+        } else if (rec.size > largest_entry) {
+            rec.refusal = archive_result::too_large;
         }
 
-        sources[i] = choose_name(name, name_length, entry.flags, name + name_length, extra_length);
-        names_length += decode_name(sources[i], nullptr) + 1;
-        at += record_size;
+        name_source chosen = choose_name(name, name_length, rec.flags, name + name_length, extra_length);
+        archive_result named = add_name(chosen.bytes, chosen.length, chosen.utf8, &rec.name);
+        if (named != archive_result::ok) return named;
+        rec.folder = names_length - rec.name > 1 && names[names_length - 2] == '/';
+        held_at += record_size;
+        held -= record_size;
         entries = i + 1;
     }
-    if (entries != count) return zip_result::damaged;
-
-    names = names_length <= UINT32_MAX ? new (std::nothrow) char[names_length ? names_length : 1] : nullptr;
-    if (!names) return zip_result::out_of_memory;
-    char* out = names;
-    for (uint32_t i = 0; i < count; i++) {
-        records[i].entry.name = out;
-        out += decode_name(sources[i], out);
-        *out++ = 0;
-    }
-    return zip_result::ok;
+    return archive_result::ok;
 }
 
-const zip_entry& zip_archive::entry(uint32_t index) const {
-    static const zip_entry none = {"", 0, 0, 0, 0, 0, 0};
-    return index < entries ? records[index].entry : none;
+archive_entry zip_archive::entry(uint32_t index) const {
+    archive_entry told;
+    told.recorded = size_crc{};
+    told.data_at = 0;
+    told.folder = false;
+    if (index >= entries) {
+        told.name = "";
+        return told;
+    }
+    const record& rec = records[index];
+    told.name = names + rec.name;
+    told.recorded.size = rec.size;
+    told.recorded.crc32 = rec.crc32;
+    // A size kept in the zip64 field, or an AES entry's CRC-32 that the directory leaves
+    // out, is not known here; the entry is taken at what it does record.
+    told.recorded.size_known = rec.size != 0xFFFFFFFF;
+    told.recorded.crc_known = rec.method != method_aes;
+    told.data_at = rec.header_offset;
+    told.folder = rec.folder;
+    return told;
 }
 
-namespace {
-
-// The sink of the block extract: one block of the entry's recorded size, taken when the
-// first bytes come, so that only an entry whose header passed costs memory.
-class block_sink : public zip_sink {
-public:
-    explicit block_sink(uint32_t size) : size(size) {}
-    ~block_sink() override { delete[] block; }
-    uint8_t* room(uint32_t* length) override {
-        if (!take()) return nullptr;
-        *length = size - used;
-        return block + used;
-    }
-    void filled(uint32_t length) override { used += length; }
-    // The block, taken also for an entry of no bytes; null when the memory could not be had.
-    uint8_t* take() {
-        if (!block && !failed) {
-            // Every byte is written before the block is handed out, so it is not cleared.
-            block = new (std::nothrow) uint8_t[size ? size : 1];
-            failed = !block;
-        }
-        return block;
-    }
-    uint8_t* release() {
-        uint8_t* taken = block;
-        block = nullptr;
-        return taken;
-    }
-    bool failed = false;
-
-private:
-    uint32_t size;
-    uint32_t used = 0;
-    uint8_t* block = nullptr;
-};
-
-}  // namespace
-
-zip_result zip_archive::extract(uint32_t index, uint8_t** output, uint32_t* length) const {
-    block_sink sink(entry(index).size);
-    zip_result result = extract(index, sink);
-    if (result == zip_result::declined && sink.failed) return zip_result::out_of_memory;
-    if (result != zip_result::ok) return result;
-    if (!sink.take()) return zip_result::out_of_memory;
-    *output = sink.release();
-    *length = entry(index).size;
-    return zip_result::ok;
-}
-
-zip_result zip_archive::extract(uint32_t index, zip_sink& sink) const {
+archive_result zip_archive::extract(uint32_t index, archive_sink& sink) {
     uint64_t data_start = 0;
-    zip_result result = check_local(index, &data_start);
-    if (result != zip_result::ok) return result;
-    const zip_entry& entry = records[index].entry;
+    archive_result result = check_local(index, &data_start);
+    if (result != archive_result::ok) return result;
+    const record& rec = records[index];
     uint32_t crc = 0;
-    result = entry.method == method_stored
-                 ? copy_into(data_start, entry.size, sink, &crc)
-                 : inflate_into(data_start, entry.compressed_size, entry.size, sink, &crc);
-    if (result == zip_result::ok && crc != entry.crc32) result = zip_result::damaged;
+    if (rec.method == method_stored) {
+        result = copy_into(data_start, rec.size, sink, &crc);
+    } else {
+        uint64_t consumed = 0;
+        result = inflate_into(*source, data_start, rec.compressed_size, rec.size, sink, &crc, &consumed);
+        // The data ends where its records say: a stream cut short there is damaged data.
+        if (result == archive_result::truncated) result = archive_result::damaged;
+    }
+    if (result == archive_result::ok && crc != rec.crc32) result = archive_result::damaged;
     return result;
 }
 
 // Checks the entry's local header against its central record, and its recorded sizes
 // against what its data can hold, before they decide anything; *data_start receives
 // where its data begins in the source.
-zip_result zip_archive::check_local(uint32_t index, uint64_t* data_start) const {
-    if (index >= entries) return zip_result::no_entry;
+archive_result zip_archive::check_local(uint32_t index, uint64_t* data_start) {
+    if (index >= entries) return archive_result::no_entry;
     const record& rec = records[index];
-    if (rec.refusal != zip_result::ok) return rec.refusal;
-    const zip_entry& entry = rec.entry;
+    if (rec.refusal != archive_result::ok) return rec.refusal;
+    const record& entry = rec;
 
     // The local header lies before the central directory and tells the same story.
     uint64_t at = base + entry.header_offset;
-    if (at > directory_start || directory_start - at < local_size) return zip_result::damaged;
+    if (at > directory_start || directory_start - at < local_size) return archive_result::damaged;
     uint8_t local[local_size];
-    if (!source->read(at, local, local_size)) return zip_result::unreadable;
-    if (read32(local) != local_signature) return zip_result::damaged;
+    if (!source->read(at, local, local_size)) return archive_result::unreadable;
+    if (read32(local) != local_signature) return archive_result::damaged;
     uint16_t flags = read16(local + 6), method = read16(local + 8);
     uint32_t crc = read32(local + 14), compressed_size = read32(local + 18), size = read32(local + 22);
     uint32_t name_length = read16(local + 26), extra_length = read16(local + 28);
     uint64_t start = at + local_size + name_length + extra_length;
-    if (start + entry.compressed_size > directory_start) return zip_result::damaged;
+    if (start + entry.compressed_size > directory_start) return archive_result::damaged;
     if (name_length != rec.raw_name_length || method != entry.method ||
         (flags & flag_encrypted) != (entry.flags & flag_encrypted)) {
-        return zip_result::damaged;
+        return archive_result::damaged;
     }
     uint8_t piece[256];
+    uint32_t name_crc = 0;
     for (uint32_t done = 0; done < name_length;) {
         uint32_t n = name_length - done < sizeof piece ? name_length - done : sizeof piece;
-        if (!source->read(at + local_size + done, piece, n)) return zip_result::unreadable;
-        if (memcmp(piece, directory + rec.raw_name + done, n) != 0) return zip_result::damaged;
+        if (!source->read(at + local_size + done, piece, n)) return archive_result::unreadable;
+        name_crc = static_cast<uint32_t>(crc32(name_crc, piece, n));
         done += n;
     }
+    if (name_crc != rec.raw_name_crc) return archive_result::damaged;
     // With a data descriptor the local header may leave its CRC and sizes zero.
     bool descriptor = (flags & flag_descriptor) != 0;
     auto agrees = [descriptor](uint32_t local_value, uint32_t central_value) {
@@ -408,141 +432,31 @@ zip_result zip_archive::check_local(uint32_t index, uint64_t* data_start) const 
     };
     if (!agrees(crc, entry.crc32) || !agrees(compressed_size, entry.compressed_size) ||
         !agrees(size, entry.size)) {
-        return zip_result::damaged;
+        return archive_result::damaged;
     }
 
     // The sizes must fit what the data can hold before they decide an allocation.
-    if (entry.method == method_stored && entry.compressed_size != entry.size) return zip_result::damaged;
+    if (entry.method == method_stored && entry.compressed_size != entry.size) return archive_result::damaged;
     if (entry.method == method_deflate && entry.size > uint64_t{entry.compressed_size} * deflate_ratio) {
-        return zip_result::damaged;
+        return archive_result::damaged;
     }
     *data_start = start;
-    return zip_result::ok;
+    return archive_result::ok;
 }
 
 // Copies the size stored bytes at `at` into the sink, as much at a time as it has room for.
-zip_result zip_archive::copy_into(uint64_t at, uint32_t size, zip_sink& sink, uint32_t* crc) const {
+archive_result zip_archive::copy_into(uint64_t at, uint32_t size, archive_sink& sink, uint32_t* crc) {
     for (uint32_t done = 0; done < size;) {
         uint32_t room_length = 0;
         uint8_t* room = sink.room(&room_length);
-        if (!room) return zip_result::declined;
+        if (!room) return archive_result::declined;
         uint32_t n = room_length < size - done ? room_length : size - done;
-        if (!source->read(at + done, room, n)) return zip_result::unreadable;
+        if (!source->read(at + done, room, n)) return archive_result::unreadable;
         *crc = static_cast<uint32_t>(crc32(*crc, room, n));
         sink.filled(n);
         done += n;
     }
-    return zip_result::ok;
-}
-
-// Inflates the compressed_size bytes at `at` into the sink, reading them a chunk at a
-// time. The stream must end exactly when size bytes have come out: a stream that would
-// give more is refused as soon as it does, not inflated further.
-zip_result zip_archive::inflate_into(uint64_t at, uint32_t compressed_size, uint32_t size, zip_sink& sink,
-                                     uint32_t* crc) const {
-    uint8_t* chunk = new (std::nothrow) uint8_t[chunk_size];
-    if (!chunk) return zip_result::out_of_memory;
-    z_stream stream;
-    memset(&stream, 0, sizeof stream);
-    if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) {
-        delete[] chunk;
-        return zip_result::out_of_memory;
-    }
-    uint8_t beyond;  // one byte past the recorded size: any output landing here is too much
-    uint32_t left = compressed_size;
-    zip_result result = zip_result::damaged;
-    for (;;) {
-        if (stream.avail_in == 0 && left > 0) {
-            uint32_t n = left < chunk_size ? left : chunk_size;
-            if (!source->read(at, chunk, n)) {
-                result = zip_result::unreadable;
-                break;
-            }
-            at += n;
-            left -= n;
-            stream.next_in = chunk;
-            stream.avail_in = n;
-        }
-        if (stream.avail_out == 0) {
-            if (stream.total_out < size) {
-                uint32_t room_length = 0;
-                uint8_t* room = sink.room(&room_length);
-                if (!room) {
-                    result = zip_result::declined;
-                    break;
-                }
-                uint32_t wanted = static_cast<uint32_t>(size - stream.total_out);
-                stream.next_out = room;
-                stream.avail_out = room_length < wanted ? room_length : wanted;
-            } else {
-                stream.next_out = &beyond;
-                stream.avail_out = 1;
-            }
-        }
-        uint8_t* before = stream.next_out;
-        int status = inflate(&stream, Z_NO_FLUSH);
-        if (before == &beyond) {
-            if (stream.next_out != &beyond) break;  // more than the recorded size
-        } else if (stream.next_out != before) {
-            uint32_t produced = static_cast<uint32_t>(stream.next_out - before);
-            *crc = static_cast<uint32_t>(crc32(*crc, before, produced));
-            sink.filled(produced);
-            stream.avail_out = 0;  // the sink says where the next bytes go
-        }
-        if (status == Z_STREAM_END) {
-            if (stream.total_out == size) result = zip_result::ok;
-            break;
-        }
-        if (status == Z_MEM_ERROR) {
-            result = zip_result::out_of_memory;
-            break;
-        }
-        // Out of data before the end (no progress left to make): the stream is cut short.
-        if (status != Z_OK) break;
-    }
-    inflateEnd(&stream);
-    delete[] chunk;
-    return result;
-}
-
-archive_result archive_result_of(zip_result result) {
-    switch (result) {
-    case zip_result::ok: return archive_result::ok;
-    case zip_result::damaged: return archive_result::damaged;
-    case zip_result::encrypted: return archive_result::encrypted;
-    case zip_result::zip64:
-    case zip_result::method:
-    case zip_result::spanned: return archive_result::unsupported;
-    case zip_result::too_large: return archive_result::too_large;
-    case zip_result::out_of_memory: return archive_result::out_of_memory;
-    case zip_result::no_entry: return archive_result::no_entry;
-    case zip_result::unreadable: return archive_result::unreadable;
-    case zip_result::declined: return archive_result::declined;
-    }
-    return archive_result::damaged;
-}
-
-archive_result zip_reader::open(archive_source& source) {
-    return archive_result_of(zip.open(source));
-}
-
-archive_entry zip_reader::entry(uint32_t index) const {
-    // A size kept in the zip64 field, or an AES entry's CRC-32 that the directory leaves
-    // out, is not known here; the entry is taken at what it does record.
-    const uint32_t zip64_marker = 0xFFFFFFFF;
-    const zip_entry& found = zip.entry(index);
-    archive_entry told;
-    told.name = found.name;
-    told.recorded.size = found.size;
-    told.recorded.crc32 = found.crc32;
-    told.recorded.size_known = found.size != zip64_marker;
-    told.recorded.crc_known = found.method != method_aes;
-    told.data_at = found.header_offset;
-    return told;
-}
-
-archive_result zip_reader::extract(uint32_t index, archive_sink& sink) {
-    return archive_result_of(zip.extract(index, sink));
+    return archive_result::ok;
 }
 
 }  // namespace core

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "archive/archive.h"
 #include "patch/crc32.h"
 
 namespace {
@@ -338,16 +339,34 @@ bool tarChecksumHolds(const Start& s) {
     return recorded == sum || static_cast<int32_t>(recorded) == signedSum;
 }
 
+// The format of a kind the list of archive kinds holds, by its ending.
+bool listedFormat(const core::archive_kind& kind, ArchiveFormat* format) {
+    static const struct {
+        const char* ending;
+        ArchiveFormat format;
+    } formats[] = {
+        {".zip", ArchiveFormat::zip}, {".7z", ArchiveFormat::sevenZip}, {".gz", ArchiveFormat::gzip}};
+    for (auto& f : formats) {
+        if (strcmp(kind.ending, f.ending) == 0) {
+            *format = f.format;
+            return true;
+        }
+    }
+    return false;
+}
+
 bool readArchive(const Start& s, ArchiveFormat* format) {
+    // The kinds the job reads by their signatures in the list; then those it only names.
+    const core::archive_kind* listed = core::archive_kind_of(s.bytes, s.length);
+    if (listed && listedFormat(*listed, format)) return true;
     static const struct {
         const char* signature;
         uint32_t length;
         ArchiveFormat format;
     } signatures[] = {
-        {"PK\x03\x04", 4, ArchiveFormat::zip},        {"PK\x05\x06", 4, ArchiveFormat::zip},
-        {"PK\x07\x08", 4, ArchiveFormat::zip},        {"7z\xBC\xAF\x27\x1C", 6, ArchiveFormat::sevenZip},
-        {"Rar!\x1A\x07\x00", 7, ArchiveFormat::rar4}, {"Rar!\x1A\x07\x01\x00", 8, ArchiveFormat::rar5},
-        {"\x1F\x8B\x08", 3, ArchiveFormat::gzip},     {"\xFD\x37zXZ\x00", 6, ArchiveFormat::xz},
+        {"Rar!\x1A\x07\x00", 7, ArchiveFormat::rar4},
+        {"Rar!\x1A\x07\x01\x00", 8, ArchiveFormat::rar5},
+        {"\xFD\x37zXZ\x00", 6, ArchiveFormat::xz},
         {"\x28\xB5\x2F\xFD", 4, ArchiveFormat::zstd},
     };
     for (auto& signature : signatures) {

@@ -1297,7 +1297,7 @@ TEST_F(ArchiveProgram, ZippedRomChosenThroughBrowse) {
     // The first file type, which the dialog shows first, takes ROMs and archives.
     HWND types = GetDlgItem(dialog, cmb1);
     ASSERT_NE(types, nullptr);
-    EXPECT_TRUE(wait_until([&] { return text_of(types) == "Gameboy Advance ROMs (*.gba;*.zip;*.7z)"; }))
+    EXPECT_TRUE(wait_until([&] { return text_of(types) == "Gameboy Advance ROMs (*.gba;*.zip;*.7z;*.gz)"; }))
         << text_of(types);
     shot(dialog, "file_dialog_zip");
     ASSERT_TRUE(choose_file(dialog, absolute(archive_path)));
@@ -1510,6 +1510,28 @@ namespace {
 // A ROM in .7z archives that Debian's 7-Zip made at build time (beside the files they
 // pack), as a player gives them: as the argument, dropped on the window, and one that is
 // protected by a password.
+TEST_F(ArchiveProgram, AGzippedRomAsArgumentIsPatchedBesideIt) {
+    auto words = [](std::initializer_list<const char*> keys) {
+        std::string text;
+        for (const char* key : keys) {
+            if (!text.empty()) text += "\n";
+            text += say(key, Voice::window, {{"{kind}", ".gz"}, {"{file}", rom_name.c_str()}}).data();
+        }
+        return text;
+    };
+    fs::remove(native(archive_path));
+    const std::string gz_name = "ZARVONA (Japan).gba.gz";
+    gzip_item item;
+    item.content = rom.original;
+    item.named = false;  // named by the file: the .gz's name without its ending
+    put_archive(make_gzip(item), here.path(gz_name));
+    ASSERT_NO_FATAL_FAILURE(apply_once(here, here.path(gz_name),
+                                       words({"success", "success.archive", "success.next"}), icon::success,
+                                       "message_gz_success"));
+    EXPECT_EQ(read_file(here.path(rom_name)), rom.patched);
+    expect_folder({rom_name}, gz_name);
+}
+
 TEST_F(ArchiveProgram, SevenZipArchivesAsArgumentAndDropped) {
     const bytes inside = sevenzip_content(rom_name);
     bytes translated = inside;

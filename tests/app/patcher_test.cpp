@@ -1020,7 +1020,7 @@ TEST(Patcher, ArchivesThatHoldNoUsableRomChangeNothing) {
                      put16(z.bytes, z.end + 4, 1);
                      put16(z.bytes, z.end + 6, 1);
                  }),
-         unsupportedArchiveMessage},
+         windowWords({"splitArchive"})},
         {"a name leading out of the folder", named("../" + romName), unusableNameMessage},
         {"a name leading out through Windows' separators", named("a/b\\..\\..\\" + romName),
          unusableNameMessage},

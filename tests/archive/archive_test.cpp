@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "archive/zip_archive.h"
+#include "core/string.h"
 #include "tests/support/zip_maker.h"
 
 using bytes = std::vector<uint8_t>;
@@ -74,7 +75,7 @@ TEST(ArchiveKinds, TheZipKindIsListed) {
     std::unique_ptr<core::archive> reader(kinds[0].make());
     ASSERT_NE(reader, nullptr);
     core::archive_memory source(zip.data(), zip.size());
-    EXPECT_EQ(reader->open(source), core::archive_result::ok);
+    EXPECT_EQ(reader->open(source, "a.zip"), core::archive_result::ok);
     EXPECT_EQ(reader->count(), 1u);
 }
 
@@ -119,9 +120,95 @@ TEST(ArchiveKinds, KnownByTheBytesTheyStartWith) {
     EXPECT_STREQ(kind->ending, ".zip");
     const uint8_t rom[] = {0x2E, 0x00, 0x00, 0xEA, 'P', 'K', 3, 4};
     EXPECT_EQ(core::archive_kind_of(rom, sizeof rom), nullptr);
+    // An empty .zip is its end record alone; a spanned one's first part starts with a marker.
+    const uint8_t empty[] = {'P', 'K', 5, 6, 0}, spanned[] = {'P', 'K', 7, 8, 'P', 'K', 3, 4};
+    ASSERT_NE(core::archive_kind_of(empty, sizeof empty), nullptr);
+    EXPECT_STREQ(core::archive_kind_of(empty, sizeof empty)->ending, ".zip");
+    ASSERT_NE(core::archive_kind_of(spanned, sizeof spanned), nullptr);
+    EXPECT_STREQ(core::archive_kind_of(spanned, sizeof spanned)->ending, ".zip");
+    const uint8_t sevenzip[] = {'7', 'z', 0xBC, 0xAF, 0x27, 0x1C, 0, 4};
+    ASSERT_NE(core::archive_kind_of(sevenzip, sizeof sevenzip), nullptr);
+    EXPECT_STREQ(core::archive_kind_of(sevenzip, sizeof sevenzip)->ending, ".7z");
+    EXPECT_EQ(core::archive_kind_of(sevenzip, 5), nullptr);
     // Too short to hold a signature.
     EXPECT_EQ(core::archive_kind_of(zip.data(), 3), nullptr);
     EXPECT_EQ(core::archive_kind_of(zip.data(), 0), nullptr);
+}
+
+namespace {
+
+// A reader that tells whether it was opened and answers as it is told.
+class ScriptedReader : public core::archive {
+public:
+    core::archive_result open(core::archive_source&, const char*) override {
+        opened++;
+        return answer;
+    }
+    uint32_t count() const override { return 0; }
+    core::archive_entry entry(uint32_t) const override { return {"", {}, 0, false}; }
+    core::archive_result extract(uint32_t, core::archive_sink&) override {
+        return core::archive_result::no_entry;
+    }
+
+    core::archive_result answer = core::archive_result::ok;
+    int opened = 0;
+};
+
+bool partName(const char* name) {
+    return core::ends_with_nocase(name, ".x.001") || core::ends_with_nocase(name, ".x.002");
+}
+
+}  // namespace
+
+TEST(OpenArchive, ChecksTheSignatureAndTellsASplitPartOnlyWhenItsNameSaysSo) {
+    const uint8_t magic[] = {'X', 'Y'};
+    const core::archive_signature signature[] = {{magic, sizeof magic}};
+    const bytes signed_ = {'X', 'Y', 1, 2, 3}, unsigned_ = {'M', 'Z', 1, 2, 3}, short_ = {'X'};
+    const struct {
+        const char* what;
+        const bytes& data;
+        const char* name;
+        bool afterOtherBytes;
+        core::archive_result answer;  // the reader's own
+        core::archive_result expected;
+        bool opened;
+    } cases[] = {
+        {"its signature", signed_, "a.x", false, core::archive_result::ok, core::archive_result::ok, true},
+        {"another start", unsigned_, "a.x", false, core::archive_result::ok, core::archive_result::damaged,
+         false},
+        {"shorter than its signature", short_, "a.x", false, core::archive_result::ok,
+         core::archive_result::damaged, false},
+        {"another start, records that may follow other bytes", unsigned_, "a.x", true,
+         core::archive_result::ok, core::archive_result::ok, true},
+        {"cut short", signed_, "a.x", false, core::archive_result::truncated, core::archive_result::truncated,
+         true},
+        {"cut short, named as a first part", signed_, "a.x.001", false, core::archive_result::truncated,
+         core::archive_result::split, true},
+        {"damaged, named as a first part", signed_, "a.x.001", false, core::archive_result::damaged,
+         core::archive_result::damaged, true},
+        {"unsupported, named as a part", signed_, "a.x.001", false, core::archive_result::unsupported,
+         core::archive_result::unsupported, true},
+        {"whole, named as a part", signed_, "a.x.001", false, core::archive_result::ok,
+         core::archive_result::ok, true},
+        {"a later part, which starts inside the archive", unsigned_, "a.x.002", false,
+         core::archive_result::ok, core::archive_result::split, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const core::archive_kind kind = {".x",    "application/x", signature, 1, c.afterOtherBytes,
+                                         nullptr, partName};
+        ScriptedReader reader;
+        reader.answer = c.answer;
+        core::archive_memory source(c.data.data(), c.data.size());
+        EXPECT_EQ(core::open_archive(reader, source, kind, c.name), c.expected);
+        EXPECT_EQ(reader.opened, c.opened ? 1 : 0);
+    }
+    // The start that cannot be read.
+    const core::archive_kind kind = {".x", "application/x", signature, 1, false, nullptr, nullptr};
+    FailingSource failing(signed_, 0);
+    ScriptedReader reader;
+    EXPECT_EQ(core::open_archive(reader, failing, kind, "a.x"), core::archive_result::unreadable);
+    EXPECT_EQ(reader.opened, 0);
 }
 
 TEST(Pour, FillsEveryRoomInOrderUntilTheSinkHasEnough) {
@@ -172,8 +259,8 @@ TEST(ZipReader, EntriesInTheInterfacesTerms) {
     put32(zip.bytes, zip.central[1] + 24, 0xFFFFFFFF);
     put16(zip.bytes, zip.central[2] + 10, 99);
     core::archive_memory source(zip.bytes.data(), zip.bytes.size());
-    core::zip_reader reader;
-    ASSERT_EQ(reader.open(source), core::archive_result::ok);
+    core::zip_archive reader;
+    ASSERT_EQ(reader.open(source, "a.zip"), core::archive_result::ok);
     ASSERT_EQ(reader.count(), 3u);
     const struct {
         const char* name;
@@ -196,48 +283,56 @@ TEST(ZipReader, EntriesInTheInterfacesTerms) {
     EXPECT_STREQ(reader.entry(3).name, "");
 }
 
+TEST(ZipReader, NamesEndingInASlashAreFolders) {
+    zip_made zip = make_zip({zip_file("roms/", {}, 0), zip_file("roms/a.gba", counting(50)),
+                             zip_file("roms\\", {}, 0), zip_file("b/.gba", counting(5))});
+    core::archive_memory source(zip.bytes.data(), zip.bytes.size());
+    core::zip_archive reader;
+    ASSERT_EQ(reader.open(source, "a.zip"), core::archive_result::ok);
+    ASSERT_EQ(reader.count(), 4u);
+    EXPECT_TRUE(reader.entry(0).folder);
+    EXPECT_FALSE(reader.entry(1).folder);
+    EXPECT_FALSE(reader.entry(2).folder);
+    EXPECT_FALSE(reader.entry(3).folder);
+    EXPECT_FALSE(reader.entry(4).folder);
+}
+
 TEST(ZipReader, TwoRecordsOfTheSameDataShareWhereItLies) {
     zip_made zip = make_zip({zip_file("a.gba", counting(400), 0), zip_file("b.gba", counting(400), 0)});
     // The second record points at the first one's data.
     put32(zip.bytes, zip.central[1] + 42, static_cast<uint32_t>(zip.local[0]));
     core::archive_memory source(zip.bytes.data(), zip.bytes.size());
-    core::zip_reader reader;
-    ASSERT_EQ(reader.open(source), core::archive_result::ok);
+    core::zip_archive reader;
+    ASSERT_EQ(reader.open(source, "a.zip"), core::archive_result::ok);
     EXPECT_EQ(reader.entry(0).data_at, reader.entry(1).data_at);
     EXPECT_NE(reader.entry(0).data_at, zip.local[1]);
 }
 
-TEST(ZipReader, FailuresInTheInterfacesWords) {
+TEST(ArchiveResult, TheUnsupportedResultsNameWhatAReaderDoesNotRead) {
     const struct {
-        core::zip_result zip;
-        core::archive_result archive;
+        core::archive_result result;
         bool unsupported;
     } cases[] = {
-        {core::zip_result::ok, core::archive_result::ok, false},
-        {core::zip_result::damaged, core::archive_result::damaged, false},
-        {core::zip_result::encrypted, core::archive_result::encrypted, true},
-        {core::zip_result::zip64, core::archive_result::unsupported, true},
-        {core::zip_result::method, core::archive_result::unsupported, true},
-        {core::zip_result::spanned, core::archive_result::unsupported, true},
-        {core::zip_result::too_large, core::archive_result::too_large, true},
-        {core::zip_result::out_of_memory, core::archive_result::out_of_memory, false},
-        {core::zip_result::no_entry, core::archive_result::no_entry, false},
-        {core::zip_result::unreadable, core::archive_result::unreadable, false},
-        {core::zip_result::declined, core::archive_result::declined, false},
+        {core::archive_result::ok, false},        {core::archive_result::damaged, false},
+        {core::archive_result::encrypted, true},  {core::archive_result::unsupported, true},
+        {core::archive_result::too_large, true},  {core::archive_result::out_of_memory, false},
+        {core::archive_result::no_entry, false},  {core::archive_result::unreadable, false},
+        {core::archive_result::declined, false},  {core::archive_result::split, true},
+        {core::archive_result::truncated, false}, {core::archive_result::too_deep, false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(static_cast<int>(c.zip));
-        EXPECT_EQ(core::archive_result_of(c.zip), c.archive);
-        EXPECT_EQ(core::archive_unsupported(c.archive), c.unsupported);
-        EXPECT_EQ(core::zip_unsupported(c.zip), c.unsupported);
+        SCOPED_TRACE(static_cast<int>(c.result));
+        EXPECT_EQ(core::archive_unsupported(c.result), c.unsupported);
     }
-    // Extracted through the interface, a damaged entry says so in its words.
+}
+
+TEST(ZipReader, ADamagedEntrySaysSo) {
     zip_made zip = make_zip({zip_file("a.gba", counting(4000))});
     put32(zip.bytes, zip.central[0] + 16, 0x12345678);
     put32(zip.bytes, zip.local[0] + 14, 0x12345678);
     core::archive_memory source(zip.bytes.data(), zip.bytes.size());
-    core::zip_reader reader;
-    ASSERT_EQ(reader.open(source), core::archive_result::ok);
+    core::zip_archive reader;
+    ASSERT_EQ(reader.open(source, "a.zip"), core::archive_result::ok);
     Collector sink(65536, SIZE_MAX);
     EXPECT_EQ(reader.extract(0, sink), core::archive_result::damaged);
     EXPECT_EQ(reader.extract(1, sink), core::archive_result::no_entry);

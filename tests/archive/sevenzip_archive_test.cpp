@@ -32,7 +32,7 @@ uint32_t crc_of(const bytes& data) {
 archive_result open_bytes(sevenzip_reader& archive, const bytes& data) {
     static std::deque<core::archive_memory> sources;
     sources.emplace_back(data.data(), data.size());
-    return archive.open(sources.back());
+    return archive.open(sources.back(), "");
 }
 
 // Keeps what it is given, in rooms of an odd size so that pieces never line up with the
@@ -592,12 +592,12 @@ TEST(SevenZipArchive, ReportsASourceThatFails) {
     const bytes data = sevenzip_archive_file("lzma2.7z");
     sevenzip_reader archive;
     failing_source start(data, 16, 17);
-    EXPECT_EQ(archive.open(start), archive_result::unreadable);
+    EXPECT_EQ(archive.open(start, ""), archive_result::unreadable);
     failing_source headers(data, data.size() - 10, data.size());
-    EXPECT_EQ(archive.open(headers), archive_result::unreadable);
+    EXPECT_EQ(archive.open(headers, ""), archive_result::unreadable);
     // The headers lie at the end and read; the packed data does not.
     failing_source packed(data, 5000, 5001);
-    ASSERT_EQ(archive.open(packed), archive_result::ok);
+    ASSERT_EQ(archive.open(packed, ""), archive_result::ok);
     EXPECT_EQ(extract(archive, static_cast<uint32_t>(find(archive, rom_name))).result,
               archive_result::unreadable);
 }
@@ -609,7 +609,7 @@ TEST(SevenZipArchive, DecodesASolidBlockOnceWhenItsEntriesAreDeclined) {
     const std::vector<std::vector<uint64_t>> blocks = {std::vector<uint64_t>(64, entry)};
     zeros_archive source(64 * entry, stored_blocks_header(blocks));
     sevenzip_reader archive;
-    ASSERT_EQ(archive.open(source), archive_result::ok);
+    ASSERT_EQ(archive.open(source, ""), archive_result::ok);
     ASSERT_EQ(archive.count(), 64u);
     for (uint32_t i = 0; i < 64; i++) {
         counting_sink sink(1000);
@@ -644,7 +644,7 @@ TEST(SevenZipArchive, RefusesAnEntryPastTheDecodingBudget) {
         SCOPED_TRACE(c.what);
         zeros_archive source(c.before + c.rom, stored_blocks_header({{c.before, c.rom}}));
         sevenzip_reader archive;
-        ASSERT_EQ(archive.open(source), archive_result::ok);
+        ASSERT_EQ(archive.open(source, ""), archive_result::ok);
         counting_sink sink;
         EXPECT_EQ(archive.extract(1, sink), c.extracted);
         EXPECT_EQ(archive.bytes_decoded(), c.decoded);
@@ -656,7 +656,7 @@ TEST(SevenZipArchive, RefusesAnEntryPastTheDecodingBudget) {
     const std::vector<std::vector<uint64_t>> blocks(12, std::vector<uint64_t>{40 * MiB});
     zeros_archive source(12 * 40 * MiB, stored_blocks_header(blocks));
     sevenzip_reader archive;
-    ASSERT_EQ(archive.open(source), archive_result::ok);
+    ASSERT_EQ(archive.open(source, ""), archive_result::ok);
     uint32_t declined = 0, deep = 0;
     for (uint32_t i = 0; i < archive.count(); i++) {
         counting_sink sink(33 * MiB);
@@ -681,7 +681,7 @@ TEST(SevenZipArchive, ReadsTheEntriesDigestsInOnePass) {
         SCOPED_TRACE(digests);
         zeros_archive source(80, stored_blocks_header(blocks, digests));
         sevenzip_reader archive;
-        ASSERT_EQ(archive.open(source), digests < 2 ? archive_result::ok : archive_result::damaged);
+        ASSERT_EQ(archive.open(source, ""), digests < 2 ? archive_result::ok : archive_result::damaged);
         if (digests == 2) continue;
         ASSERT_EQ(archive.count(), 6u);
         for (uint32_t i = 0; i < archive.count(); i++) {
@@ -799,12 +799,12 @@ TEST(SevenZipArchive, TakesNoMoreMemoryForHeadersThanItsBound) {
 #if ZARVONA_MEASURES_MEMORY
         memory_peak peak;
         peak.start();
-        EXPECT_EQ(archive.open(source), c.opened);
+        EXPECT_EQ(archive.open(source, ""), c.opened);
         size_t taken = peak.stop();
         EXPECT_LE(taken, size_t{16} << 20);
         printf("%s: peak memory of the open %zu bytes\n", c.what, taken);
 #else
-        EXPECT_EQ(archive.open(source), c.opened);
+        EXPECT_EQ(archive.open(source, ""), c.opened);
 #endif
     }
 }

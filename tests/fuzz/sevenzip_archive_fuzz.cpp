@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> bytes(data, data + size);
     core::archive_memory source(bytes.data(), size);
     core::sevenzip_reader archive;
-    core::archive_result opened = archive.open(source);
+    core::archive_result opened = archive.open(source, "");
     if (opened != core::archive_result::ok) {
         if (archive.count() != 0) abort();
         return 0;

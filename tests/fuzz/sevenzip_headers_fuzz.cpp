@@ -113,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     core::archive_memory source(archive.data(), archive.size());
     core::sevenzip_reader reader;
-    if (reader.open(source) != core::archive_result::ok) {
+    if (reader.open(source, "") != core::archive_result::ok) {
         if (reader.count() != 0) abort();
         return 0;
     }

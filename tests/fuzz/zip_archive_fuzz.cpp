@@ -9,8 +9,8 @@
 #include <cstring>
 #include <vector>
 
-#include "core/file_name.h"
 #include "archive/zip_archive.h"
+#include "core/file_name.h"
 
 namespace {
 
@@ -37,34 +37,46 @@ void check_name(const char* name) {
     }
 }
 
+// Takes at most the entry's recorded size, checking that no more comes.
+class checking_sink : public core::archive_sink {
+public:
+    explicit checking_sink(uint32_t size) : bytes(size ? size : 1) {}
+    uint8_t* room(uint32_t* length) override {
+        if (given >= bytes.size()) abort();  // the reader goes past the recorded size
+        *length = static_cast<uint32_t>(bytes.size() - given);
+        return bytes.data() + given;
+    }
+    void filled(uint32_t length) override { given += length; }
+    std::vector<uint8_t> bytes;
+    uint32_t given = 0;
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // An exact-size copy, so that AddressSanitizer sees any read past the archive.
     std::vector<uint8_t> bytes(data, data + size);
-    core::zip_memory source(bytes.data(), size);
+    core::archive_memory source(bytes.data(), size);
     core::zip_archive archive;
-    core::zip_result opened = archive.open(source);
-    if (opened != core::zip_result::ok) {
+    core::archive_result opened = archive.open(source, "fuzz.zip");
+    if (opened != core::archive_result::ok) {
         if (archive.count() != 0) abort();
         return 0;
     }
     for (uint32_t i = 0; i < archive.count(); i++) {
-        const core::zip_entry& entry = archive.entry(i);
+        const core::archive_entry entry = archive.entry(i);
         check_name(entry.name);
-        if (entry.size > largest_extract) continue;
-        uint8_t* output = nullptr;
-        uint32_t length = 0;
-        core::zip_result result = archive.extract(i, &output, &length);
-        if (result != core::zip_result::ok) {
-            if (output || length) abort();  // nothing may be handed over
-            continue;
-        }
-        if (length != entry.size || crc32(0, output, length) != entry.crc32) abort();
-        delete[] output;
+        size_t length = strlen(entry.name);
+        if (entry.folder != (length > 0 && entry.name[length - 1] == '/')) abort();
+        if (!entry.recorded.size_known || entry.recorded.size > largest_extract) continue;
+        checking_sink sink(static_cast<uint32_t>(entry.recorded.size));
+        core::archive_result result = archive.extract(i, sink);
+        if (result != core::archive_result::ok) continue;
+        if (sink.given != entry.recorded.size ||
+            (entry.recorded.crc_known && crc32(0, sink.bytes.data(), sink.given) != entry.recorded.crc32))
+            abort();
     }
-    uint8_t* output = nullptr;
-    uint32_t length = 0;
-    if (archive.extract(archive.count(), &output, &length) != core::zip_result::no_entry) abort();
+    checking_sink sink(1);
+    if (archive.extract(archive.count(), sink) != core::archive_result::no_entry) abort();
     return 0;
 }

@@ -38,6 +38,7 @@ TEST(ArchiveRom, FilesAPlayerMayGive) {
         {"D:\\Z (Japan).7Z", true, true},
         {"Z.7z.001", true, true},
         {"Z.7z.txt", false, false},
+        {"Z.gba.gz", true, true},
         {"Z.rar", false, false},
         {"gba", false, false},
         {"", false, false},
@@ -47,8 +48,9 @@ TEST(ArchiveRom, FilesAPlayerMayGive) {
         EXPECT_EQ(isArchiveName(c.name), c.archive);
         EXPECT_EQ(isRomFileName(c.name), c.given);
     }
-    EXPECT_STREQ(romFilePatterns().data(), "*.gba;*.zip;*.7z");
-    EXPECT_STREQ(romFileAccept().data(), ".gba,.zip,.7z,application/zip,application/x-7z-compressed");
+    EXPECT_STREQ(romFilePatterns().data(), "*.gba;*.zip;*.7z;*.gz");
+    EXPECT_STREQ(romFileAccept().data(),
+                 ".gba,.zip,.7z,.gz,application/zip,application/x-7z-compressed,application/gzip");
 }
 
 TEST(ArchiveRom, RomNamesEndInGbaAndAreNotTheMacsExtraData) {
@@ -183,8 +185,8 @@ TEST(ArchiveRom, TheRomIsTheEntryThatIsOneOfThePatchsImages) {
         if (c.zip64) put32(zip.bytes, zip.central[0] + 24, 0xFFFFFFFF);
         if (c.aes) put32(zip.bytes, zip.central[0] + 16, 0);
         core::archive_memory source(zip.bytes.data(), zip.bytes.size());
-        core::zip_reader archive;
-        ASSERT_EQ(archive.open(source), core::archive_result::ok);
+        core::zip_archive archive;
+        ASSERT_EQ(archive.open(source, "rom.zip"), core::archive_result::ok);
         uint32_t index = untouched;
         EXPECT_EQ(findArchiveRom(archive, recorded, &index), c.expected);
         EXPECT_EQ(index, c.expected == ArchiveRom::found ? c.index : untouched);

@@ -876,7 +876,7 @@ TEST(FileFacts, TheJobTellsWhatAnArchivesWrongRomIs) {
     const bytes archive = make_zip({zip_file("rom.gba", other)}).bytes;
     core::archive_memory source(archive.data(), static_cast<uint32_t>(archive.size()));
     std::unique_ptr<core::archive> zip(core::archive_kind_named("a.zip")->make());
-    ASSERT_EQ(zip->open(source), core::archive_result::ok);
+    ASSERT_EQ(zip->open(source, "a.zip"), core::archive_result::ok);
     PatchJob job;
     ASSERT_TRUE(job.takePatch(copy_of(patch), static_cast<uint32_t>(patch.size())));
     uint32_t index = 0;

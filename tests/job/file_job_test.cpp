@@ -269,7 +269,7 @@ TEST(FileJob, A7zBombIsAnsweredFromItsRecordedSizes) {
     ASSERT_TRUE(job.takePatch(copiedBlock(patch), static_cast<uint32_t>(patch.size())));
     core::archive_memory source(zeros.data(), zeros.size());
     core::sevenzip_reader archive;
-    ASSERT_EQ(archive.open(source), core::archive_result::ok);
+    ASSERT_EQ(archive.open(source, "zeros.7z"), core::archive_result::ok);
     uint32_t index = 0;
     EXPECT_FALSE(job.chooseArchiveRom(archive, &index));
     EXPECT_EQ(job.outcome(), JobOutcome::wrongArchiveRom);

@@ -506,8 +506,8 @@ TEST(PatchJob, CopiesInsideAnArchive) {
         PatchJob job;
         ASSERT_TRUE(job.takePatch(copied(patch), static_cast<uint32_t>(patch.size())));
         core::archive_memory source(archive.data(), archive.size());
-        core::zip_reader zip;
-        ASSERT_EQ(zip.open(source), core::archive_result::ok);
+        core::zip_archive zip;
+        ASSERT_EQ(zip.open(source, "rom.zip"), core::archive_result::ok);
         uint32_t index = 0;
         bool chosen = job.chooseArchiveRom(zip, &index);
         EXPECT_EQ(chosen, c.chosen != nullptr);
@@ -557,7 +557,7 @@ namespace {
 
 // An archive in memory that counts what is read of its entries' data and local headers,
 // everything before the central directory: the work of unpacking.
-class CountingSource : public core::zip_source {
+class CountingSource : public core::archive_source {
 public:
     CountingSource(const zip_made& made)
         : inner(made.bytes.data(), made.bytes.size()), dataEnd(made.central[0]) {}
@@ -573,7 +573,7 @@ public:
     uint64_t reads = 0;
 
 private:
-    core::zip_memory inner;
+    core::archive_memory inner;
     uint64_t dataEnd;
 };
 
@@ -588,8 +588,8 @@ SearchWork searchArchive(const Images& images, const zip_made& made) {
     PatchJob job;
     EXPECT_TRUE(job.takePatch(copied(images.patch), static_cast<uint32_t>(images.patch.size())));
     CountingSource source(made);
-    core::zip_reader zip;
-    EXPECT_EQ(zip.open(source), core::archive_result::ok);
+    core::zip_archive zip;
+    EXPECT_EQ(zip.open(source, "rom.zip"), core::archive_result::ok);
     uint32_t index = 0;
     SearchWork work{JobOutcome::translated, 0, 0, 0, {}};
     const uint64_t checksummedBefore = patch::crc32_bytes;

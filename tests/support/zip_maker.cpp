@@ -86,6 +86,34 @@ void append32(std::vector<uint8_t>& bytes, uint32_t value) {
     put32(bytes, bytes.size() - 4, value);
 }
 
+std::vector<uint8_t> make_gzip(const gzip_item& item) {
+    std::vector<uint8_t> bytes = {0x1F, 0x8B, 8, 0, 0x00, 0x5A, 0x3C, 0x66, 0, 3};
+    uint8_t flags = 0;
+    if (!item.extra.empty()) {
+        flags |= 4;
+        append16(bytes, static_cast<uint32_t>(item.extra.size()));
+        bytes.insert(bytes.end(), item.extra.begin(), item.extra.end());
+    }
+    if (item.named) {
+        flags |= 8;
+        append(bytes, item.name);
+        bytes.push_back(0);
+    }
+    if (!item.comment.empty()) {
+        flags |= 16;
+        append(bytes, item.comment);
+        bytes.push_back(0);
+    }
+    if (item.header_crc) flags |= 2;
+    bytes[3] = flags;
+    if (item.header_crc) append16(bytes, zip_crc(bytes) & 0xFFFF);
+    std::vector<uint8_t> data = deflated(item.content);
+    bytes.insert(bytes.end(), data.begin(), data.end());
+    append32(bytes, zip_crc(item.content));
+    append32(bytes, static_cast<uint32_t>(item.content.size()));
+    return bytes;
+}
+
 zip_made make_zip(const std::vector<zip_item>& entries, const std::string& comment) {
     zip_made zip;
     std::vector<uint8_t>& b = zip.bytes;

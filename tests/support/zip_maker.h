@@ -49,6 +49,19 @@ zip_made make_zip_of_repeated_record(const zip_item& entry, uint32_t count);
 
 uint32_t zip_crc(const std::vector<uint8_t>& bytes);
 
+// A gzipped file as gzip writes one: the header with the fields asked for, the content
+// deflated, then the trailer of its CRC-32 and its size.
+struct gzip_item {
+    std::vector<uint8_t> content;
+    bool named = true;
+    std::string name;            // the header's file name, as stored, when named
+    std::string comment;         // in the header when not empty
+    std::vector<uint8_t> extra;  // the extra field's data, in the header when not empty
+    bool header_crc = false;     // the header's own checksum
+};
+
+std::vector<uint8_t> make_gzip(const gzip_item& item);
+
 // Little-endian numbers, written over bytes or appended to them.
 void put16(std::vector<uint8_t>& bytes, size_t at, uint32_t value);
 void put32(std::vector<uint8_t>& bytes, size_t at, uint32_t value);

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/string.h"
 #include "job/version.h"
 #include "patch/crc32.h"
 #include "tests/app/archive_messages.h"
@@ -1089,6 +1090,89 @@ TEST(UpsTool, ApplyAndInfoOnARomInsideA7zArchive) {
             EXPECT_NE(told.out.find("The ROM is the original image"), std::string::npos) << told.out;
             std::filesystem::remove(tool.dir.native(romName));
         }
+    }
+}
+
+// A gzipped ROM: patched beside it, named by the header or by the file, the .gz left as it
+// is; a cut, lying or doubled one refused as damaged, with nothing written.
+TEST(UpsTool, ApplyAndInfoOnAGzippedRom) {
+    const std::string romName = "ZARVONA (Japan).gba";
+    Tool tool;
+    const bytes original = pattern_bytes(40000, 31);
+    bytes modified = original;
+    for (size_t i = 7; i < modified.size(); i += 101) modified[i] ^= 0x24;
+    tool.dir.write("fix.ups", make_patch(original, modified));
+    gzip_item named;
+    named.content = original;
+    named.name = romName;
+    gzip_item unnamed = named;
+    unnamed.named = false;
+    const bytes gz = make_gzip(named);
+    // Trailers that claim the original ROM: over other bytes of its size, and over more
+    // bytes than that.
+    auto claiming = [&](bytes content) {
+        gzip_item item = named;
+        item.content = std::move(content);
+        bytes made = make_gzip(item);
+        put32(made, made.size() - 8, zip_crc(original));
+        put32(made, made.size() - 4, static_cast<uint32_t>(original.size()));
+        return made;
+    };
+    const bytes lying = claiming(pattern_bytes(40000, 32));
+    bytes longer = original;
+    longer.resize(45000, 0x5A);
+    const bytes past = claiming(longer);
+    bytes doubled = gz;
+    doubled.insert(doubled.end(), gz.begin(), gz.end());
+    const bytes cut(gz.begin(), gz.begin() + static_cast<ptrdiff_t>(gz.size() / 2));
+    auto damaged = [&](const bytes& file) {
+        return std::string(say("damagedArchive", Voice::console, {{"{kind}", ".gz"}}).data()) + "\n" +
+               factsLines("Your file", grouped(file.size()), "", "40,000", crc_text(original));
+    };
+    const struct {
+        const char* name;
+        bytes file;
+        std::string given;
+        std::string written;  // the ROM beside it; empty for a refusal
+        std::string err;
+    } cases[] = {
+        {"named by its header", gz, "game.gz", romName, ""},
+        {"named by the file", make_gzip(unnamed), "Zarvona.GBA.GZ", "Zarvona.GBA", ""},
+        {"a trailer that lies", lying, "lying.gba.gz", "", damaged(lying)},
+        {"more than its trailer says", past, "past.gba.gz", "", damaged(past)},
+        {"two members", doubled, "doubled.gba.gz", "", damaged(doubled)},
+        {"cut short", cut, "cut.gba.gz", "", damaged(cut)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        tool.dir.write(c.given, c.file);
+        auto applied = tool.run({"apply", tool.dir.path("fix.ups"), tool.dir.path(c.given)});
+        EXPECT_EQ(tool.dir.read(c.given), c.file);
+        if (c.written.empty()) {
+            EXPECT_EQ(applied.exit_code, 1);
+            EXPECT_EQ(applied.out, "");
+            EXPECT_EQ(applied.err, c.err);
+            // No ROM and no temporary beside the .gz.
+            for (const std::string& name : folder_names(tool.dir.path())) {
+                EXPECT_FALSE(core::ends_with_nocase(name.c_str(), ".gba") ||
+                             core::ends_with_nocase(name.c_str(), ".tmp"))
+                    << name;
+            }
+        } else {
+            EXPECT_EQ(applied.exit_code, 0) << applied.err;
+            EXPECT_EQ(applied.err, "");
+            EXPECT_EQ(applied.out, "Boing! Patching successful!\n" +
+                                       std::string(say("success.archive", Voice::console,
+                                                       {{"{kind}", ".gz"}, {"{file}", c.written.c_str()}})
+                                                       .data()) +
+                                       "\n" + tool.dir.path(c.written) + "\n");
+            EXPECT_EQ(tool.dir.read(c.written), modified);
+            auto told = tool.run({"info", tool.dir.path("fix.ups"), tool.dir.path(c.given)});
+            EXPECT_EQ(told.exit_code, 0) << told.err;
+            EXPECT_NE(told.out.find("The ROM is the original image"), std::string::npos) << told.out;
+            std::filesystem::remove(tool.dir.native(c.written));
+        }
+        std::filesystem::remove(tool.dir.native(c.given));
     }
 }
 

@@ -22,6 +22,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import gzip
 import unittest
 import zipfile
 import zlib
@@ -231,7 +232,7 @@ class Loading(PageTest):
         # The ROM and every archive kind the module reads, from its one list of kinds.
         self.open()
         self.assertEqual(self.browser.script("return document.getElementById('rom').accept;"),
-                         ".gba,.zip,.7z,application/zip,application/x-7z-compressed")
+                         ".gba,.zip,.7z,.gz,application/zip,application/x-7z-compressed,application/gzip")
         self.assertEqual(self.browser.text("drop-hint"), "or drop your .gba file, or the .zip or .7z file that holds it, here")
 
     def test_names_a_rom_whose_name_holds_html(self):
@@ -715,6 +716,31 @@ class Archives(PageTest):
         self.browser.drop(dropped)
         self.assertEqual(self.browser.message(), translated_message(japanese))
         self.assertSaved(japanese, self.pair.translated)
+
+    def test_the_rom_gzipped(self):
+        self.open()
+        # Named by the gzip header (Python's gzip writes the file's name without .gz).
+        named = os.path.join(self.pair.folder, "ZARVONA (Japan).gba.gz")
+        with gzip.GzipFile(named, "wb", mtime=0) as out:
+            out.write(self.pair.original)
+        self.browser.choose(named)
+        self.assertEqual(self.browser.message(), translated_message("ZARVONA (Japan).gba"))
+        self.assertSaved("ZARVONA (Japan).gba", self.pair.translated)
+        self.shot("message_translated_gz")
+        # Without a name in its header: the file's without .gz; dropped.
+        unnamed = self.pair.write("Zarvona.GBA.gz", gzip.compress(self.pair.original, mtime=0))
+        self.browser.drop(unnamed)
+        self.assertEqual(self.browser.message(), translated_message("Zarvona.GBA"))
+        self.assertSaved("Zarvona.GBA", self.pair.translated)
+        # Two members, the ROM twice: damaged, as one cut short is.
+        whole = gzip.compress(self.pair.original, mtime=0)
+        for case, content in [("two members", whole + whole), ("cut short", whole[:len(whole) // 2])]:
+            with self.subTest(case):
+                path = self.pair.write(case.replace(" ", "_") + ".gba.gz", content)
+                self.browser.choose(path)
+                # The .gz's own size and CRC-32: the page holds it whole.
+                self.assertRefused(DAMAGED_ARCHIVE.replace(".zip", ".gz") + "\n" + facts(content, self.pair.original),
+                                   "message_damaged_gz", path)
 
     def test_a_zip_of_the_translated_rom_gives_the_original(self):
         self.open()
