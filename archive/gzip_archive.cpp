@@ -130,7 +130,7 @@ archive_result gzip_archive::open(archive_source& from, const char* archive_name
     reset();
     source = &from;
     archive_result result = read_header(archive_name);
-    if (result == archive_result::ok && size <= largest_entry) result = check_stream();
+    if (result == archive_result::ok && size <= largest_gzip_checked) result = check_stream();
     if (result != archive_result::ok) {
         reset();
         return result;

@@ -15,11 +15,13 @@ namespace core {
 // by the archive's own file name without its ".gz". Its recorded size and CRC-32 are the
 // trailer's, judged before anything is inflated: a size that the data could not inflate
 // to, or that takes fewer bytes than the data, is damaged; one of 2 GiB or more, more than
-// a file may have here, is refused as too_large when it is extracted. Then, for any other
-// size, open inflates the member once, keeping nothing, so that the entry it lists is one
-// whose stream ends at the trailer with the trailer's size and CRC-32: a file cut short,
-// a trailer that lies or a second member never opens. Its cost is the member's size in
-// inflation, never more than one byte past the trailer's size.
+// a file may have here, is refused as too_large when it is extracted. Then, for a size of
+// at most largest_gzip_checked, open inflates the member once, keeping nothing, so that
+// the entry it lists is one whose stream ends at the trailer with the trailer's size and
+// CRC-32: a file cut short, a trailer that lies or a second member never opens. Its cost
+// is the member's size in inflation, never more than one byte past the trailer's size; a
+// larger member, which no ROM is, is listed as its trailer says without a byte inflated
+// (extract still checks it all), so that a small file claiming gigabytes costs nothing.
 class gzip_archive : public archive {
 public:
     gzip_archive();
@@ -28,7 +30,8 @@ public:
     gzip_archive& operator=(const gzip_archive&) = delete;
 
     // Reads the header after the signature (its flags, extra field, name, comment and
-    // header checksum) and the trailer, then inflates the member once. ok with the one
+    // header checksum) and the trailer, then inflates a member of at most
+    // largest_gzip_checked bytes once. ok with the one
     // entry; otherwise damaged (reserved flags, a failing header checksum, a field longer
     // than a header holds, a trailer that lies about the data, more after the member),
     // truncated (the file ends inside the header, its trailer or the stream),
@@ -57,6 +60,10 @@ private:
     uint32_t crc;            // the trailer's CRC-32 of those bytes
     bool opened;
 };
+
+// The largest member whose stream open checks, in bytes: twice the largest Game Boy
+// Advance ROM, so that every ROM and every over-dumped copy of one is checked.
+constexpr uint32_t largest_gzip_checked = 64u << 20;
 
 // The longest header file name taken as the entry's name, in bytes.
 constexpr uint32_t largest_gzip_name = 255;

@@ -340,3 +340,21 @@ TEST(GzipArchive, TheListKnowsItByItsSignatureAndItsEnding) {
     core::archive_memory wrong(other.data(), other.size());
     EXPECT_EQ(core::open_archive(*archive, wrong, *kind, "Z.gba.gz"), archive_result::damaged);
 }
+
+// A small file whose trailer claims far more than any ROM opens as the trailer says, with
+// nothing inflated: only its header and its trailer are read (a few KiB of its 2 MiB).
+// Extracting it inflates, and finds the trailer false.
+TEST(GzipArchive, AMemberLargerThanAnyRomIsListedWithoutInflating) {
+    const bytes content = pattern(2u << 20, 12);
+    bytes gz = make_gzip(item(content, true, rom_name));
+    const uint32_t claimed = core::largest_gzip_checked + 1;
+    ASSERT_LE(claimed / 1032, gz.size());
+    put32(gz, gz.size() - 4, claimed);
+    failing_source source(gz, UINT64_MAX, UINT64_MAX);
+    core::gzip_archive archive;
+    ASSERT_EQ(archive.open(source, "a.gz"), archive_result::ok);
+    EXPECT_LT(source.bytes_read, 16u << 10);
+    EXPECT_EQ(archive.entry(0).recorded.size, claimed);
+    collector sink;
+    EXPECT_EQ(archive.extract(0, sink), archive_result::damaged);
+}
