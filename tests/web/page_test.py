@@ -233,7 +233,7 @@ class Loading(PageTest):
         self.open()
         self.assertEqual(self.browser.script("return document.getElementById('rom').accept;"),
                          ".gba,.zip,.7z,.gz,application/zip,application/x-7z-compressed,application/gzip")
-        self.assertEqual(self.browser.text("drop-hint"), "or drop your .gba file, or the .zip or .7z file that holds it, here")
+        self.assertEqual(self.browser.text("drop-hint"), "or drop your .gba file, or the .zip, .7z or .gz file that holds it, here")
 
     def test_names_a_rom_whose_name_holds_html(self):
         name = 'Zarvona & "Friends" <Japan> \'Rev 1\'.gba'
