@@ -381,7 +381,12 @@ create_result write_new_file(const char* path, const uint8_t* data, uint32_t len
 
 write_failure write_refusal(const char* path) {
     file opened;
-    if (!opened.open(path, file_mode::read_write)) return last_failure();
+    if (!opened.open(path, file_mode::read_write)) {
+        // A file that is there and may not be opened for writing refuses it itself: its
+        // folder's rights do not come into it.
+        write_failure why = last_failure();
+        return why == write_failure::no_permission ? write_failure::read_only : why;
+    }
     return opened.close() ? write_failure::none : last_failure();
 }
 

@@ -197,7 +197,7 @@ struct staged_result {
 staged_result rewrite_files(const staged_file* files, uint32_t count);
 
 // Whether the file at path (UTF-8) opens for writing without being changed: none when it
-// does, otherwise why not.
+// does, otherwise why not (read_only where the file itself may not be written).
 write_failure write_refusal(const char* path);
 
 // Makes a new file at path with exactly the given content, written as rewrite_file

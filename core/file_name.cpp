@@ -43,6 +43,15 @@ bool device_name(const char* name) {
     return false;
 }
 
+// The characters that reorder the text around them on screen: the bidirectional embeddings,
+// overrides and isolates and the direction marks. A name holding one shows as another
+// ("ROM\u202Eabg.txt" reads as "ROMtxt.gba"), so the player would not see the file's
+// true ending.
+bool reorders_text(uint32_t code) {
+    return (code >= 0x202A && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069) || code == 0x200E ||
+           code == 0x200F || code == 0x061C;
+}
+
 }  // namespace
 
 const char* file_name_part(const char* path) {
@@ -60,7 +69,8 @@ bool is_safe_file_name(const char* name) {
     uint32_t units = 0;
     for (uint32_t i = 0; i < length;) {
         uint32_t code, taken = utf8_decode(name + i, length - i, &code);
-        if (code < 0x20 || code == 0x7F || (code < 0x80 && strchr("<>:\"/\\|?*", static_cast<int>(code)))) {
+        if (code < 0x20 || code == 0x7F || (code < 0x80 && strchr("<>:\"/\\|?*", static_cast<int>(code))) ||
+            reorders_text(code)) {
             return false;
         }
         units += code >= 0x10000 ? 2 : 1;

@@ -12,7 +12,9 @@ const char* file_name_part(const char* path);
 
 // True when name may be created as a file inside a folder on Windows and names exactly
 // that file there: valid UTF-8, not empty, at most 255 UTF-16 units, without path
-// separators, control characters or any of < > : " | ? *, not ending in a dot or a
+// separators, control characters, characters that reorder the text on screen (the
+// bidirectional controls U+202A-U+202E, U+2066-U+2069, U+200E, U+200F, U+061C) or any
+// of < > : " | ? *, not ending in a dot or a
 // space (so neither "." nor ".."), and not a device such as CON, PRN, AUX, NUL, COM1
 // to COM9 or LPT1 to LPT9, whatever its case and extension.
 bool is_safe_file_name(const char* name);

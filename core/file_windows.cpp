@@ -347,6 +347,9 @@ write_failure last_failure() {
     case ERROR_HANDLE_DISK_FULL: return write_failure::no_space;
     case ERROR_WRITE_PROTECT: return write_failure::read_only;
     case ERROR_ACCESS_DENIED: return write_failure::no_permission;
+    // The run time calls a file another program holds a denied access.
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION: return write_failure::other;
     default: break;
     }
     // The C run time's own calls set errno alone.

@@ -17,6 +17,12 @@ namespace {
 // On the stack: no block.
 constexpr uint32_t unreadStart = 512;
 
+// A refused file of at most this many bytes is read once more for its CRC-32, which the
+// player compares with a list of good dumps, a part of at most crcPart bytes at a time:
+// bounded work for any file a player picks by mistake.
+constexpr uint64_t crcLimit = uint64_t{256} << 20;
+constexpr uint32_t crcPart = 64 << 10;
+
 // Ends the report at step with the job's outcome. Returns false.
 bool stopped(const PatchJob& job, JobStep step, JobReport& report) {
     reportJob(job, report);
@@ -44,32 +50,37 @@ bool crcOf(core::archive_source& source, uint8_t* block, uint32_t length, uint32
     return true;
 }
 
-// Tells job what the chosen file is when it refused it without its bytes (unread, or an
-// archive it could not take a ROM from), from its first bytes read through its source:
-// as many as recognition uses, and its CRC-32 besides, when it is held; its first 512
-// bytes otherwise, or without the block for that. By its size alone when none can be read.
+// Tells job what the chosen file is when it refused it without all its bytes (unread, read
+// in part, or an archive it could not take a ROM from), from its first bytes read through
+// its source: as many as recognition uses when it is held, its first 64 KiB when it is
+// at most crcLimit long, its first 512 bytes otherwise (or without the block for more);
+// and its CRC-32, read a part at a time, when it is at most crcLimit long. By its size
+// alone when none can be read.
 void recogniseChosen(PatchJob& job, const ChosenFile& file) {
     core::archive_source& source = *file.source;
     const uint64_t size = source.size();
-    std::unique_ptr<uint8_t[]> block(file.held ? core::allocate(fileFactsWanted) : nullptr);
+    const bool crcWanted = size <= crcLimit;
+    const uint32_t blockLength = file.held ? fileFactsWanted : crcWanted ? crcPart : 0;
+    std::unique_ptr<uint8_t[]> block(blockLength ? core::allocate(blockLength) : nullptr);
     uint8_t stack[unreadStart];
     uint8_t* start = block ? block.get() : stack;
-    const uint32_t wanted = block ? fileFactsWanted : unreadStart;
+    const uint32_t wanted = block ? blockLength : unreadStart;
     uint32_t length = size < wanted ? static_cast<uint32_t>(size) : wanted;
     if (!source.read(0, start, length)) {
         job.recogniseStart(nullptr, 0, size);
         return;
     }
     uint32_t crc = 0;
-    bool crcKnown = block && crcOf(source, block.get(), fileFactsWanted, &crc);
+    bool crcKnown = block && crcWanted && crcOf(source, block.get(), crcPart, &crc);
     // The CRC-32's pass has gone over the block: the start is read again.
-    if (crcKnown && size > fileFactsWanted && !source.read(0, start, length)) crcKnown = false;
+    if (crcKnown && size > crcPart && !source.read(0, start, length)) crcKnown = false;
     job.recogniseStart(start, length, size, crcKnown, crc);
 }
 
-// Whether the job ended without the file's facts: then its own are told.
+// Whether the job ended without the file's facts: then its own are told, but for an
+// archive whose several ROM entries are all wrong, where the archive's are no ROM's.
 bool stoppedTellingFile(PatchJob& job, const ChosenFile& file, JobStep step, JobReport& report) {
-    if (!job.refusedFile()) recogniseChosen(job, file);
+    if (!job.refusedFile() && job.outcome() != JobOutcome::wrongArchiveRom) recogniseChosen(job, file);
     return stopped(job, step, report);
 }
 
@@ -100,7 +111,10 @@ bool takeRomFile(PatchJob& job, const ChosenFile& file, JobOutput& output, JobRe
     // A file refused before a byte was read, or one that could not be read whole.
     const FileFacts* facts = job.refusedFile();
     if (job.outcome() == JobOutcome::unreadable) job.recogniseStart(nullptr, 0, file.source->size());
-    if (job.outcome() == JobOutcome::wrongRom && facts && facts->looked == 0 && file.source->size() > 0) {
+    // One unread, or read in part (longer than the images), is read again for its CRC-32.
+    const uint64_t size = file.source->size();
+    if (job.outcome() == JobOutcome::wrongRom && facts && size > 0 &&
+        (facts->looked == 0 || (!facts->crcKnown && size <= crcLimit))) {
         recogniseChosen(job, file);
     }
     return stopped(job, JobStep::readRom, report);

@@ -235,13 +235,16 @@ const CatalogueText texts[] = {
     // Files that could not be read or written.
     {"unwritableBackup", Voice::window, "Unable to write backup file.\nPatching aborted."},
     {"unwritableRom", Voice::window, "Unable to write to ROM file."},
-    // Why a file could not be written, and what that left as it was.
-    {"console.unwritable.noSpace", Voice::console, "The disk is full."},
-    {"console.unwritable.noPermission", Voice::console, "You may not save files in that folder."},
-    {"console.unwritable.readOnly", Voice::console, "The file or the disk is read-only."},
-    {"console.unwritable.unchanged", Voice::console, "Your ROM was not changed."},
-    {"console.unwritable.unchangedArchive", Voice::console,
-     "Nothing was saved, and the {kind} file was not changed."},
+    // Which file could not be written, why, and what that left as it was.
+    {"unwritable.backup", Voice::window, "The backup copy {file}.original could not be saved."},
+    {"unwritable.rom", Voice::window, "The patched ROM could not be saved over {file}."},
+    {"unwritable.archive", Voice::window,
+     "The patched ROM could not be saved as {file} beside the {kind} file."},
+    {"unwritable.noSpace", Voice::window, "The disk is full."},
+    {"unwritable.noPermission", Voice::window, "You may not save files in that folder."},
+    {"unwritable.readOnly", Voice::window, "The file or the disk is read-only."},
+    {"unwritable.unchanged", Voice::window, "Your ROM was not changed."},
+    {"unwritable.unchangedArchive", Voice::window, "Nothing was saved, and the {kind} file was not changed."},
     {"unreadablePatch", Voice::window, "Unable to read the patch file."},
     {"unreadableRom", Voice::window, "Unable to read the ROM file."},
     {"outOfMemory", Voice::window, "Not enough memory to patch the ROM."},
@@ -359,9 +362,9 @@ const char* refusalKey(const JobReport& report, Voice voice) {
 // The key of why a file could not be written; null when the system did not say.
 const char* writeFailureKey(core::write_failure why) {
     switch (why) {
-    case core::write_failure::no_space: return "console.unwritable.noSpace";
-    case core::write_failure::no_permission: return "console.unwritable.noPermission";
-    case core::write_failure::read_only: return "console.unwritable.readOnly";
+    case core::write_failure::no_space: return "unwritable.noSpace";
+    case core::write_failure::no_permission: return "unwritable.noPermission";
+    case core::write_failure::read_only: return "unwritable.readOnly";
     case core::write_failure::none:
     case core::write_failure::other: break;
     }
@@ -585,12 +588,16 @@ core::string wordReport(const JobReport& report, Voice voice, const ExpectedRom*
     if (!jobHasOutput(report.outcome)) {
         const char* key = refusalKey(report, voice);
         addLines(message, key, voice, fills);
-        // The window keeps its fixed texts; the console says why and what stayed.
-        if (report.outcome == JobOutcome::unwritable && voice == Voice::console) {
+        // After the fixed headline: the file that could not be written (for an archive the
+        // name the new file would have had: none exists), why, and that nothing changed.
+        if (report.outcome == JobOutcome::unwritable) {
+            const char* which = report.archive                              ? "unwritable.archive"
+                                : report.failedStep == JobStep::writeBackup ? "unwritable.backup"
+                                                                            : "unwritable.rom";
+            addLines(message, which, voice, fills);
             if (const char* why = writeFailureKey(report.writeFailure)) addLines(message, why, voice, fills);
-            addLines(message,
-                     report.archive ? "console.unwritable.unchangedArchive" : "console.unwritable.unchanged",
-                     voice, fills);
+            addLines(message, report.archive ? "unwritable.unchangedArchive" : "unwritable.unchanged", voice,
+                     fills);
         }
         addLines(message, nextKey(key).data(), voice, fills);
         // What the refused file is, after the refusal's own words, which stay as they are.

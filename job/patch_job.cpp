@@ -1,6 +1,7 @@
 #include "job/patch_job.h"
 
 #include <cstring>
+#include <new>
 
 #include "core/file.h"
 #include "core/memory.h"
@@ -95,6 +96,72 @@ RecordedFit judgeRecorded(const core::archive_entry& entry, const patch::ups_sum
     }
     return fit;
 }
+
+// The data positions (core::archive_entry::data_at) of the entries unpacked in vain, so
+// that no data is unpacked twice however the records pointing at it are ordered: an
+// open-addressing set that doubles when half full, as many records as the archive has.
+class TriedData {
+public:
+    TriedData() = default;
+    TriedData(const TriedData&) = delete;
+    TriedData& operator=(const TriedData&) = delete;
+    ~TriedData() { delete[] slots; }
+
+    bool holds(uint64_t at) const {
+        if (at == empty) return emptyHeld;
+        if (count == 0) return false;
+        for (uint32_t i = first(at);; i = (i + 1) & (capacity - 1)) {
+            if (slots[i] == at) return true;
+            if (slots[i] == empty) return false;
+        }
+    }
+
+    // False when the memory for one more could not be had.
+    bool add(uint64_t at) {
+        if (at == empty) return emptyHeld = true;
+        if (holds(at)) return true;
+        if (2 * (count + 1) > capacity && !grow()) return false;
+        place(at);
+        return true;
+    }
+
+private:
+    static constexpr uint64_t empty = UINT64_MAX;
+
+    uint32_t first(uint64_t at) const {
+        return static_cast<uint32_t>((at * 0x9E3779B97F4A7C15u) >> 32) & (capacity - 1);
+    }
+
+    void place(uint64_t at) {
+        uint32_t i = first(at);
+        while (slots[i] != empty) i = (i + 1) & (capacity - 1);
+        slots[i] = at;
+        count++;
+    }
+
+    bool grow() {
+        if (capacity >= (1u << 30)) return false;
+        uint32_t larger = capacity ? 2 * capacity : 64;
+        uint64_t* block = new (std::nothrow) uint64_t[larger];
+        if (!block) return false;
+        for (uint32_t i = 0; i < larger; i++) block[i] = empty;
+        uint64_t* old = slots;
+        uint32_t oldCapacity = capacity;
+        slots = block;
+        capacity = larger;
+        count = 0;
+        for (uint32_t i = 0; i < oldCapacity; i++) {
+            if (old[i] != empty) place(old[i]);
+        }
+        delete[] old;
+        return true;
+    }
+
+    uint64_t* slots = nullptr;  // owned; empty marks a free slot
+    uint32_t capacity = 0;      // a power of two, or 0
+    uint32_t count = 0;
+    bool emptyHeld = false;  // the one position a slot cannot hold
+};
 
 }  // namespace
 
@@ -216,7 +283,7 @@ bool PatchJob::chooseArchiveRom(core::archive& zip, uint32_t* index) {
     // (partial mirrors) besides, each at most as far as an image until its first part is
     // one. Records that point at data already unpacked are not unpacked again.
     uint32_t copies = 0, copy = noEntry;
-    uint32_t triedAt = noEntry;  // where the last entry unpacked in vain begins
+    TriedData tried;
     core::archive_result failure = core::archive_result::ok;
     finish(JobOutcome::wrongArchiveRom);
     const RecordedFit passes[] = {RecordedFit::copy, RecordedFit::bytesTell};
@@ -228,7 +295,7 @@ bool PatchJob::chooseArchiveRom(core::archive& zip, uint32_t* index) {
                 copies++;
                 continue;
             }
-            if (entry.data_at == triedAt) continue;
+            if (tried.holds(entry.data_at)) continue;
             core::archive_result extracted = core::archive_result::ok;
             bool taken = takeEntry(zip, i, &extracted);
             if (!taken && extracted != core::archive_result::ok &&
@@ -238,7 +305,7 @@ bool PatchJob::chooseArchiveRom(core::archive& zip, uint32_t* index) {
             bool recognised = taken && recogniseCopy();
             if (result == JobOutcome::outOfMemory) return refuse(JobOutcome::outOfMemory);
             if (!recognised) {
-                triedAt = entry.data_at;
+                if (!tried.add(entry.data_at)) return refuse(JobOutcome::outOfMemory);
                 continue;
             }
             // The first copy is kept while later entries are looked at; a second one makes

@@ -53,8 +53,23 @@ const std::string program_name = "zarvona-patcher.exe";
 
 const char* const patch_missing = fixed_text::patchMissing;
 const char* const success = fixed_text::success;
-const char* const rom_write_failed = fixed_text::romWrite;
-const char* const backup_failed = fixed_text::backupWrite;
+// A failed write: the fixed headline, then the file that could not be written, why (where
+// Windows said) and that nothing changed.
+const std::string rom_write_failed =
+    std::string(fixed_text::romWrite) +
+    "\nThe patched ROM could not be saved over zarvona.gba.\nYour ROM was not changed.";
+const std::string rom_read_only =
+    std::string(fixed_text::romWrite) +
+    "\nThe patched ROM could not be saved over zarvona.gba.\nThe file or the disk is "
+    "read-only.\nYour ROM was not changed.";
+const std::string rom_full_disk =
+    std::string(fixed_text::romWrite) +
+    "\nThe patched ROM could not be saved over zarvona.gba.\nThe disk is full.\nYour "
+    "ROM was not changed.";
+const std::string backup_full_disk =
+    std::string(fixed_text::backupWrite) +
+    "\nThe backup copy zarvona.gba.original could not be saved.\nThe disk is "
+    "full.\nYour ROM was not changed.";
 const char* const corrupted = fixed_text::corrupted;
 // For an original of 300,000 bytes, the tests' usual ROM.
 const std::string wrong_rom = sized(fixed_text::wrongRom, "293KB");
@@ -1031,7 +1046,7 @@ TEST_F(PatcherProgram, ReadOnlyRomIsNotWritten) {
     ASSERT_TRUE(main.complete());
     message_window message = app.apply(main);
     ASSERT_TRUE(message.complete());
-    EXPECT_EQ(message.message(), as_shown(rom_write_failed));
+    EXPECT_EQ(message.message(), as_shown(rom_read_only));
     EXPECT_EQ(read_file(rom_path), rom.original);
     EXPECT_EQ(read_file(rom_path + ".original"), older);
     EXPECT_EQ(app.ok(message), 0);
@@ -1071,9 +1086,9 @@ TEST_F(PatcherProgram, FullDiskLeavesTheRomAsItWas) {
         bool backup;
         const char* message;
     } cases[] = {
-        {"no_room_for_the_new_image", 100000, true, rom_write_failed},
-        {"no_room_for_the_backup", 140000, true, backup_failed},
-        {"no_room_without_backup", 140000, false, rom_write_failed},
+        {"no_room_for_the_new_image", 100000, true, rom_full_disk.c_str()},
+        {"no_room_for_the_backup", 140000, true, backup_full_disk.c_str()},
+        {"no_room_without_backup", 140000, false, rom_full_disk.c_str()},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1157,7 +1172,8 @@ TEST_F(PatcherProgram, OlderBackupStaysWhenTheNewOneDoesNotFit) {
     write_file(on_disk + ".original.partial", users);
 
     // The backup box is ticked from the start.
-    ASSERT_NO_FATAL_FAILURE(run_job(here, on_disk, true, backup_failed, "", "message_older_backup_kept"));
+    ASSERT_NO_FATAL_FAILURE(
+        run_job(here, on_disk, true, backup_full_disk.c_str(), "", "message_older_backup_kept"));
     EXPECT_EQ(read_file(on_disk), small.original);
     EXPECT_EQ(read_file(on_disk + ".original"), older);
     EXPECT_EQ(read_file(on_disk + ".original.partial"), users);
@@ -1498,8 +1514,12 @@ TEST_F(ArchiveProgram, NoRoomBesideTheArchiveLeavesOnlyTheArchive) {
     std::string on_disk = disk.path(archive_name);
     bytes zip = make_zip({zip_file(rom_name, small.original, 0)}).bytes;
     write_file(on_disk, zip);
-    ASSERT_NO_FATAL_FAILURE(
-        apply_once(here, on_disk, rom_write_failed, icon::failure, "message_zip_full_disk"));
+    ASSERT_NO_FATAL_FAILURE(apply_once(
+        here, on_disk,
+        std::string(fixed_text::romWrite) + "\nThe patched ROM could not be saved as " + rom_name +
+            " beside the .zip file.\nThe disk is full.\nNothing was saved, and the .zip file was not "
+            "changed.",
+        icon::failure, "message_zip_full_disk"));
     EXPECT_EQ(read_file(on_disk), zip);
     EXPECT_EQ(folder_names(disk.path("")), std::vector<std::string>{archive_name});
 }

@@ -47,8 +47,26 @@ std::string ownWords(const Patcher& patcher, const core::string& message) {
 }
 
 const char* const successMessage = fixed_text::success;
-const char* const romWriteMessage = fixed_text::romWrite;
-const char* const backupMessage = fixed_text::backupWrite;
+// A failed write: the fixed headline, then the file that could not be written, why (where
+// the system said) and that nothing changed.
+const std::string romWriteMessage =
+    std::string(fixed_text::romWrite) +
+    "\nThe patched ROM could not be saved over rom.gba.\nYour ROM was not changed.";
+const std::string romReadOnlyMessage =
+    std::string(fixed_text::romWrite) +
+    "\nThe patched ROM could not be saved over rom.gba.\nThe file or the disk is "
+    "read-only.\nYour ROM was not changed.";
+const std::string romFullDiskMessage =
+    std::string(fixed_text::romWrite) +
+    "\nThe patched ROM could not be saved over rom.gba.\nThe disk is full.\nYour "
+    "ROM was not changed.";
+const std::string backupMessage =
+    std::string(fixed_text::backupWrite) +
+    "\nThe backup copy rom.gba.original could not be saved.\nYour ROM was not changed.";
+const std::string backupFullDiskMessage =
+    std::string(fixed_text::backupWrite) +
+    "\nThe backup copy rom.gba.original could not be saved.\nThe disk is "
+    "full.\nYour ROM was not changed.";
 const char* const corruptedMessage = fixed_text::corrupted;
 // For the original of the tests' usual 100,000 bytes.
 const std::string wrongArchiveRom = sized(wrongArchiveRomMessage, "98KB");
@@ -544,7 +562,7 @@ TEST(Patcher, BackupThatCannotBeWrittenKeepsTheOlderBackup) {
     patcher.chooseBackup(true);
     core::string message;
     EXPECT_FALSE(patcher.applyPatch(message));
-    EXPECT_STREQ(message.data(), backupMessage);
+    EXPECT_EQ(message.data(), backupFullDiskMessage);
     EXPECT_EQ(readFile(rom), images.original);
     EXPECT_EQ(readFile(rom + ".original"), older);
     EXPECT_EQ(folder_names(disk.path()), (std::vector<std::string>{"rom.gba", "rom.gba.original"}));
@@ -574,13 +592,13 @@ private:
 
 // A ROM that cannot be replaced, beside the clean original an earlier run kept: with the
 // box ticked, the job writes nothing at all, neither backup nor ROM.
-void expectUnwritableRomLeftAlone(Job& job) {
+void expectUnwritableRomLeftAlone(Job& job, const std::string& said) {
     const bytes older = pattern_bytes(100000, 40);
     job.dir.write("rom.gba.original", older);
     CountedNames counted;
     std::string message;
     EXPECT_FALSE(job.run(true, &message));
-    EXPECT_EQ(message, romWriteMessage);
+    EXPECT_EQ(message, said);
     EXPECT_EQ(CountedNames::drawn, 0);
     EXPECT_EQ(job.dir.read("rom.gba"), job.images.original);
     EXPECT_EQ(job.dir.read("rom.gba.original"), older);
@@ -593,14 +611,15 @@ TEST(Patcher, RomThatCannotBeWrittenIsLeftAlone) {
     Job job;
     read_only_file readOnly(job.dir.path("rom.gba"));
     if (!readOnly.unavailable().empty()) GTEST_SKIP() << readOnly.unavailable();
-    expectUnwritableRomLeftAlone(job);
+    expectUnwritableRomLeftAlone(job, romReadOnlyMessage);
 }
 
 TEST(Patcher, RomInUseByAnotherProgramIsLeftAlone) {
     Job job;
     locked_file lock(job.dir.path("rom.gba"));
     if (!lock.unavailable().empty()) GTEST_SKIP() << lock.unavailable();
-    expectUnwritableRomLeftAlone(job);
+    // The system names no reason for a file another program holds: none is made up.
+    expectUnwritableRomLeftAlone(job, romWriteMessage);
 }
 TEST(Patcher, PatchedImageThatCannotBeWrittenLeavesTheRom) {
     // The new file beside the ROM cannot be made: the folder is full of the user's
@@ -634,7 +653,7 @@ TEST(Patcher, FullDiskWhileWritingThePatchedImage) {
     patcher.chooseBackup(false);
     core::string message;
     EXPECT_FALSE(patcher.applyPatch(message));
-    EXPECT_STREQ(message.data(), romWriteMessage);
+    EXPECT_EQ(message.data(), romFullDiskMessage);
     EXPECT_EQ(readFile(rom), images.original);
     EXPECT_EQ(folder_names(disk.path()), std::vector<std::string>{"rom.gba"});
 
@@ -642,7 +661,7 @@ TEST(Patcher, FullDiskWhileWritingThePatchedImage) {
     // is left, and nothing else happens.
     patcher.chooseBackup(true);
     EXPECT_FALSE(patcher.applyPatch(message));
-    EXPECT_STREQ(message.data(), backupMessage);
+    EXPECT_EQ(message.data(), backupFullDiskMessage);
     EXPECT_EQ(readFile(rom), images.original);
     EXPECT_FALSE(core::file_exists(disk.path("rom.gba.original").c_str()));
     EXPECT_EQ(folder_names(disk.path()), std::vector<std::string>{"rom.gba"});
@@ -659,8 +678,8 @@ TEST(Patcher, UserFilesWithTheNamesOfOldTemporaryFilesAreNeverTouched) {
         {"patched with backup", false, true, false, successMessage},
         {"patched without backup", false, false, false, successMessage},
         {"corrupted patch", false, true, true, corruptedMessage},
-        {"no room for the patched image", true, false, false, romWriteMessage},
-        {"no room for the backup", true, true, false, backupMessage},
+        {"no room for the patched image", true, false, false, romFullDiskMessage.c_str()},
+        {"no room for the backup", true, true, false, backupFullDiskMessage.c_str()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1140,7 +1159,10 @@ TEST(Patcher, AnArchiveOnAFullDiskChangesNothing) {
     patcher.chooseBackup(true);
     core::string message;
     EXPECT_FALSE(patcher.applyPatch(message));
-    EXPECT_STREQ(message.data(), romWriteMessage);
+    EXPECT_EQ(message.data(),
+              std::string(fixed_text::romWrite) +
+                  "\nThe patched ROM could not be saved as ZARVONA (Japan).gba beside the .zip "
+                  "file.\nThe disk is full.\nNothing was saved, and the .zip file was not changed.");
     EXPECT_EQ(readFile(archive), zip);
     EXPECT_EQ(folder_names(disk.path()), std::vector<std::string>{"ZARVONA (Japan).zip"});
 }

@@ -64,6 +64,9 @@ TEST(FileName, GivesTheFileNameOfAnEntryThatStaysInItsFolders) {
         {"roms/Zarvona.gba:stream", nullptr},
         {"roms/CON.gba", nullptr},
         {"roms/Zarvona.gba.", nullptr},
+        {"roms/ROM\xE2\x80\xAE"
+         "abg.txt.gba",
+         nullptr},  // shows as "ROMgba.txt"
         {"roms/", nullptr},
         {"", nullptr},
     };
@@ -120,6 +123,24 @@ TEST(FileName, TellsWhichNamesAreSafeToCreateInAFolder) {
         {"Zar\tvona.gba", false},
         {"Zar\x1Fvona.gba", false},
         {"Zar\x7Fvona.gba", false},
+        // Bidirectional controls, which show a name as another: each end of each range.
+        {"ROM\xE2\x80\xAE"
+         "abg.txt.gba",
+         false},                         // U+202E, the override
+        {"ROM\xE2\x80\xAA.gba", false},  // U+202A
+        {"ROM\xE2\x81\xA6.gba", false},  // U+2066
+        {"ROM\xE2\x81\xA9.gba", false},  // U+2069
+        {"ROM\xE2\x80\x8E.gba", false},  // U+200E
+        {"ROM\xE2\x80\x8F.gba", false},  // U+200F
+        {"ROM\xD8\x9C.gba", false},      // U+061C
+        // Their neighbours are letters and spaces of their own.
+        {"ROM\xE2\x80\xA9.gba", true},  // U+2029
+        {"ROM\xE2\x80\xAF.gba", true},  // U+202F
+        {"ROM\xE2\x81\xA5.gba", true},  // U+2065
+        {"ROM\xE2\x81\xAA.gba", true},  // U+206A
+        {"ROM\xE2\x80\x8D.gba", true},  // U+200D
+        {"ROM\xE2\x80\x90.gba", true},  // U+2010
+        {"ROM\xD8\x9B.gba", true},      // U+061B
         {"CON", false},
         {"con.gba", false},
         {"Nul.tar.gba", false},

@@ -144,10 +144,8 @@ bytes joined(const bytes& first, const bytes& second) {
 // What the report says the given file (or the archive's refused entry) is.
 enum class Facts {
     none,      // nothing: the refusal is no file's fault, or the job succeeded
-    whole,     // its size and its CRC-32
-    heldCrc,   // its size, and its CRC-32 only where its bytes are held
+    whole,     // its size and its CRC-32 (read once more where the job had not read it all)
     sizeOnly,  // its size alone: nothing of it could be read
-    start,     // its size, told from its first part, which was all that was read
 };
 
 }  // namespace
@@ -172,6 +170,7 @@ TEST(ChosenFile, EveryOutcomeFromAFileAndFromHeldBytes) {
     const bytes noRom = make_zip({zip_file("rom.bin", rom)}).bytes;
     const bytes twoRoms = make_zip({zip_file("a.gba", rom), zip_file("b.gba", translated)}).bytes;
     const bytes wrongInside = make_zip({zip_file("rom.gba", fewBytes)}).bytes;
+    const bytes twoWrong = make_zip({zip_file("a.gba", fewBytes), zip_file("b.gba", other)}).bytes;
     const bytes cutShort(zipped.begin(), zipped.end() - 30);
     zip_item locked = zip_file("rom.gba", rom, 0);
     locked.flags = 1;
@@ -216,7 +215,7 @@ TEST(ChosenFile, EveryOutcomeFromAFileAndFromHeldBytes) {
         {"a wrong ROM", patch, "rom.gba", other, JobOutcome::wrongRom, JobStep::patch, RomFit::exact, nullptr,
          "", "rom.gba", Facts::whole, &other},
         {"a long file that begins with no image", patch, "rom.gba", longOther, JobOutcome::wrongRom,
-         JobStep::readRom, RomFit::exact, nullptr, "", "rom.gba", Facts::start, &longOther},
+         JobStep::readRom, RomFit::exact, nullptr, "", "rom.gba", Facts::whole, &longOther},
         {"a damaged patch", damagedPatch, "rom.gba", rom, JobOutcome::damagedPatch, JobStep::readPatch,
          RomFit::exact, nullptr, "", "", Facts::none, nullptr},
         {"a .zip with the ROM in a folder", patch, "rom.zip", zipped, JobOutcome::translated, JobStep::none,
@@ -230,17 +229,20 @@ TEST(ChosenFile, EveryOutcomeFromAFileAndFromHeldBytes) {
         {"a .zip under a ROM's name", patch, "rom.gba", zipped, JobOutcome::wrongRom, JobStep::patch,
          RomFit::exact, nullptr, "", "rom.gba", Facts::whole, &zipped},
         {"a .zip without a ROM", patch, "rom.zip", noRom, JobOutcome::noRom, JobStep::chooseRom,
-         RomFit::exact, nullptr, "", "", Facts::heldCrc, &noRom},
+         RomFit::exact, nullptr, "", "", Facts::whole, &noRom},
         {"a .zip with two ROMs", patch, "rom.zip", twoRoms, JobOutcome::severalRoms, JobStep::chooseRom,
-         RomFit::exact, nullptr, "", "", Facts::heldCrc, &twoRoms},
+         RomFit::exact, nullptr, "", "", Facts::whole, &twoRoms},
         {"a .zip with a wrong ROM", patch, "rom.zip", wrongInside, JobOutcome::wrongArchiveRom,
          JobStep::chooseRom, RomFit::exact, nullptr, "", "", Facts::whole, &fewBytes},
+        // The archive's own facts are no ROM's: none are told.
+        {"a .zip with two wrong ROMs", patch, "rom.zip", twoWrong, JobOutcome::wrongArchiveRom,
+         JobStep::chooseRom, RomFit::exact, nullptr, "", "", Facts::none, nullptr},
         {"a .zip cut short", patch, "rom.zip", cutShort, JobOutcome::damagedArchive, JobStep::readRom,
-         RomFit::exact, nullptr, "", "", Facts::heldCrc, &cutShort},
+         RomFit::exact, nullptr, "", "", Facts::whole, &cutShort},
         {"an encrypted .zip", patch, "rom.zip", encrypted, JobOutcome::encryptedArchive, JobStep::chooseRom,
-         RomFit::exact, nullptr, "rom.gba", "rom.gba", Facts::heldCrc, &encrypted},
+         RomFit::exact, nullptr, "rom.gba", "rom.gba", Facts::whole, &encrypted},
         {"a part of a split .7z", patch7z, "rom.7z.001", split, JobOutcome::splitArchive, JobStep::readRom,
-         RomFit::exact, nullptr, "", "", Facts::heldCrc, &split},
+         RomFit::exact, nullptr, "", "", Facts::whole, &split},
         {"an entry name the placement cannot use", patch, "rom.zip", outside, JobOutcome::unusableEntryName,
          JobStep::chooseRom, RomFit::exact, nullptr, "../Zarvona.gba", "Zarvona.gba", Facts::none, nullptr,
          Placement::unusableName},
@@ -311,7 +313,7 @@ TEST(ChosenFile, EveryOutcomeFromAFileAndFromHeldBytes) {
             EXPECT_EQ(report.fileKnown, c.facts != Facts::none);
             if (!report.fileKnown || !c.factsOf) continue;
             EXPECT_EQ(report.file.size, c.factsOf->size());
-            bool crc = c.facts == Facts::whole || (c.facts == Facts::heldCrc && source == Source::held);
+            bool crc = c.facts == Facts::whole;
             EXPECT_EQ(report.file.crcKnown, crc);
             if (crc) {
                 EXPECT_EQ(report.file.crc, zip_crc(*c.factsOf));
@@ -319,11 +321,8 @@ TEST(ChosenFile, EveryOutcomeFromAFileAndFromHeldBytes) {
             if (c.facts == Facts::sizeOnly) {
                 EXPECT_EQ(report.file.looked, 0u);
             }
-            if (c.facts == Facts::start) {
-                EXPECT_GT(report.file.looked, 0u);
-                EXPECT_LT(report.file.looked, c.factsOf->size());
-            }
-            if (c.facts == Facts::heldCrc || (c.factsOf == &zipped && c.facts != Facts::sizeOnly)) {
+            if (c.factsOf != &fewBytes && c.factsOf != &other && c.factsOf != &longOther &&
+                c.facts != Facts::sizeOnly) {
                 EXPECT_EQ(report.file.kind, FileKind::archive);
             }
         }

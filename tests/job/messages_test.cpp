@@ -42,9 +42,58 @@ TEST(Messages, TheFixedTextsOfTheWindow) {
     };
     for (const auto& [report, text] : fixed) {
         SCOPED_TRACE(text);
-        EXPECT_EQ(worded(report, Voice::window), text);
+        // A failed write says more after its fixed headline.
+        const std::string said = worded(report, Voice::window);
+        if (report.outcome == JobOutcome::unwritable) {
+            EXPECT_EQ(said.substr(0, text.size() + 1), text + "\n");
+        } else {
+            EXPECT_EQ(said, text);
+        }
     }
     EXPECT_STREQ(wordPatchMissing(Voice::window).data(), fixed_text::patchMissing);
+}
+
+// A failed write names the file that could not be written (for an archive, the name the
+// new file would have had), says why where the system said, and that nothing changed;
+// the window and the console alike.
+TEST(Messages, AFailedWriteSaysWhichFileWhyAndThatNothingChanged) {
+    uint32_t kinds = 0;
+    const core::archive_kind* zip = &core::archive_kinds(&kinds)[0];
+    const struct {
+        JobStep step;
+        bool archive;
+        core::write_failure why;
+        std::string said;
+    } cases[] = {
+        {JobStep::writeOutput, false, core::write_failure::no_space,
+         std::string(fixed_text::romWrite) + "\nThe patched ROM could not be saved over rom.gba.\nThe disk "
+                                             "is full.\nYour ROM was not changed."},
+        {JobStep::writeOutput, false, core::write_failure::read_only,
+         std::string(fixed_text::romWrite) +
+             "\nThe patched ROM could not be saved over rom.gba.\nThe file or the disk is read-only.\n"
+             "Your ROM was not changed."},
+        {JobStep::writeBackup, false, core::write_failure::no_permission,
+         std::string(fixed_text::backupWrite) +
+             "\nThe backup copy rom.gba.original could not be saved.\nYou may not save files in that "
+             "folder.\nYour ROM was not changed."},
+        // Where the system gave no reason, none is made up.
+        {JobStep::writeOutput, false, core::write_failure::other,
+         std::string(fixed_text::romWrite) +
+             "\nThe patched ROM could not be saved over rom.gba.\nYour ROM was not changed."},
+        {JobStep::writeOutput, true, core::write_failure::no_permission,
+         std::string(fixed_text::romWrite) +
+             "\nThe patched ROM could not be saved as rom.gba beside the .zip file.\nYou may not save files "
+             "in that folder.\nNothing was saved, and the .zip file was not changed."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.said);
+        JobReport report = reportOf(JobOutcome::unwritable, c.step);
+        report.outputName = "rom.gba";
+        report.writeFailure = c.why;
+        if (c.archive) report.archive = zip;
+        EXPECT_EQ(worded(report, Voice::window), c.said);
+        EXPECT_EQ(worded(report, Voice::console), c.said);
+    }
 }
 
 // A text is paragraphs: one line feed between two of them, none at either end, no

@@ -657,6 +657,51 @@ TEST(PatchJob, ArchivesOfTheFormatsMostEntriesAreAnsweredInBoundedWork) {
               << same.reads << " reads, " << same.checksummed << " checksummed\n";
 }
 
+namespace {
+
+// The archive of two entries whose central records alternate, a, b, a, b..., until there
+// are count of them, all pointing at the two entries' data.
+zip_made make_zip_of_alternating_records(const zip_item& a, const zip_item& b, uint32_t count) {
+    zip_made two = make_zip({a, b});
+    const size_t directory = two.central[0];
+    const size_t records[] = {two.central[0], two.central[1], two.end};
+    zip_made zip;
+    zip.bytes.assign(two.bytes.begin(), two.bytes.begin() + static_cast<std::ptrdiff_t>(directory));
+    zip.local = two.local;
+    for (uint32_t i = 0; i < count; i++) {
+        zip.central.push_back(zip.bytes.size());
+        zip.bytes.insert(zip.bytes.end(), two.bytes.begin() + static_cast<std::ptrdiff_t>(records[i % 2]),
+                         two.bytes.begin() + static_cast<std::ptrdiff_t>(records[i % 2 + 1]));
+    }
+    zip.end = zip.bytes.size();
+    zip.bytes.insert(zip.bytes.end(), two.bytes.begin() + static_cast<std::ptrdiff_t>(two.end),
+                     two.bytes.end());
+    put16(zip.bytes, zip.end + 8, count);
+    put16(zip.bytes, zip.end + 10, count);
+    put32(zip.bytes, zip.end + 12, static_cast<uint32_t>(zip.end - directory));
+    return zip;
+}
+
+}  // namespace
+
+TEST(PatchJob, RecordsTakingTurnsBetweenTwoEntriesUnpackEachOnce) {
+    // Two deflated entries of 32 MiB + 1 zeros (longer than the images and no whole number
+    // of them: only their bytes can tell whether they are mirrors), and a thousand central
+    // records pointing at one and the other in turn. Each entry's data is unpacked once,
+    // as far as an image, whatever the order of the records.
+    Images images(1 << 20, (1 << 20) + 3000);
+    const uint64_t image = images.translated.size();
+    const uint32_t length = (32u << 20) + 1;
+    zip_made turns =
+        make_zip_of_alternating_records(zip_zeros("a.gba", length), zip_zeros("b.gba", length), 1000);
+    SearchWork work = searchArchive(images, turns);
+    EXPECT_EQ(work.outcome, JobOutcome::wrongArchiveRom);
+    EXPECT_LE(work.checksummed, 4 * image);
+    EXPECT_LE(work.entryBytes, 2 * image);
+    std::cout << "1,000 records taking turns between two entries: " << work.entryBytes << " bytes in "
+              << work.reads << " reads, " << work.checksummed << " checksummed\n";
+}
+
 TEST(PatchJob, ADeclaredSizeCostsNothingUntilAChecksumAllowsIt) {
     // A whole patch of 25 bytes or so declaring an image of 2 GiB - 1, and a ROM of 32 MiB
     // that is no image of it: of the other recorded size (the engine tries it as that

@@ -140,7 +140,7 @@ class Readme(unittest.TestCase):
         self.assertEqual(self.package(more)[0], 0)
 
     def test_a_key_the_catalogue_lacks_fails(self):
-        template = self.template.replace("@MESSAGE window unwritableRom@", "@MESSAGE window unwritableDisk@")
+        template = self.template.replace("@MESSAGE window unreadablePatch@", "@MESSAGE window unwritableDisk@")
         status, errors, readme = self.package(self.catalogue, template)
         self.assertNotEqual(status, 0)
         self.assertIn("unwritableDisk", errors)

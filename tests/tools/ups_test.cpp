@@ -395,10 +395,10 @@ TEST(UpsTool, ApplyToARomInsideAnArchive) {
     auto two = tool.run({"apply", tool.dir.path("fix.ups"), tool.dir.path("two.zip")});
     EXPECT_EQ(two.exit_code, 1);
     EXPECT_EQ(two.out, "");
-    // The archive's own size; the tool read only its directory, so no CRC-32.
+    // The archive's own size, and its CRC-32 read once more for the player to compare.
     EXPECT_EQ(two.err, std::string(severalRomsMessage) + "\n" +
-                           factsLines("Your file", grouped(tool.dir.read("two.zip").size()), "", "30,000",
-                                      crc_text(original)));
+                           factsLines("Your file", grouped(tool.dir.read("two.zip").size()),
+                                      crc_text(tool.dir.read("two.zip")), "30,000", crc_text(original)));
     EXPECT_FALSE(tool.dir.exists("a.gba"));
     EXPECT_FALSE(tool.dir.exists("b.gba"));
 }
@@ -1039,8 +1039,8 @@ TEST(UpsTool, ApplyAndInfoOnARomInsideA7zArchive) {
     };
     // What the archive itself is, when no ROM could be taken from it: its size, unread.
     auto archiveFacts = [&](const char* archive) {
-        return factsLines("Your file", grouped(sevenzip_archive_file(archive).size()), "", "300,000",
-                          crc_text(original));
+        const bytes file = sevenzip_archive_file(archive);
+        return factsLines("Your file", grouped(file.size()), crc_text(file), "300,000", crc_text(original));
     };
     const struct {
         const char* name;
