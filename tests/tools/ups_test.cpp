@@ -1127,7 +1127,7 @@ TEST(UpsTool, ApplyAndInfoOnAGzippedRom) {
     const bytes cut(gz.begin(), gz.begin() + static_cast<ptrdiff_t>(gz.size() / 2));
     auto damaged = [&](const bytes& file) {
         return std::string(say("damagedArchive", Voice::console, {{"{kind}", ".gz"}}).data()) + "\n" +
-               factsLines("Your file", grouped(file.size()), "", "40,000", crc_text(original));
+               factsLines("Your file", grouped(file.size()), crc_text(file), "40,000", crc_text(original));
     };
     const struct {
         const char* name;
