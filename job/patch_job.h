@@ -125,6 +125,8 @@ public:
     // True when the file of the known copies was damaged, or the bridge of the copy the
     // ROM matched did not make the original: a refused ROM may have been one of them.
     bool copiesDamaged() const { return copiesFailed; }
+    // The known copies taken (none before takeKnownCopies).
+    const KnownCopies& knownCopies() const { return copyList; }
     // The known copy that the last apply turned into the original; null when it did not.
     const KnownCopy* bridgedCopy() const { return bridged; }
     // What the last file refused as a wrong ROM is (an archive's entry, for an archive),
