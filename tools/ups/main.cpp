@@ -517,15 +517,20 @@ int info(int argc, const char* const* argv) {
         if (count == 2) {
             printf(
                 "  \"rom\": {\"bytes\": %u, \"crc32\": \"%08X\", \"image\": \"%s\", \"fit\": \"%s\", "
-                "\"patch_makes_other\": %s, \"known_copy\": ",
+                "\"patch_makes_other\": %s, ",
                 romLength, romChecksum, images[static_cast<int>(image)], fits[static_cast<int>(fit)],
                 makesOther ? "true" : "false");
-            if (knownCopy.length() > 0) {
-                printJsonText(knownCopy.data());
-            } else {
-                printf("null");
+            // Beside a known copies file only: without one, info says what it always said.
+            if (copiesRead != CopiesRead::none) {
+                printf("\"known_copy\": ");
+                if (knownCopy.length() > 0) {
+                    printJsonText(knownCopy.data());
+                } else {
+                    printf("null");
+                }
+                printf(", ");
             }
-            printf(", \"facts\": ");
+            printf("\"facts\": ");
             printJsonFacts(factsReport(rom.get(), romLength, &recorded, listing.expectedRom()).file);
             printf("},\n");
             // The header of a GBA ROM as the page and README.txt carry it (the release's original).
@@ -537,15 +542,18 @@ int info(int argc, const char* const* argv) {
             }
         }
         // The copies README.txt lists beside the original.
-        printf("  \"known_copies\": [");
-        for (uint32_t i = 0; i < known.count(); i++) {
-            const KnownCopy& copy = known.copy(i);
-            printf("%s{\"label\": ", i ? ", " : "");
-            printJsonText(copy.label);
-            printf(", \"bytes\": %u, \"bytes_grouped\": \"%s\", \"crc32\": \"%08X\"}", copy.size,
-                   groupedNumber(copy.size).data(), copy.crc);
+        if (copiesRead != CopiesRead::none) {
+            printf("  \"known_copies\": [");
+            for (uint32_t i = 0; i < known.count(); i++) {
+                const KnownCopy& copy = known.copy(i);
+                printf("%s{\"label\": ", i ? ", " : "");
+                printJsonText(copy.label);
+                printf(", \"bytes\": %u, \"bytes_grouped\": \"%s\", \"crc32\": \"%08X\"}", copy.size,
+                       groupedNumber(copy.size).data(), copy.crc);
+            }
+            printf("],\n  \"known_copies_damaged\": %s,\n",
+                   copiesRead == CopiesRead::damaged ? "true" : "false");
         }
-        printf("],\n  \"known_copies_damaged\": %s,\n", copiesRead == CopiesRead::damaged ? "true" : "false");
         printf("  \"ok\": %s\n}\n", status == 0 ? "true" : "false");
         return status;
     }
