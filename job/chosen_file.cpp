@@ -181,7 +181,9 @@ bool patchChosenFile(PatchJob& job, const ChosenFile& file, JobOutput& output, J
     if (!kind && job.fit() == RomFit::exact) {
         // The engine has checked the ROM against the image it is.
         bool wasOriginal = job.outcome() == JobOutcome::translated;
-        report.given.crc32 = wasOriginal ? job.recorded().checksum_a : job.recorded().checksum_b;
+        report.given.crc32 = job.bridgedCopy() ? job.bridgedCopy()->crc
+                             : wasOriginal     ? job.recorded().checksum_a
+                                               : job.recorded().checksum_b;
         report.given.crc_known = true;
     }
     reportJob(job, report);

@@ -5,6 +5,7 @@
 
 #include "core/file.h"
 #include "core/file_name.h"
+#include "core/memory.h"
 #include "job/archive_rom.h"
 #include "job/chosen_file.h"
 #include "job/patch_job.h"
@@ -98,11 +99,36 @@ bool patchFiles(const char* patchPath, const char* romPath, const char* backupPa
     uint8_t* patch = core::read_whole_file(patchPath, &patchLength);
     if (!patch) return refuseBeforeRoad(job, JobOutcome::unreadable, JobStep::readPatch, report);
     job.takePatch(patch, patchLength);
+    readKnownCopies(job, knownCopiesPathOf(patchPath).data());
     DiskOutput output(romPath, backupPath);
     ChosenFile file;
     file.source = job.patchWhole() && output.open() ? &output.source() : nullptr;
     file.name = romPath;
     return patchChosenFile(job, file, output, report);
+}
+
+core::string knownCopiesPathOf(const char* patchPath) {
+    core::string path(patchPath);
+    const char* name = core::file_name_part(path.data());
+    const char* dot = strrchr(name, '.');
+    if (dot && dot != name) path[static_cast<uint32_t>(dot - path.data())] = 0;
+    return path.append(".copies");
+}
+
+CopiesRead readKnownCopies(PatchJob& job, const char* path) {
+    // Something there that does not open as a file, or is too large to be the release's
+    // file, is told as damaged, unread.
+    core::file_reader reader;
+    if (!reader.open(path)) return job.takeKnownCopies(nullptr, core::path_taken(path) ? 1 : 0);
+    if (reader.size() == 0) return job.takeKnownCopies(nullptr, 0);
+    if (reader.size() > knownCopiesLargest) return job.takeKnownCopies(nullptr, 1);
+    uint32_t length = static_cast<uint32_t>(reader.size());
+    uint8_t* block = core::allocate(length);
+    if (block && !reader.read(0, block, length)) {
+        delete[] block;
+        block = nullptr;
+    }
+    return job.takeKnownCopies(block, length);
 }
 
 core::string backupPathOf(const char* romPath) {

@@ -2,6 +2,8 @@
 
 #include "core/file.h"
 #include "job/job_report.h"
+#include "job/known_copies.h"
+#include "job/patch_job.h"
 
 // The patch job on files on a disk, as the patcher program and zarvona-ups run it: the
 // patch file at patchPath applied to the ROM file at romPath (UTF-8 paths). report
@@ -28,7 +30,21 @@
 // copy of one), and its patched image becomes a new file beside the archive under the
 // entry's own file name. Nothing of that name is ever replaced, and on false nothing is
 // left of the job. backupPath is not used.
+//
+// The known copies (job/known_copies.h) are read from knownCopiesPathOf(patchPath) when
+// that file is there: a ROM that is one of them is turned into the original first, and
+// the backup holds the ROM as it was.
 bool patchFiles(const char* patchPath, const char* romPath, const char* backupPath, JobReport& report);
+
+// The path of the file of the known copies beside the patch at patchPath (UTF-8): the
+// patch's path with its ending replaced by ".copies" ("zarvona.ups" gives
+// "zarvona.copies").
+core::string knownCopiesPathOf(const char* patchPath);
+
+// Gives job the file of the known copies at path: none when there is no file there or
+// an empty one; damaged when it cannot be read or is larger than such a file can be
+// (nothing of it is read then).
+CopiesRead readKnownCopies(PatchJob& job, const char* path);
 
 // The path of the backup of the ROM at romPath (UTF-8): romPath followed by ".original";
 // empty for an archive, which is the backup itself.

@@ -31,4 +31,9 @@ void reportJob(const PatchJob& job, JobReport& report) {
     const FileFacts* refused = job.refusedFile();
     report.fileKnown = refused && reportNamesFile(job.outcome());
     if (report.fileKnown) report.file = *refused;
+    const KnownCopy* bridged = job.bridgedCopy();
+    report.knownCopy = bridged && jobHasOutput(job.outcome()) ? bridged->label : "";
+    report.copiesDamaged = job.copiesDamaged();
+    report.expectedKnown = job.expectedRom() != nullptr;
+    if (report.expectedKnown) report.expected = *job.expectedRom();
 }

@@ -57,6 +57,17 @@ struct JobReport {
     // file.crcKnown says whether file.crc is the CRC-32 of the whole file.
     bool fileKnown = false;
     FileFacts file;
+    // The label of the known copy (job/known_copies.h) that the ROM was and that was
+    // turned into the original before it was patched; empty when it was none, and for
+    // every outcome without an output.
+    core::string knownCopy;
+    // True when the file of the known copies beside the patch was damaged, or the bridge
+    // of the copy the ROM matched did not make the original.
+    bool copiesDamaged = false;
+    // The ROM the patch is for, where the job was told it (PatchJob::expect) or read it
+    // with the known copies.
+    bool expectedKnown = false;
+    ExpectedRom expected;
 };
 
 // True when the job made its output (and, on files, wrote it).

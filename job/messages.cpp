@@ -19,6 +19,16 @@ const CatalogueText texts[] = {
     {"success.trimmed", Voice::window, "Your trimmed ROM is now full size again ({output_size})."},
     {"success.padded", Voice::window, "The padding at the end of your ROM was left out."},
     {"success.mirrored", Voice::window, "The extra copy in your ROM was left out."},
+    // The ROM was a copy the team knows (another revision, an older translation): its
+    // bridge made the original of it first. {copy} is the copy's label.
+    {"success.knownCopy", Voice::window,
+     "Your ROM was {copy}: it was first turned into the original Japanese ROM, then translated.\n"
+     "If a backup copy was made, it holds your ROM as it was."},
+    {"success.knownCopy", Voice::console,
+     "The ROM was {copy}: it was first turned into the original Japanese ROM, then translated.\n"
+     "With --backup, ROM.original holds the ROM as it was."},
+    {"success.knownCopy", Voice::page,
+     "Your ROM was {copy}: it was first turned into the original Japanese ROM, then translated."},
     {"success.archive", Voice::window,
      "The patched ROM was saved beside the {kind} file as \"{file}\".\n"
      "The {kind} file was not changed."},
@@ -74,6 +84,9 @@ const CatalogueText texts[] = {
     {"damagedPatch", Voice::window, "Error: UPS patch is corrupted."},
     {"next.redownload", Voice::window, "Please re-download."},
     {"wrongRom", Voice::window, "Error: this is not the original ZARVONA ROM file."},
+    // After a wrong ROM, when the list of the other copies that patch could not be used.
+    {"copiesDamaged", Voice::window,
+     "The file with the other copies is damaged: download the patcher again."},
     {"wrongRom.next", Voice::window,
      "Please make sure you have the original, unmodified Japanese ZARVONA ROM, and run this program "
      "again.\n"
@@ -115,6 +128,8 @@ const CatalogueText texts[] = {
     // The size it needs is said once, in bytes, by the lines about the file given.
     {"wrongRom.next", Voice::page,
      "Please make sure you have the original, unmodified Japanese ZARVONA ROM, and choose it again."},
+    {"copiesDamaged", Voice::page,
+     "The list of the other copies in this page is damaged: download zarvona-patcher.html again."},
     {"wrongArchiveRom", Voice::page,
      "Error: no file in this {kind} file is the original ZARVONA ROM that this patch needs."},
     {"next.redownload", Voice::page, "Please download zarvona-patcher.html again."},
@@ -199,6 +214,18 @@ const CatalogueText texts[] = {
     {"file.blank", Voice::window, "{it} holds nothing but {fill} bytes: a blank or failed dump."},
     {"file.blankStart", Voice::window, "{it} begins with nothing but {fill} bytes."},
     {"file.empty", Voice::window, "{it} is empty."},
+    // How a GBA ROM stands to the one the patch is for, where the release named it.
+    {"file.gba.otherGame", Voice::window,
+     "That is another game: this patch needs {expected_title} ({expected_game_code})."},
+    {"file.gba.otherRegion", Voice::window,
+     "That is this game for another region: this patch needs the one for {expected_region} "
+     "({expected_game_code})."},
+    {"file.gba.otherRevision", Voice::window,
+     "That is this game in another revision: this patch needs revision {expected_revision}."},
+    {"file.gba.otherSize", Voice::window,
+     "That is this game, but not of the original's size: a copy cut or padded by a tool."},
+    {"file.gba.otherBytes", Voice::window,
+     "That is the right game, region, revision and size, but other bytes: a modified copy or a bad dump."},
     {"file.yours", Voice::window, "{it}: {bytes} bytes, CRC-32 {crc}."},
     {"file.yoursUnread", Voice::window, "{it}: {bytes} bytes (CRC-32 not computed)."},
     {"file.needed", Voice::window, "Needed: {bytes} bytes, CRC-32 {crc}."},
@@ -291,6 +318,20 @@ const CatalogueText texts[] = {
     {"console.info.trimmed", Voice::console, "a trimmed copy (its padding cut from the end)"},
     {"console.info.padded", Voice::console, "an over-dumped copy (padding after it)"},
     {"console.info.mirrored", Voice::console, "an over-dumped copy (the image repeated)"},
+    {"console.info.copy", Voice::console, "Known copy:    {copy}: {bytes} bytes, CRC-32 {crc}"},
+    {"console.info.copiesDamaged", Voice::console,
+     "The known copies file {file} is damaged: no copy in it is used."},
+    {"console.info.isKnownCopy", Voice::console,
+     "The ROM is the known copy {copy}: its bridge turns it into the original image, which the patch "
+     "turns into the patched image."},
+    // What copies says while it writes the known copies file.
+    {"console.copies.written", Voice::console, "Known copies written: {file} ({bytes} bytes)."},
+    {"console.copies.tooMany", Voice::console, "At most 16 known copies can be listed."},
+    {"console.copies.notGba", Voice::console, "Not a Game Boy Advance ROM (it has no GBA header): {file}"},
+    {"console.copies.label", Voice::console,
+     "Not LABEL=BRIDGE with a label of 1 to 64 characters, none of them a control character: {file}"},
+    {"console.copies.notBridge", Voice::console, "Not a whole UPS patch that makes the original: {file}"},
+    {"console.copies.tooLarge", Voice::console, "The known copies do not fit in one file of 64 MiB: {file}"},
     {"console.info.faultyForOriginal", Voice::console,
      "But applied to it, the patch does not make the patched image it records: the patch is faulty."},
     {"console.info.faultyForPatched", Voice::console,
@@ -450,6 +491,7 @@ core::string crcText(uint32_t crc) {
 core::string wordFileFacts(const JobReport& report, Voice voice, const ExpectedRom* expected) {
     core::string message;
     if (!report.fileKnown) return message;
+    if (!expected && report.expectedKnown) expected = &report.expected;
     const FileFacts& facts = report.file;
     const RomFacts& rom = facts.rom;
     const bool entry = report.outcome == JobOutcome::wrongArchiveRom;
@@ -588,6 +630,8 @@ core::string wordReport(const JobReport& report, Voice voice, const ExpectedRom*
     if (!jobHasOutput(report.outcome)) {
         const char* key = refusalKey(report, voice);
         addLines(message, key, voice, fills);
+        bool wrong = report.outcome == JobOutcome::wrongRom || report.outcome == JobOutcome::wrongArchiveRom;
+        if (wrong && report.copiesDamaged) addLines(message, "copiesDamaged", voice, fills);
         // After the fixed headline: the file that could not be written (for an archive the
         // name the new file would have had: none exists), why, and that nothing changed.
         if (report.outcome == JobOutcome::unwritable) {
@@ -609,6 +653,8 @@ core::string wordReport(const JobReport& report, Voice voice, const ExpectedRom*
     // The page's headline stays: its next words say what the download is.
     addLines(message, original && voice != Voice::page ? "original" : "success", voice, fills);
     if (const char* done = fitKey(report.fit)) addLines(message, done, voice, fills);
+    if (report.knownCopy.length() > 0)
+        addLines(message, "success.knownCopy", voice, {{"{copy}", report.knownCopy.data()}});
     if (voice == Voice::page) {
         addLines(message, original ? "success.original" : "success.download", voice, fills);
     } else if (original) {

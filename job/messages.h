@@ -23,7 +23,7 @@ const char* voiceName(Voice voice);
 // {file} a file's name or path, {kind} an archive kind's ending (".zip"), {original_size}
 // the original image's size and {output_size} the output's (as romSizeText gives them),
 // {bytes} a number of bytes, {error} the browser's words for an error, {title} the
-// window's title.
+// window's title, {copy} a known copy's label.
 struct CatalogueText {
     const char* key;
     Voice voice;

@@ -180,6 +180,11 @@ PatchJob::PatchJob()
       romCrc(0),
       romCrcKnown(false),
       expectedKnown(false),
+      copiesFailed(false),
+      bridgeTried(false),
+      bridged(nullptr),
+      bridgedImage(nullptr),
+      bridgedLength(0),
       refusedKnown(false),
       out(nullptr),
       outLength(0),
@@ -196,6 +201,7 @@ bool PatchJob::takePatch(uint8_t* block, uint32_t length) {
     releaseRom();
     releaseOutput();
     refusedKnown = false;
+    bridged = nullptr;
     patch = block;
     patchLength = block ? length : 0;
     // A patch whose own checksum fails is damaged whatever ROM it meets: it is refused
@@ -210,6 +216,7 @@ bool PatchJob::beginRom(uint64_t length) {
     releaseRom();
     releaseOutput();
     refusedKnown = false;
+    bridged = nullptr;
     if (!whole) return finish(JobOutcome::damagedPatch);
     uint32_t larger = summary.size_a > summary.size_b ? summary.size_a : summary.size_b;
     // An empty file is no copy of anything, only an empty image; a file no file here can
@@ -321,6 +328,25 @@ bool PatchJob::chooseArchiveRom(core::archive& zip, uint32_t* index) {
     }
     releaseRom();
     if (copies > 1) return finish(JobOutcome::severalRoms);
+    // The one ROM entry that the archive records as a known copy, by its size and CRC-32,
+    // is the ROM: apply bridges it.
+    uint32_t known = noEntry, knownEntries = 0;
+    for (uint32_t i = 0; i < zip.count() && copyList.count() > 0; i++) {
+        const core::archive_entry& entry = zip.entry(i);
+        if (!isRomEntryName(entry.name) || !entry.recorded.size_known || !entry.recorded.crc_known) continue;
+        for (uint32_t c = 0; c < copyList.count(); c++) {
+            const KnownCopy& copy = copyList.copy(c);
+            if (copy.size == entry.recorded.size && copy.crc == entry.recorded.crc32) {
+                if (knownEntries++ == 0) known = i;
+                break;
+            }
+        }
+    }
+    if (knownEntries == 1) {
+        *index = known;
+        return true;
+    }
+    if (knownEntries > 1) return finish(JobOutcome::severalRoms);
     // An entry that might have been the ROM could not be unpacked: that is what to say.
     if (failure != core::archive_result::ok) return finish(archiveOutcome(failure));
     // No entry was unpacked: the one ROM entry is told by what the archive records of it.
@@ -407,6 +433,61 @@ bool PatchJob::recogniseCopy() {
     return refuse(JobOutcome::wrongRom);
 }
 
+// Whether the ROM is a known copy by its size and CRC-32, and its bridge makes the
+// original of it: then bridgedImage holds that original. False, having done nothing
+// beyond the ROM's CRC-32, when it is no known copy or was tried already; false with
+// copiesFailed when its bridge is damaged or makes something else, and with outOfMemory
+// when the block for the original could not be had.
+bool PatchJob::bridgeCopy() {
+    if (bridgeTried || copyList.count() == 0) return false;
+    bridgeTried = true;
+    const KnownCopy* match = nullptr;
+    for (uint32_t i = 0; i < copyList.count() && !match; i++) {
+        const KnownCopy& copy = copyList.copy(i);
+        if (copy.size != romLength) continue;
+        if (!romCrcKnown) romCrc = patch::crc32(rom, romLength);
+        romCrcKnown = true;
+        if (copy.crc == romCrc) match = &copy;
+    }
+    if (!match) return false;
+    // The bridge must lead from this copy to the patch's original, as its records say,
+    // before a block is taken; the engine's three checksums then prove every byte.
+    patch::ups_summary bridge;
+    patch::ups engine;
+    bool leads = engine.describe(match->bridge, match->bridgeLength, &bridge) == patch::ups_result::success &&
+                 bridge.size_a == match->size && bridge.checksum_a == match->crc &&
+                 bridge.size_b == summary.size_a && bridge.checksum_b == summary.checksum_a;
+    uint8_t* block = nullptr;
+    uint32_t length = 0;
+    patch::ups_image given = patch::ups_image::b;
+    patch::ups_result made =
+        leads ? engine.apply(match->bridge, match->bridgeLength, rom, romLength, &block, &length, &given)
+              : patch::ups_result::patch_invalid;
+    if (made == patch::ups_result::out_of_memory) return finish(JobOutcome::outOfMemory);
+    if (made != patch::ups_result::success || given != patch::ups_image::a) {
+        delete[] block;
+        copiesFailed = true;
+        return false;
+    }
+    bridgedImage = block;
+    bridgedLength = length;
+    bridged = match;
+    return true;
+}
+
+void PatchJob::releaseBridged() {
+    delete[] bridgedImage;
+    bridgedImage = nullptr;
+    bridgedLength = 0;
+}
+
+CopiesRead PatchJob::takeKnownCopies(uint8_t* block, uint32_t length) {
+    CopiesRead read = copyList.take(block, length);
+    copiesFailed = read == CopiesRead::damaged;
+    if (read == CopiesRead::read) expect(copyList.expected());
+    return read;
+}
+
 bool PatchJob::apply() {
     // Without a ROM the job has refused it already, and says why.
     if (!rom) return false;
@@ -420,13 +501,22 @@ bool PatchJob::apply() {
         recognised = true;
     }
     for (;;) {
-        if (!recognised && !recogniseCopy()) return false;
+        // A known copy is tried before a trimmed or over-dumped one: its size and CRC-32
+        // say it is that copy, whatever its length.
+        if (!recognised && !bridgeCopy()) {
+            if (result == JobOutcome::outOfMemory) return refuse(JobOutcome::outOfMemory);
+            if (!recogniseCopy()) return false;
+        }
         recognised = true;
         uint8_t* block = nullptr;
         uint32_t length = 0;
         patch::ups_image given = patch::ups_image::a;
+        const uint8_t* input = bridgedImage ? bridgedImage : rom;
+        uint32_t inputLength = bridgedImage ? bridgedLength : imageLength;
         patch::ups_result applied =
-            patch::ups().apply(patch, patchLength, rom, imageLength, &block, &length, &given);
+            patch::ups().apply(patch, patchLength, input, inputLength, &block, &length, &given);
+        // The original made from a known copy has served: the ROM and the output stay.
+        releaseBridged();
         switch (applied) {
         case patch::ups_result::success: break;
         case patch::ups_result::patch_invalid:
@@ -440,7 +530,7 @@ bool PatchJob::apply() {
         case patch::ups_result::input_checksum_mismatch:
             delete[] block;
             // Of a recorded size but not that image: it may still be a copy of the other.
-            if (romFit == RomFit::exact) {
+            if (romFit == RomFit::exact && !bridged) {
                 recognised = false;
                 continue;
             }
@@ -508,4 +598,6 @@ void PatchJob::releaseRom() {
     imageLength = 0;
     romEntry = noEntry;
     romCrcKnown = false;
+    bridgeTried = false;
+    releaseBridged();
 }

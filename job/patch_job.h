@@ -4,6 +4,7 @@
 
 #include "archive/archive.h"
 #include "job/file_facts.h"
+#include "job/known_copies.h"
 #include "patch/ups.h"
 
 // What a patch job found. Every front end words it in its own way; the values are the
@@ -112,6 +113,23 @@ public:
     // The GBA ROM the patch is for, where the front end knows it (the page, from the
     // release): a refused GBA ROM is then compared with it. Copied.
     void expect(const ExpectedRom& rom);
+    // The expected ROM given, or read with the known copies; null without one.
+    const ExpectedRom* expectedRom() const { return expectedKnown ? &expected : nullptr; }
+
+    // Takes the file of the known copies that lies beside the patch (job/known_copies.h):
+    // length bytes in a block from new[] or null, owned by the job from here. Once read,
+    // its expected ROM is expected (expect), and apply turns a ROM that is none of the
+    // patch's images but has a copy's size and CRC-32 into the original by that copy's
+    // bridge, once, before patching it. A damaged file leaves no copy known
+    // (copiesDamaged); the patch's own images patch as ever.
+    CopiesRead takeKnownCopies(uint8_t* block, uint32_t length);
+    // True when the file of the known copies was damaged, or the bridge of the copy the
+    // ROM matched did not make the original: a refused ROM may have been one of them.
+    bool copiesDamaged() const { return copiesFailed; }
+    // The known copies taken (none before takeKnownCopies).
+    const KnownCopies& knownCopies() const { return copyList; }
+    // The known copy that the last apply turned into the original; null when it did not.
+    const KnownCopy* bridgedCopy() const { return bridged; }
     // What the last file refused as a wrong ROM is (an archive's entry, for an archive),
     // told from the bytes the job held of it when it refused it, before they went, with
     // its CRC-32 when it had all of them; null when no file was refused so since the last
@@ -137,6 +155,8 @@ private:
     bool finish(JobOutcome outcome);
     bool wantsRest();
     bool recogniseCopy();
+    bool bridgeCopy();
+    void releaseBridged();
     bool takeEntry(core::archive& zip, uint32_t index, core::archive_result* extracted);
     void recogniseHeld();
 
@@ -158,6 +178,12 @@ private:
 
     ExpectedRom expected;
     bool expectedKnown;
+    KnownCopies copyList;
+    bool copiesFailed;
+    bool bridgeTried;          // for the ROM held: a ROM meets at most one bridge
+    const KnownCopy* bridged;  // the copy the ROM was, once bridged
+    uint8_t* bridgedImage;     // owned: the original made from the ROM, until the output is
+    uint32_t bridgedLength;
     FileFacts refused;
     bool refusedKnown;
 

@@ -1291,3 +1291,119 @@ TEST(UpsTool, ApplyAndInfoSayWhatARefusedFileIs) {
     EXPECT_NE(withRom.out.find("\"expected_rom\": \"" + header + ":00004e20\""), std::string::npos)
         << withRom.out;
 }
+
+namespace {
+
+// The GBA ROM with another software version in its header, its complement made right.
+bytes with_revision(bytes rom, uint8_t revision) {
+    rom[0xBC] = revision;
+    uint8_t sum = 0;
+    for (size_t i = 0xA0; i <= 0xBC; i++) sum = static_cast<uint8_t>(sum + rom[i]);
+    rom[0xBD] = static_cast<uint8_t>(-(sum + 0x19));
+    return rom;
+}
+
+}  // namespace
+
+// The known copies file beside the patch, made by copies from the bridges create made:
+// apply patches a known copy through it, keeping the player's bytes as the backup, and
+// tells a bad dump and an unknown revision by the header the file carries; info lists
+// the copies and tells a ROM that is one.
+TEST(UpsTool, KnownCopiesBesideThePatchPatchAndTellTheRest) {
+    Tool tool;
+    const bytes original = gba_rom(20000, "AZVJ");
+    bytes translated = original;
+    for (size_t i = 4000; i < 4100; i++) translated[i] ^= 0x5A;
+    bytes revision1 = with_revision(original, 1);
+    revision1[9000] ^= 0x77;
+    ASSERT_EQ(tool.makePatch(original, translated), 0);
+    tool.dir.write("rev1.gba", revision1);
+    ASSERT_EQ(tool.run({"create", tool.dir.path("rev1.gba"), tool.dir.path("original.gba"),
+                        tool.dir.path("rev1.ups")})
+                  .exit_code,
+              0);
+    auto made = tool.run({"copies", tool.dir.path("original.gba"), tool.dir.path("fix.copies"),
+                          "Revision 1=" + tool.dir.path("rev1.ups")});
+    ASSERT_EQ(made.exit_code, 0) << made.err;
+    EXPECT_EQ(made.out.rfind("Known copies written: " + tool.dir.path("fix.copies"), 0), 0u) << made.out;
+
+    // The known copy is patched; the backup is the player's own file.
+    tool.dir.write("mine.gba", revision1);
+    auto applied = tool.run({"apply", tool.dir.path("fix.ups"), tool.dir.path("mine.gba"), "--backup"});
+    EXPECT_EQ(applied.exit_code, 0) << applied.err;
+    EXPECT_EQ(applied.out, std::string(successMessage) +
+                               "The ROM was Revision 1: it was first turned into the original Japanese ROM, "
+                               "then translated.\nWith --backup, ROM.original holds the ROM as it was.\n");
+    EXPECT_EQ(tool.dir.read("mine.gba"), translated);
+    EXPECT_EQ(tool.dir.read("mine.gba.original"), revision1);
+
+    auto listed = tool.run({"info", tool.dir.path("fix.ups"), tool.dir.path("rev1.gba")});
+    EXPECT_EQ(listed.exit_code, 0) << listed.out;
+    EXPECT_NE(listed.out.find("Known copy:    Revision 1: 20000 bytes, CRC-32 " + crc_text(revision1) + "\n"),
+              std::string::npos)
+        << listed.out;
+    EXPECT_NE(listed.out.find("The ROM is the known copy Revision 1: its bridge turns it into the original"),
+              std::string::npos)
+        << listed.out;
+    auto json = tool.run({"info", "--json", tool.dir.path("fix.ups"), tool.dir.path("rev1.gba")});
+    EXPECT_EQ(json.exit_code, 0);
+    EXPECT_NE(json.out.find("\"known_copy\": \"Revision 1\""), std::string::npos) << json.out;
+    EXPECT_NE(
+        json.out.find("\"known_copies\": [{\"label\": \"Revision 1\", \"bytes\": 20000, \"bytes_grouped\": "
+                      "\"20,000\", \"crc32\": \"" +
+                      crc_text(revision1) + "\"}]"),
+        std::string::npos)
+        << json.out;
+
+    // Refused, each told against the expected header, and nothing changed.
+    bytes badDump = original;
+    badDump[12345] ^= 0x01;
+    const struct {
+        const char* what;
+        bytes file;
+        std::string told;
+    } refused[] = {
+        {"a one-bit bad dump", badDump,
+         "That is the right game, region, revision and size, but other bytes: a modified copy or a bad "
+         "dump.\n"},
+        {"an unknown revision", with_revision(original, 2),
+         "That is this game in another revision: this patch needs revision 0.\n"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.what);
+        tool.dir.write("other.gba", c.file);
+        auto r = tool.run({"apply", tool.dir.path("fix.ups"), tool.dir.path("other.gba"), "--backup"});
+        EXPECT_EQ(r.exit_code, 1);
+        EXPECT_NE(r.err.find(c.told), std::string::npos) << r.err;
+        EXPECT_EQ(tool.dir.read("other.gba"), c.file);
+        EXPECT_FALSE(tool.dir.exists("other.gba.original"));
+    }
+
+    // A damaged file: its own words for the copy, the original still patches.
+    bytes damaged = tool.dir.read("fix.copies");
+    damaged[damaged.size() / 2] ^= 0x10;
+    tool.dir.write("fix.copies", damaged);
+    tool.dir.write("mine.gba", revision1);
+    auto spoiled = tool.run({"apply", tool.dir.path("fix.ups"), tool.dir.path("mine.gba")});
+    EXPECT_EQ(spoiled.exit_code, 1);
+    EXPECT_NE(spoiled.err.find("The file with the other copies is damaged: download the patcher again.\n"),
+              std::string::npos)
+        << spoiled.err;
+    EXPECT_EQ(tool.dir.read("mine.gba"), revision1);
+    tool.dir.write("mine.gba", original);
+    EXPECT_EQ(tool.run({"apply", tool.dir.path("fix.ups"), tool.dir.path("mine.gba")}).exit_code, 0);
+    EXPECT_EQ(tool.dir.read("mine.gba"), translated);
+
+    // copies refuses, naming what: a label a message cannot hold, a patch that does not
+    // make the original.
+    auto tab = tool.run({"copies", tool.dir.path("original.gba"), tool.dir.path("x.copies"),
+                         "Rev\t1=" + tool.dir.path("rev1.ups")});
+    EXPECT_EQ(tab.exit_code, 1);
+    EXPECT_NE(tab.err.find("Rev\t1="), std::string::npos) << tab.err;
+    auto notBridge = tool.run({"copies", tool.dir.path("original.gba"), tool.dir.path("x.copies"),
+                               "Revision 1=" + tool.dir.path("fix.ups")});
+    EXPECT_EQ(notBridge.exit_code, 1);
+    EXPECT_EQ(notBridge.err,
+              "Not a whole UPS patch that makes the original: " + tool.dir.path("fix.ups") + "\n");
+    EXPECT_FALSE(tool.dir.exists("x.copies"));
+}

@@ -8,7 +8,8 @@
       the product's own words (ROM_SIZE, ROM_SIZE_TEXT, ROM_CRC32, PATCHED_SIZE,
       PATCHED_SIZE_TEXT, PATCHED_CRC32); it fails unless that took ORIGINAL, of
       ORIGINAL_BYTES bytes, for the original image and TRANSLATED for the patched one,
-      and ORIGINAL's header facts (ROM_TITLE, ROM_GAME_CODE, ROM_REGION,
+      the known copies beside the patch (KNOWN_COPIES: each one's label, size and
+      CRC-32, or that there are none) and ORIGINAL's header facts (ROM_TITLE, ROM_GAME_CODE, ROM_REGION,
       ROM_REVISION); it fails when ORIGINAL has no Game Boy Advance ROM header.
       A line "@MESSAGE VOICE KEY...@" becomes the message the KEYs' texts make in that
       VOICE, quoted, from the catalogue that `zarvona-ups messages --json` wrote to
@@ -59,6 +60,7 @@ def recorded(info_original_path, info_translated_path, original_bytes):
     if header.get("kind") != "gba_rom":
         fail("zarvona-ups info finds no Game Boy Advance ROM header in ORIGINAL")
     return {
+        "KNOWN_COPIES": known_copies(original.get("known_copies", [])),
         "ROM_TITLE": header["title"],
         "ROM_GAME_CODE": header["game_code"],
         "ROM_REGION": header["region"],
@@ -70,6 +72,18 @@ def recorded(info_original_path, info_translated_path, original_bytes):
         "PATCHED_SIZE_TEXT": original["patched"]["size_text"],
         "PATCHED_CRC32": original["patched"]["crc32"],
     }
+
+
+def known_copies(copies):
+    """The lines of README.txt that list the other copies that patch, as zarvona-ups info
+    --json gave them beside the patch."""
+    if not copies:
+        return "  None: only the original ROM above."
+    lines = []
+    for copy in copies:
+        lines.append(f"  {copy['label']}")
+        lines.append(f"    Size: {copy['bytes_grouped']} bytes, CRC-32: {copy['crc32']}")
+    return "\n".join(lines)
 
 
 MESSAGE_LINE = re.compile(r"^@MESSAGE ([a-z]+)((?: [A-Za-z.]+)+)@$")
@@ -181,6 +195,8 @@ FACT_WORDS = {
     "fill": "0x00",
     "bytes": "SIZE",
     "crc": "CRC",
+    # The label of the other copy that the player's file was.
+    "copy": "LABEL",
 }
 
 # The expected ROM's own facts, which the page's comparisons name.

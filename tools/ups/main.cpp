@@ -18,6 +18,7 @@
 #include "job/chosen_file.h"
 #include "job/file_facts.h"
 #include "job/file_job.h"
+#include "job/known_copies.h"
 #include "job/messages.h"
 #include "job/patch_job.h"
 #include "job/rom_size.h"
@@ -48,6 +49,12 @@ const char usage[] =
     "  zarvona-ups create ORIGINAL MODIFIED PATCH\n"
     "      Writes PATCH, which turns ORIGINAL into MODIFIED and MODIFIED back into\n"
     "      ORIGINAL.\n"
+    "      The other copies that PATCH's known copies file (PATCH's name ending in\n"
+    "      .copies instead, beside it) lists are turned into the original first.\n"
+    "  zarvona-ups copies ORIGINAL OUTPUT [LABEL=BRIDGE]...\n"
+    "      Writes OUTPUT, the known copies file: ORIGINAL's header facts and, for\n"
+    "      each BRIDGE (a patch made by create from a copy to ORIGINAL), the copy's\n"
+    "      size and CRC-32 under LABEL, the words a player is told (at most 16).\n"
     "  zarvona-ups info [--json] PATCH [ROM]\n"
     "      Prints what PATCH records: the size and CRC-32 of the original and of the\n"
     "      patched image, its own CRC-32 and its number of hunks; with ROM, whether\n"
@@ -57,6 +64,7 @@ const char usage[] =
     "      A ROM that is neither image, or a single FILE that is no UPS patch, is\n"
     "      told by its bytes: another game or console, a patch, an archive, a web\n"
     "      page, a save; its size and CRC-32 beside the ones PATCH needs.\n"
+    "      The known copies beside PATCH are listed, and a ROM that is one is told.\n"
     "      With --json, the same facts as one JSON object, for scripts.\n"
     "  zarvona-ups messages --json\n"
     "      Prints every text that the patcher, zarvona-ups and the web page show,\n"
@@ -65,7 +73,8 @@ const char usage[] =
     "  zarvona-ups --version\n"
     "  zarvona-ups --help\n"
     "Exit codes:\n"
-    "  0  done: apply wrote the patched ROM, create the patch; info found the patch\n"
+    "  0  done: apply wrote the patched ROM, create the patch, copies the file;\n"
+    "     info found the patch\n"
     "     whole and ROM one of its images\n"
     "  1  refused or failed: nothing was written (a wrong ROM, a damaged patch or\n"
     "     archive, a file that could not be read or written); the reason is on\n"
@@ -152,6 +161,59 @@ int create(int argc, const char* const* argv) {
     return 0;
 }
 
+// The known copies file for ORIGINAL and the bridges from each copy to it.
+int copies(int argc, const char* const* argv) {
+    if (argc < 2) return usageError("copies takes the original, the file to write and the copies");
+    if (argc - 2 > static_cast<int>(knownCopiesMost)) return failure("console.copies.tooMany");
+    uint32_t originalLength = 0;
+    std::unique_ptr<uint8_t[]> original(core::read_whole_file(argv[0], &originalLength));
+    if (!original) return failure("console.unreadable", argv[0]);
+    ExpectedRom expected;
+    if (!readExpectedRom(original.get(), originalLength, &expected))
+        return failure("console.copies.notGba", argv[0]);
+    expected.size = originalLength;
+    const uint32_t originalCrc = patch::crc32(original.get(), originalLength);
+    KnownCopy listed[knownCopiesMost];
+    std::unique_ptr<uint8_t[]> bridges[knownCopiesMost];
+    const uint32_t count = static_cast<uint32_t>(argc - 2);
+    for (uint32_t i = 0; i < count; i++) {
+        const char* given = argv[i + 2];
+        const char* equals = strchr(given, '=');
+        uint32_t labelLength = equals ? static_cast<uint32_t>(equals - given) : 0;
+        if (!equals || labelLength == 0 || labelLength > knownCopyLabelLongest)
+            return failure("console.copies.label", given);
+        memcpy(listed[i].label, given, labelLength);
+        listed[i].label[labelLength] = 0;
+        const char* path = equals + 1;
+        bridges[i].reset(core::read_whole_file(path, &listed[i].bridgeLength));
+        if (!bridges[i]) return failure("console.unreadable", path);
+        patch::ups_summary bridge;
+        if (patch::ups().describe(bridges[i].get(), listed[i].bridgeLength, &bridge) !=
+                patch::ups_result::success ||
+            bridge.size_b != originalLength || bridge.checksum_b != originalCrc)
+            return failure("console.copies.notBridge", path);
+        listed[i].bridge = bridges[i].get();
+        listed[i].size = bridge.size_a;
+        listed[i].crc = bridge.checksum_a;
+    }
+    uint32_t length = 0;
+    std::unique_ptr<uint8_t[]> file(writeKnownCopies(expected, listed, count, &length));
+    // Each copy has been checked but its label's characters: one of them is what failed.
+    if (!file) {
+        for (uint32_t i = 0; i < count; i++) {
+            if (!writeKnownCopies(expected, &listed[i], 1, &length))
+                return failure("console.copies.label", argv[i + 2]);
+        }
+        return failure("console.copies.tooLarge", argv[1]);
+    }
+    if (!core::rewrite_file(argv[1], file.get(), length)) return failure("console.unwritable", argv[1]);
+    char bytes[16];
+    snprintf(bytes, sizeof bytes, "%u", static_cast<unsigned>(length));
+    printf("%s\n",
+           say("console.copies.written", Voice::console, {{"{file}", argv[1]}, {"{bytes}", bytes}}).data());
+    return 0;
+}
+
 // Which of the patch's images a ROM is, by its size and CRC-32.
 enum class Image { original, patched, neither };
 
@@ -226,12 +288,13 @@ public:
 // its bytes as the archive holds them, in a block from new[] of *length bytes, which the
 // caller owns; *entry receives its name. Null when the job takes none: the refusal is
 // then said on standard error.
-uint8_t* readArchiveRom(const uint8_t* patch, uint32_t patchLength, const char* path, uint32_t* length,
-                        core::string* entry) {
+uint8_t* readArchiveRom(const uint8_t* patch, uint32_t patchLength, const char* copiesPath, const char* path,
+                        uint32_t* length, core::string* entry) {
     PatchJob job;
     uint8_t* patchCopy = core::allocate(patchLength ? patchLength : 1);
     if (patchCopy) memcpy(patchCopy, patch, patchLength);
     job.takePatch(patchCopy, patchLength);
+    readKnownCopies(job, copiesPath);
     core::file_reader file;
     core::archive_file source(file);
     ChosenFile chosen;
@@ -304,12 +367,16 @@ void printJsonFacts(const FileFacts& facts) {
 
 // The report that says what a file is that is no image of the patch: its facts from its
 // bytes, read whole, beside the original image the patch records.
-JobReport factsReport(const uint8_t* file, uint32_t length, const patch::ups_summary* recorded) {
+// With expected, a GBA ROM is compared with it.
+JobReport factsReport(const uint8_t* file, uint32_t length, const patch::ups_summary* recorded,
+                      const ExpectedRom* expected = nullptr) {
     JobReport report;
     report.outcome = JobOutcome::wrongRom;
     if (recorded) report.original = {recorded->size_a, recorded->checksum_a};
     report.fileKnown = true;
-    report.file = recogniseFile({file, length, length, true, patch::crc32(file, length)});
+    report.file = recogniseFile({file, length, length, true, patch::crc32(file, length)}, expected);
+    report.expectedKnown = expected != nullptr;
+    if (expected) report.expected = *expected;
     return report;
 }
 
@@ -362,6 +429,11 @@ int info(int argc, const char* const* argv) {
         return count == 1 ? describeFile(paths[0], json) : failure("console.notUps", paths[0]);
     }
     bool whole = described == patch::ups_result::success;
+    // The known copies beside the patch, as apply reads them.
+    const core::string copiesPath = knownCopiesPathOf(core::full_path(paths[0]).data());
+    PatchJob listing;
+    const CopiesRead copiesRead = readKnownCopies(listing, copiesPath.data());
+    const KnownCopies& known = listing.knownCopies();
     if (!json) {
         Number bytes(patchLength), hunks(recorded.hunks);
         line(recorded.hunks == 1 ? "console.info.patchOneHunk" : "console.info.patch",
@@ -376,6 +448,13 @@ int info(int argc, const char* const* argv) {
         line("console.info.patched", {{"{bytes}", *sizeB}, {"{crc}", *crcB}});
         if (recorded.hunks_overrun) line("console.info.overrun");
         if (!whole) line("console.info.damaged");
+        for (uint32_t i = 0; i < known.count(); i++) {
+            Number bytes(known.copy(i).size), crc(known.copy(i).crc, true);
+            line("console.info.copy",
+                 {{"{copy}", known.copy(i).label}, {"{bytes}", *bytes}, {"{crc}", *crc}});
+        }
+        if (copiesRead == CopiesRead::damaged)
+            line("console.info.copiesDamaged", {{"{file}", copiesPath.data()}});
     }
 
     std::unique_ptr<uint8_t[]> rom;
@@ -385,7 +464,7 @@ int info(int argc, const char* const* argv) {
     core::string romLabel(count == 2 ? paths[1] : "");
     if (count == 2 && isArchiveName(paths[1])) {
         core::string entry;
-        rom.reset(readArchiveRom(patch.get(), patchLength, paths[1], &romLength, &entry));
+        rom.reset(readArchiveRom(patch.get(), patchLength, copiesPath.data(), paths[1], &romLength, &entry));
         if (!rom) return 1;
         romLabel.append(": ").append(entry);
     }
@@ -398,13 +477,17 @@ int info(int argc, const char* const* argv) {
     // Neither image as it is: it may be a trimmed or over-dumped copy of one, which the
     // job would patch.
     RomFit fit = RomFit::exact;
+    core::string knownCopy;  // the known copy the ROM is, which the job turns into the original
     if (count == 2 && whole && image == Image::neither) {
         PatchJob job;
         uint8_t* patchCopy = new uint8_t[patchLength ? patchLength : 1];
         memcpy(patchCopy, patch.get(), patchLength);
         core::archive_memory source(rom.get(), romLength);
-        if (job.takePatch(patchCopy, patchLength) && takeRom(job, source)) {
+        job.takePatch(patchCopy, patchLength);
+        readKnownCopies(job, copiesPath.data());
+        if (job.patchWhole() && takeRom(job, source)) {
             if (job.apply()) {
+                if (job.bridgedCopy()) knownCopy = job.bridgedCopy()->label;
                 fit = job.fit();
                 image = job.outcome() == JobOutcome::translated ? Image::original : Image::patched;
                 makesOther = true;
@@ -413,7 +496,7 @@ int info(int argc, const char* const* argv) {
         if (job.outcome() == JobOutcome::outOfMemory) return failure("console.applyMemory");
     }
     // The recorded values fit; the patch must also make the other image from it.
-    if (count == 2 && whole && image != Image::neither && fit == RomFit::exact) {
+    if (count == 2 && whole && image != Image::neither && fit == RomFit::exact && knownCopy.length() == 0) {
         uint8_t* outputBlock = nullptr;
         uint32_t outputLength = 0;
         patch::ups_result applied =
@@ -434,10 +517,21 @@ int info(int argc, const char* const* argv) {
         if (count == 2) {
             printf(
                 "  \"rom\": {\"bytes\": %u, \"crc32\": \"%08X\", \"image\": \"%s\", \"fit\": \"%s\", "
-                "\"patch_makes_other\": %s, \"facts\": ",
+                "\"patch_makes_other\": %s, ",
                 romLength, romChecksum, images[static_cast<int>(image)], fits[static_cast<int>(fit)],
                 makesOther ? "true" : "false");
-            printJsonFacts(factsReport(rom.get(), romLength, &recorded).file);
+            // Beside a known copies file only: without one, info says what it always said.
+            if (copiesRead != CopiesRead::none) {
+                printf("\"known_copy\": ");
+                if (knownCopy.length() > 0) {
+                    printJsonText(knownCopy.data());
+                } else {
+                    printf("null");
+                }
+                printf(", ");
+            }
+            printf("\"facts\": ");
+            printJsonFacts(factsReport(rom.get(), romLength, &recorded, listing.expectedRom()).file);
             printf("},\n");
             // The header of a GBA ROM as the page and README.txt carry it (the release's original).
             ExpectedRom expected;
@@ -447,16 +541,32 @@ int info(int argc, const char* const* argv) {
                 printf("  \"expected_rom\": \"%s\",\n", text);
             }
         }
+        // The copies README.txt lists beside the original.
+        if (copiesRead != CopiesRead::none) {
+            printf("  \"known_copies\": [");
+            for (uint32_t i = 0; i < known.count(); i++) {
+                const KnownCopy& copy = known.copy(i);
+                printf("%s{\"label\": ", i ? ", " : "");
+                printJsonText(copy.label);
+                printf(", \"bytes\": %u, \"bytes_grouped\": \"%s\", \"crc32\": \"%08X\"}", copy.size,
+                       groupedNumber(copy.size).data(), copy.crc);
+            }
+            printf("],\n  \"known_copies_damaged\": %s,\n",
+                   copiesRead == CopiesRead::damaged ? "true" : "false");
+        }
         printf("  \"ok\": %s\n}\n", status == 0 ? "true" : "false");
         return status;
     }
     if (count < 2) return status;
     Number romBytes(romLength), romCrc(romChecksum, true);
     line("console.info.rom", {{"{file}", romLabel.data()}, {"{bytes}", *romBytes}, {"{crc}", *romCrc}});
-    if (fit == RomFit::exact) {
+    if (knownCopy.length() > 0) {
+        line("console.info.isKnownCopy", {{"{copy}", knownCopy.data()}});
+    } else if (fit == RomFit::exact) {
         describeRom(recorded, romLength, romChecksum, image);
         // Neither image: what it is instead, as apply says it.
-        if (image == Image::neither) printFacts(factsReport(rom.get(), romLength, &recorded));
+        if (image == Image::neither)
+            printFacts(factsReport(rom.get(), romLength, &recorded, listing.expectedRom()));
     } else {
         const char* copy = fit == RomFit::trimmed  ? "console.info.trimmed"
                            : fit == RomFit::padded ? "console.info.padded"
@@ -512,6 +622,7 @@ int runTool(int argc, const char* const* argv) {
     if (strcmp(command, "apply") == 0) return apply(argc - 2, argv + 2);
     if (strcmp(command, "info") == 0) return info(argc - 2, argv + 2);
     if (strcmp(command, "create") == 0) return create(argc - 2, argv + 2);
+    if (strcmp(command, "copies") == 0) return copies(argc - 2, argv + 2);
     if (strcmp(command, "messages") == 0) return messages(argc - 2, argv + 2);
     return usageError("unknown command");
 }
