@@ -355,10 +355,13 @@ bool listedFormat(const core::archive_kind& kind, ArchiveFormat* format) {
     return false;
 }
 
-bool readArchive(const Start& s, ArchiveFormat* format) {
+bool readArchive(const Start& s, ArchiveFormat* format, const core::archive_kind** kind) {
     // The kinds the job reads by their signatures in the list; then those it only names.
     const core::archive_kind* listed = core::archive_kind_of(s.bytes, s.length);
-    if (listed && listedFormat(*listed, format)) return true;
+    if (listed && listedFormat(*listed, format)) {
+        *kind = listed;
+        return true;
+    }
     static const struct {
         const char* signature;
         uint32_t length;
@@ -486,7 +489,7 @@ FileFacts recogniseFile(const FileStart& file, const ExpectedRom* expected) {
 
     // The strongest signatures first: an archive's or a patch's magic, then the headers
     // that hold the most fixed bits, the weakest (a SNES header's) last among the ROMs.
-    if (readArchive(s, &facts.archive)) {
+    if (readArchive(s, &facts.archive, &facts.archiveKind)) {
         facts.kind = FileKind::archive;
     } else if (readPatch(s, &facts.patch) && !(facts.patch == PatchFormat::ips && printable(s))) {
         // An IPS patch holds offsets and bytes; text that begins with the word is text.

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "archive/archive.h"
+
 // What a file is, told from its first bytes, its size and, when it was read whole, its
 // CRC-32: never from its name. A front end that refuses a file as the ROM tells the
 // player what it is instead (another game's ROM, another console's, a patch, an archive
@@ -148,6 +150,9 @@ struct FileFacts {
     RomComparison comparison = RomComparison::none;
     PatchFormat patch = PatchFormat::ups;
     ArchiveFormat archive = ArchiveFormat::zip;
+    // An archive of a kind this program reads: that kind in their list (core::archive_kinds),
+    // which names it; null for the kinds it only tells.
+    const core::archive_kind* archiveKind = nullptr;
     uint8_t fill = 0;        // blank: the one byte value
     bool fillWhole = false;  // blank: the whole file is that byte (looked at whole, or its
                              // CRC-32 is the one of size such bytes); otherwise its start only

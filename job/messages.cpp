@@ -109,6 +109,8 @@ const CatalogueText texts[] = {
     {"ui.another", Voice::window, "&Choose another ROM..."},
     {"ui.success", Voice::window, "Success"},
     {"ui.failure", Voice::window, "Error"},
+    // Joins the last two archive endings where the words list the kinds (wordArchiveEndings).
+    {"ui.or", Voice::window, "or"},
 
     // The page: the chosen file is only read, nothing is overwritten and no backup is
     // needed; {file} is the download's name.
@@ -431,10 +433,22 @@ const char* patchFormatName(PatchFormat format) {
     return at < sizeof names / sizeof names[0] ? names[at] : "";
 }
 
-const char* archiveFormatName(ArchiveFormat format) {
-    static const char* const names[] = {".zip", ".7z", ".rar", ".rar", ".gz", ".tar", ".bz2", ".xz", ".zst"};
-    uint32_t at = static_cast<uint32_t>(format);
-    return at < sizeof names / sizeof names[0] ? names[at] : "";
+// The ending of an archive's files: a kind this program reads as their list names it, the
+// others as their archivers do.
+const char* archiveEnding(const FileFacts& facts) {
+    if (facts.archiveKind) return facts.archiveKind->ending;
+    switch (facts.archive) {
+    case ArchiveFormat::rar4:
+    case ArchiveFormat::rar5: return ".rar";
+    case ArchiveFormat::tar: return ".tar";
+    case ArchiveFormat::bzip2: return ".bz2";
+    case ArchiveFormat::xz: return ".xz";
+    case ArchiveFormat::zstd: return ".zst";
+    case ArchiveFormat::zip:
+    case ArchiveFormat::sevenZip:
+    case ArchiveFormat::gzip: break;
+    }
+    return "";
 }
 
 // The key of the line that says what kind of file it is; null when there is nothing to
@@ -452,10 +466,9 @@ const char* kindKey(const JobReport& report) {
     case FileKind::n64Rom: return facts.rom.title[0] ? "file.romTitled" : "file.rom";
     case FileKind::patch: return "file.patch";
     case FileKind::archive: {
-        const char* format = archiveFormatName(facts.archive);
-        if (report.archive && strcmp(report.archive->ending, format) == 0) return nullptr;
+        if (facts.archiveKind && facts.archiveKind == report.archive) return nullptr;
         // A kind the job reads, given under another name: only its name is wrong.
-        if (core::archive_kind_named(format)) return "file.archiveNamed";
+        if (facts.archiveKind) return "file.archiveNamed";
         return "file.archive";
     }
     case FileKind::webPage: return "file.webPage";
@@ -509,8 +522,7 @@ core::string wordFileFacts(const JobReport& report, Voice voice, const ExpectedR
         {"{region}", gameRegionName(rom.region)},
         {"{revision}", revision},
         {"{system}", systemName(facts)},
-        {"{format}",
-         facts.kind == FileKind::patch ? patchFormatName(facts.patch) : archiveFormatName(facts.archive)},
+        {"{format}", facts.kind == FileKind::patch ? patchFormatName(facts.patch) : archiveEnding(facts)},
         {"{fill}", fill},
         {"{expected_title}", wanted.title[0] ? wanted.title : "?"},
         {"{expected_game_code}", wanted.gameCode[0] ? wanted.gameCode : "?"},
@@ -614,6 +626,18 @@ core::string say(const char* key, Voice voice, std::initializer_list<Fill> fills
         }
     }
     return said;
+}
+
+core::string wordArchiveEndings(Voice voice) {
+    uint32_t count = 0;
+    const core::archive_kind* kinds = core::archive_kinds(&count);
+    core::string endings;
+    for (uint32_t i = 0; i < count; i++) {
+        if (i > 0 && i + 1 < count) endings.append(", ");
+        if (i > 0 && i + 1 == count) endings.append(" ").append(say("ui.or", voice)).append(" ");
+        endings.append(kinds[i].ending);
+    }
+    return endings;
 }
 
 core::string wordReport(const JobReport& report, Voice voice, const ExpectedRom* expected) {

@@ -69,5 +69,9 @@ const char* gameRegionName(GameRegion region);
 // What the expected ROM's header says, in voice: its title, game code, region and revision.
 core::string wordExpectedRom(const ExpectedRom& expected, Voice voice);
 
+// The endings of the archive kinds the job reads (core::archive_kinds), in the list's
+// order, joined in voice's words: ".zip, .7z or .gz".
+core::string wordArchiveEndings(Voice voice);
+
 // That the patch file beside the program is missing, as the program starts.
 core::string wordPatchMissing(Voice voice);

@@ -113,6 +113,9 @@ TEST(UpsTool, Help) {
         // After a reverse run the backup holds the translated ROM: it is the ROM as it was.
         EXPECT_NE(r.out.find("keeps the ROM as it was before this run as ROM.original"), std::string::npos);
         EXPECT_EQ(r.out.find("unpatched ROM as"), std::string::npos);
+        // The kinds of archive it reads, as their list names them, where it takes one.
+        EXPECT_NE(r.out.find("Given a .zip, .7z or .gz file, applies PATCH"), std::string::npos);
+        EXPECT_NE(r.out.find("given as a .zip, .7z or .gz file is the .gba file"), std::string::npos);
         EXPECT_EQ(r.err, "");
     }
 }

@@ -29,7 +29,8 @@
 
 namespace {
 
-const char usage[] =
+// The command's documentation; {kinds} is the archive kinds it reads, from their list.
+const char usageTemplate[] =
     "Usage:\n"
     "  zarvona-ups apply PATCH ROM [--backup]\n"
     "      Applies PATCH to ROM and rewrites ROM with the result; with --backup,\n"
@@ -39,12 +40,12 @@ const char usage[] =
     "      patch gives back the unpatched ROM. Exits with 0 only when ROM was\n"
     "      rewritten.\n"
     "  zarvona-ups apply PATCH ARCHIVE\n"
-    "      Given a .zip or .7z file, applies PATCH to the .gba file inside it that\n"
-    "      PATCH was made for\n"
-    "      (by the size and CRC-32 the archive records) and writes the result beside\n"
-    "      the archive under that file's name, never over a file that exists; the\n"
-    "      archive is not changed (and --backup makes no copy). Prints the path of\n"
-    "      the new file last. Exits with 0 only when it was written.\n"
+    "      Given a {kinds} file, applies PATCH to the .gba file inside it\n"
+    "      that PATCH was made for (by the size and CRC-32 the archive records) and\n"
+    "      writes the result beside the archive under that file's name, never over\n"
+    "      a file that exists; the archive is not changed (and --backup makes no\n"
+    "      copy). Prints the path of the new file last. Exits with 0 only when it\n"
+    "      was written.\n"
     "      What was done goes to standard output; why nothing was, to standard error.\n"
     "  zarvona-ups create ORIGINAL MODIFIED PATCH\n"
     "      Writes PATCH, which turns ORIGINAL into MODIFIED and MODIFIED back into\n"
@@ -59,7 +60,7 @@ const char usage[] =
     "      Prints what PATCH records: the size and CRC-32 of the original and of the\n"
     "      patched image, its own CRC-32 and its number of hunks; with ROM, whether\n"
     "      ROM is the original image, the patched image or neither, and why. A ROM\n"
-    "      given as a .zip or .7z file is the .gba file inside that apply takes. Exits\n"
+    "      given as a {kinds} file is the .gba file inside that apply takes. Exits\n"
     "      with 0 only when PATCH is whole and ROM, if given, is one of its images.\n"
     "      A ROM that is neither image, or a single FILE that is no UPS patch, is\n"
     "      told by its bytes: another game or console, a patch, an archive, a web\n"
@@ -81,8 +82,12 @@ const char usage[] =
     "     standard error\n"
     "  2  wrong usage: an unknown command or option, or a missing or extra argument\n";
 
+core::string usage() {
+    return core::string(usageTemplate).replace("{kinds}", wordArchiveEndings(Voice::console).data());
+}
+
 int usageError(const char* problem) {
-    fprintf(stderr, "zarvona-ups: %s\n%s", problem, usage);
+    fprintf(stderr, "zarvona-ups: %s\n%s", problem, usage().data());
     return 2;
 }
 
@@ -611,7 +616,7 @@ int runTool(int argc, const char* const* argv) {
     const char* command = argv[1];
     if (strcmp(command, "--help") == 0 || strcmp(command, "-h") == 0 || strcmp(command, "help") == 0) {
         if (argc > 2) return usageError("--help takes nothing more");
-        fputs(usage, stdout);
+        fputs(usage().data(), stdout);
         return 0;
     }
     if (strcmp(command, "--version") == 0) {
