@@ -63,8 +63,8 @@ ArchiveRom findArchiveRom(const core::archive& zip, const patch::ups_summary& pa
         core::archive_entry entry = zip.entry(i);
         if (!isRomEntryName(entry.name)) continue;
         roms++;
-        bool original = recordedAs(entry, patch.size_a, patch.checksum_a);
-        bool patched = recordedAs(entry, patch.size_b, patch.checksum_b);
+        bool original = recordedAs(entry, patch.a.size, patch.a.crc32);
+        bool patched = recordedAs(entry, patch.b.size, patch.b.crc32);
         if (original || patched) {
             matches++;
             match = i;

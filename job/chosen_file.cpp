@@ -182,8 +182,8 @@ bool patchChosenFile(PatchJob& job, const ChosenFile& file, JobOutput& output, J
         // The engine has checked the ROM against the image it is.
         bool wasOriginal = job.outcome() == JobOutcome::translated;
         report.given.crc32 = job.bridgedCopy() ? job.bridgedCopy()->crc
-                             : wasOriginal     ? job.recorded().checksum_a
-                                               : job.recorded().checksum_b;
+                             : wasOriginal     ? job.recorded().a.crc32
+                                               : job.recorded().b.crc32;
         report.given.crc_known = true;
     }
     reportJob(job, report);

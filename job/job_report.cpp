@@ -24,8 +24,8 @@ void reportJob(const PatchJob& job, JobReport& report) {
     report.outcome = job.outcome();
     report.fit = job.fit();
     if (job.patchWhole()) {
-        report.original = {job.recorded().size_a, job.recorded().checksum_a, true, true};
-        report.patched = {job.recorded().size_b, job.recorded().checksum_b, true, true};
+        report.original = {job.recorded().a.size, job.recorded().a.crc32, true, true};
+        report.patched = {job.recorded().b.size, job.recorded().b.crc32, true, true};
     }
     report.outputSize = jobHasOutput(job.outcome()) ? job.outputLength() : 0;
     const FileFacts* refused = job.refusedFile();

@@ -77,8 +77,8 @@ RecordedFit judgeRecorded(const core::archive_entry& entry, const patch::ups_sum
     if (recorded.size_known && recorded.size > core::largest_file_size) return RecordedFit::none;
     if (!recorded.size_known || !recorded.crc_known) return RecordedFit::bytesTell;
     const uint32_t length = static_cast<uint32_t>(recorded.size), crc = recorded.crc32;
-    const uint32_t sizes[] = {summary.size_a, summary.size_b},
-                   crcs[] = {summary.checksum_a, summary.checksum_b};
+    const uint32_t sizes[] = {static_cast<uint32_t>(summary.a.size), static_cast<uint32_t>(summary.b.size)},
+                   crcs[] = {summary.a.crc32, summary.b.crc32};
     RecordedFit fit = RecordedFit::none;
     for (int image = 0; image < 2 && length > 0; image++) {
         uint32_t size = sizes[image];
@@ -208,7 +208,7 @@ bool PatchJob::takePatch(uint8_t* block, uint32_t length) {
     // before the ROM is read, rather than blamed on the ROM when it spoils the output.
     // So is one that declares an image no file can hold.
     whole = block && patch::ups().describe(patch, patchLength, &summary) == patch::ups_result::success &&
-            summary.size_a <= core::largest_file_size && summary.size_b <= core::largest_file_size;
+            summary.a.size <= core::largest_file_size && summary.b.size <= core::largest_file_size;
     return whole || finish(JobOutcome::damagedPatch);
 }
 
@@ -218,10 +218,10 @@ bool PatchJob::beginRom(uint64_t length) {
     refusedKnown = false;
     bridged = nullptr;
     if (!whole) return finish(JobOutcome::damagedPatch);
-    uint32_t larger = summary.size_a > summary.size_b ? summary.size_a : summary.size_b;
+    uint32_t larger = summary.a.size > summary.b.size ? summary.a.size : summary.b.size;
     // An empty file is no copy of anything, only an empty image; a file no file here can
     // be is not the ROM.
-    bool empty = length == 0 && summary.size_a != 0 && summary.size_b != 0;
+    bool empty = length == 0 && summary.a.size != 0 && summary.b.size != 0;
     if (empty || length > core::largest_file_size || (length > 0 && larger == 0)) {
         // Unread: its size is all the job knows of it, until the front end gives its start
         // (an empty file's CRC-32 is 0).
@@ -261,7 +261,7 @@ void PatchJob::romFilled(uint32_t length) {
 // backup may need.
 bool PatchJob::wantsRest() {
     bool begins = false;
-    uint32_t sizes[] = {summary.size_a, summary.size_b}, crcs[] = {summary.checksum_a, summary.checksum_b};
+    uint32_t sizes[] = {static_cast<uint32_t>(summary.a.size), static_cast<uint32_t>(summary.b.size)}, crcs[] = {summary.a.crc32, summary.b.crc32};
     for (int image = 0; image < 2 && !begins; image++) {
         begins = sizes[image] > 0 && patch::crc32(rom, sizes[image]) == crcs[image];
     }
@@ -392,8 +392,8 @@ bool PatchJob::takeEntry(core::archive& zip, uint32_t index, core::archive_resul
 // trimmed or over-dumped copy of an image; if so its block becomes that image. False,
 // with wrongRom or outOfMemory, when it is none.
 bool PatchJob::recogniseCopy() {
-    const uint32_t sizes[] = {summary.size_a, summary.size_b},
-                   crcs[] = {summary.checksum_a, summary.checksum_b};
+    const uint32_t sizes[] = {static_cast<uint32_t>(summary.a.size), static_cast<uint32_t>(summary.b.size)},
+                   crcs[] = {summary.a.crc32, summary.b.crc32};
     uint32_t fileCrc = 0;
     bool fileCrcKnown = false;
     for (int image = 0; image < 2; image++) {
@@ -455,8 +455,8 @@ bool PatchJob::bridgeCopy() {
     patch::ups_summary bridge;
     patch::ups engine;
     bool leads = engine.describe(match->bridge, match->bridgeLength, &bridge) == patch::ups_result::success &&
-                 bridge.size_a == match->size && bridge.checksum_a == match->crc &&
-                 bridge.size_b == summary.size_a && bridge.checksum_b == summary.checksum_a;
+                 bridge.a.size == match->size && bridge.a.crc32 == match->crc &&
+                 bridge.b.size == summary.a.size && bridge.b.crc32 == summary.a.crc32;
     uint8_t* block = nullptr;
     uint32_t length = 0;
     patch::ups_image given = patch::ups_image::b;
@@ -494,7 +494,7 @@ bool PatchJob::apply() {
     if (romReceived != romLength) return refuse(JobOutcome::unreadable);
     // A file of a recorded size is tried as that image first, and the engine's own
     // checksums say whether it is: that costs nothing beyond the patch's work.
-    bool exactSize = romLength == summary.size_a || romLength == summary.size_b;
+    bool exactSize = romLength == summary.a.size || romLength == summary.b.size;
     bool recognised = romFit != RomFit::exact;  // a copy recognised while an archive's ROM was chosen
     if (!recognised && exactSize) {
         imageLength = romLength;

@@ -155,8 +155,9 @@ void ups::read_checksums(const uint8_t* patch, uint32_t patch_length, ups_summar
     for (int i = 0; i < 8; i++) b[i] = read_byte();
     checksums->computed_checksum = ~crc;
     for (int i = 8; i < 12; i++) b[i] = read_byte();
-    checksums->checksum_a = read_le32(b);
-    checksums->checksum_b = read_le32(b + 4);
+    checksums->a.crc32 = read_le32(b);
+    checksums->b.crc32 = read_le32(b + 4);
+    checksums->a.crc_known = checksums->b.crc_known = true;
     checksums->stored_checksum = read_le32(b + 8);
 }
 
@@ -223,7 +224,11 @@ ups_result ups::apply(const uint8_t* patch, uint32_t patch_length, const uint8_t
 
 ups_result ups::describe(const uint8_t* patch, uint32_t patch_length, ups_summary* summary) {
     ups_summary found;
-    if (!read_header(patch, patch_length, &found.size_a, &found.size_b)) return ups_result::patch_invalid;
+    uint32_t size_a = 0, size_b = 0;
+    if (!read_header(patch, patch_length, &size_a, &size_b)) return ups_result::patch_invalid;
+    found.a.size = size_a;
+    found.b.size = size_b;
+    found.a.size_known = found.b.size_known = true;
     found.hunks = read_hunks(nullptr, 0, nullptr, 0);
     found.hunks_overrun = overrun;
     read_checksums(patch, patch_length, &found);

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "core/file.h"
+#include "core/size_crc.h"
 
 namespace patch {
 
@@ -27,10 +28,10 @@ enum class ups_image : uint32_t {
 
 // What a patch records about the two images and about itself, read without applying it.
 struct ups_summary {
-    uint32_t size_a = 0;             // length of the image the patch was made from
-    uint32_t size_b = 0;             // length of the image it makes from that one
-    uint32_t checksum_a = 0;         // CRC-32 recorded for the image of size_a
-    uint32_t checksum_b = 0;         // CRC-32 recorded for the image of size_b
+    // The image the patch was made from (a) and the one it makes from that one (b): the
+    // length in bytes and the CRC-32 it records for each, known once describe has read
+    // them (sizes of at most 4 GiB - 1: a longer one makes the patch invalid).
+    core::size_crc a, b;
     uint32_t stored_checksum = 0;    // the patch's own CRC-32, as its last four bytes hold it
     uint32_t computed_checksum = 0;  // the CRC-32 of every patch byte before those four
     uint32_t hunks = 0;              // runs of changed bytes

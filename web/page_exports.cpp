@@ -38,7 +38,7 @@ EMSCRIPTEN_KEEPALIVE const char* page_accept() {
 // The original's size in bytes as players read it ("33,554,432"); valid until the next call.
 EMSCRIPTEN_KEEPALIVE const char* page_original_size() {
     static core::string grouped;
-    grouped = groupedNumber(job.summary().size_a);
+    grouped = groupedNumber(job.summary().a.size);
     return grouped.data();
 }
 
@@ -53,7 +53,7 @@ EMSCRIPTEN_KEEPALIVE const char* page_expected_words() {
 }
 
 EMSCRIPTEN_KEEPALIVE uint32_t page_original_crc32() {
-    return job.summary().checksum_a;
+    return job.summary().a.crc32;
 }
 
 // length is the file's size as the browser gives it, a whole number of bytes.

@@ -114,7 +114,7 @@ bool PageJob::begin(const char* fileName, uint64_t length) {
     // is made: made as large as the larger image, it leaves a gap the output fits in, so
     // that the memory holds two images at most, never three.
     uint32_t block = static_cast<uint32_t>(length);
-    uint32_t larger = summary().size_a > summary().size_b ? summary().size_a : summary().size_b;
+    uint32_t larger = summary().a.size > summary().b.size ? summary().a.size : summary().b.size;
     if (larger <= core::largest_file_size && larger > block) block = larger;
     // The file fills the block's first part and nothing reads the rest.
     file = core::allocate(block);

@@ -98,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     patch::ups_summary summary;
     patch::ups_result described = patch::ups().describe(patch.data(), patch_length, &summary);
     if ((described == patch::ups_result::patch_invalid) == has_sizes) abort();
-    if (has_sizes && (summary.size_a != a || summary.size_b != b)) abort();
+    if (has_sizes && (summary.a.size != a || summary.b.size != b)) abort();
 
     std::vector<uint8_t> input;
     if (has_sizes) {

@@ -88,10 +88,10 @@ TEST(ArchiveRom, RomNamesEndInGbaAndAreNotTheMacsExtraData) {
 TEST(ArchiveRom, TheRomIsTheEntryThatIsOneOfThePatchsImages) {
     const auto original = image(5000, 1), patched = image(6000, 2), other = image(5000, 3);
     patch::ups_summary recorded;
-    recorded.size_a = static_cast<uint32_t>(original.size());
-    recorded.checksum_a = zip_crc(original);
-    recorded.size_b = static_cast<uint32_t>(patched.size());
-    recorded.checksum_b = zip_crc(patched);
+    recorded.a.size = static_cast<uint32_t>(original.size());
+    recorded.a.crc32 = zip_crc(original);
+    recorded.b.size = static_cast<uint32_t>(patched.size());
+    recorded.b.crc32 = zip_crc(patched);
     std::vector<uint8_t> longer = original;
     longer.resize(5004);
     const std::vector<uint8_t> readme = {'h', 'i'};
@@ -181,7 +181,7 @@ TEST(ArchiveRom, TheRomIsTheEntryThatIsOneOfThePatchsImages) {
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);
         zip_made zip = make_zip(c.entries);
-        if (c.forged) put32(zip.bytes, zip.central[0] + 16, recorded.checksum_a);
+        if (c.forged) put32(zip.bytes, zip.central[0] + 16, recorded.a.crc32);
         if (c.zip64) put32(zip.bytes, zip.central[0] + 24, 0xFFFFFFFF);
         if (c.aes) put32(zip.bytes, zip.central[0] + 16, 0);
         core::archive_memory source(zip.bytes.data(), zip.bytes.size());

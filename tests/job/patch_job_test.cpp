@@ -242,10 +242,10 @@ TEST(PatchJob, RecordsWhatThePatchSays) {
     Images images(400000, 410000);
     PatchJob job;
     ASSERT_TRUE(job.takePatch(copied(images.patch), static_cast<uint32_t>(images.patch.size())));
-    EXPECT_EQ(job.recorded().size_a, images.original.size());
-    EXPECT_EQ(job.recorded().size_b, images.translated.size());
-    EXPECT_EQ(job.recorded().checksum_a, zip_crc(images.original));
-    EXPECT_EQ(job.recorded().checksum_b, zip_crc(images.translated));
+    EXPECT_EQ(job.recorded().a.size, images.original.size());
+    EXPECT_EQ(job.recorded().b.size, images.translated.size());
+    EXPECT_EQ(job.recorded().a.crc32, zip_crc(images.original));
+    EXPECT_EQ(job.recorded().b.crc32, zip_crc(images.translated));
 }
 
 TEST(PatchJob, FilesNoImageCanBeAreRefusedUnread) {

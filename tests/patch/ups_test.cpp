@@ -577,7 +577,7 @@ described describe_patch(const bytes& patch) {
     uint8_t* block = new uint8_t[patch.size() + 0];
     if (!patch.empty()) memcpy(block, patch.data(), patch.size());
     described d;
-    d.summary.size_a = d.summary.size_b = sentinel_length;
+    d.summary.a.size = d.summary.b.size = sentinel_length;
     ups engine;
     d.result = engine.describe(block, static_cast<uint32_t>(patch.size()), &d.summary);
     delete[] block;
@@ -614,10 +614,10 @@ TEST(Ups, DescribeReadsWhatThePatchRecords) {
         SCOPED_TRACE(c.name);
         described d = describe_patch(c.patch);
         EXPECT_EQ(d.result, c.result);
-        EXPECT_EQ(d.summary.size_a, c.size_a);
-        EXPECT_EQ(d.summary.size_b, c.size_b);
-        EXPECT_EQ(d.summary.checksum_a, c.checksum_a);
-        EXPECT_EQ(d.summary.checksum_b, c.checksum_b);
+        EXPECT_EQ(d.summary.a.size, c.size_a);
+        EXPECT_EQ(d.summary.b.size, c.size_b);
+        EXPECT_EQ(d.summary.a.crc32, c.checksum_a);
+        EXPECT_EQ(d.summary.b.crc32, c.checksum_b);
         EXPECT_EQ(d.summary.hunks, c.hunks);
         EXPECT_EQ(d.summary.hunks_overrun, c.overrun);
         // The stored checksum is the last four bytes; the computed one covers the rest.
@@ -639,7 +639,7 @@ TEST(Ups, DescribeLeavesTheSummaryOfAnInvalidPatch) {
     for (const bytes* patch : {&unfinished_size, &wrong_signature, &too_short}) {
         described d = describe_patch(*patch);
         EXPECT_EQ(d.result, ups_result::patch_invalid);
-        EXPECT_EQ(d.summary.size_a, sentinel_length);
-        EXPECT_EQ(d.summary.size_b, sentinel_length);
+        EXPECT_EQ(d.summary.a.size, sentinel_length);
+        EXPECT_EQ(d.summary.b.size, sentinel_length);
     }
 }

@@ -139,10 +139,10 @@ protected:
 }  // namespace
 
 TEST_F(PageJobTest, DescribesThePatch) {
-    EXPECT_EQ(job.summary().size_a, p.original.size());
-    EXPECT_EQ(job.summary().size_b, p.translated.size());
-    EXPECT_EQ(job.summary().checksum_a, zip_crc(p.original));
-    EXPECT_EQ(job.summary().checksum_b, zip_crc(p.translated));
+    EXPECT_EQ(job.summary().a.size, p.original.size());
+    EXPECT_EQ(job.summary().b.size, p.translated.size());
+    EXPECT_EQ(job.summary().a.crc32, zip_crc(p.original));
+    EXPECT_EQ(job.summary().b.crc32, zip_crc(p.translated));
 }
 
 TEST_F(PageJobTest, PatchesARomBothWays) {

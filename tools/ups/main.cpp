@@ -195,11 +195,11 @@ int copies(int argc, const char* const* argv) {
         patch::ups_summary bridge;
         if (patch::ups().describe(bridges[i].get(), listed[i].bridgeLength, &bridge) !=
                 patch::ups_result::success ||
-            bridge.size_b != originalLength || bridge.checksum_b != originalCrc)
+            bridge.b.size != originalLength || bridge.b.crc32 != originalCrc)
             return failure("console.copies.notBridge", path);
         listed[i].bridge = bridges[i].get();
-        listed[i].size = bridge.size_a;
-        listed[i].crc = bridge.checksum_a;
+        listed[i].size = bridge.a.size;
+        listed[i].crc = bridge.a.crc32;
     }
     uint32_t length = 0;
     std::unique_ptr<uint8_t[]> file(writeKnownCopies(expected, listed, count, &length));
@@ -223,8 +223,8 @@ int copies(int argc, const char* const* argv) {
 enum class Image { original, patched, neither };
 
 Image judgeRom(const patch::ups_summary& recorded, uint32_t size, uint32_t checksum) {
-    if (size == recorded.size_a && checksum == recorded.checksum_a) return Image::original;
-    if (size == recorded.size_b && checksum == recorded.checksum_b) return Image::patched;
+    if (size == recorded.a.size && checksum == recorded.a.crc32) return Image::original;
+    if (size == recorded.b.size && checksum == recorded.b.crc32) return Image::patched;
     return Image::neither;
 }
 
@@ -248,9 +248,9 @@ void describeRom(const patch::ups_summary& recorded, uint32_t size, uint32_t che
         line(image == Image::original ? "console.info.isOriginal" : "console.info.isPatched");
         return;
     }
-    bool sizeA = size == recorded.size_a, sizeB = size == recorded.size_b;
-    Number crc(checksum, true), crcA(recorded.checksum_a, true), crcB(recorded.checksum_b, true);
-    Number bytes(size), bytesA(recorded.size_a), bytesB(recorded.size_b);
+    bool sizeA = size == recorded.a.size, sizeB = size == recorded.b.size;
+    Number crc(checksum, true), crcA(recorded.a.crc32, true), crcB(recorded.b.crc32, true);
+    Number bytes(size), bytesA(recorded.a.size), bytesB(recorded.b.size);
     const char* key = sizeA && sizeB ? "console.info.neitherCrc"
                       : sizeA        ? "console.info.neitherOriginalCrc"
                       : sizeB        ? "console.info.neitherPatchedCrc"
@@ -377,7 +377,7 @@ JobReport factsReport(const uint8_t* file, uint32_t length, const patch::ups_sum
                       const ExpectedRom* expected = nullptr) {
     JobReport report;
     report.outcome = JobOutcome::wrongRom;
-    if (recorded) report.original = {recorded->size_a, recorded->checksum_a};
+    if (recorded) report.original = {recorded->a.size, recorded->a.crc32};
     report.fileKnown = true;
     report.file = recogniseFile({file, length, length, true, patch::crc32(file, length)}, expected);
     report.expectedKnown = expected != nullptr;
@@ -447,8 +447,8 @@ int info(int argc, const char* const* argv) {
         line(recorded.computed_checksum == recorded.stored_checksum ? "console.info.patchCrc"
                                                                     : "console.info.patchCrcWrong",
              {{"{crc}", *stored}, {"{computed}", *computed}});
-        Number sizeA(recorded.size_a), crcA(recorded.checksum_a, true);
-        Number sizeB(recorded.size_b), crcB(recorded.checksum_b, true);
+        Number sizeA(recorded.a.size), crcA(recorded.a.crc32, true);
+        Number sizeB(recorded.b.size), crcB(recorded.b.crc32, true);
         line("console.info.original", {{"{bytes}", *sizeA}, {"{crc}", *crcA}});
         line("console.info.patched", {{"{bytes}", *sizeB}, {"{crc}", *crcB}});
         if (recorded.hunks_overrun) line("console.info.overrun");
@@ -517,8 +517,8 @@ int info(int argc, const char* const* argv) {
         static const char* const fits[] = {"exact", "trimmed", "padded", "mirrored"};
         printf("{\n  \"patch\": {\"bytes\": %u, \"hunks\": %u, \"crc32\": \"%08X\", \"whole\": %s},\n",
                patchLength, recorded.hunks, recorded.stored_checksum, whole ? "true" : "false");
-        printJsonImage("original", recorded.size_a, recorded.checksum_a);
-        printJsonImage("patched", recorded.size_b, recorded.checksum_b);
+        printJsonImage("original", recorded.a.size, recorded.a.crc32);
+        printJsonImage("patched", recorded.b.size, recorded.b.crc32);
         if (count == 2) {
             printf(
                 "  \"rom\": {\"bytes\": %u, \"crc32\": \"%08X\", \"image\": \"%s\", \"fit\": \"%s\", "
