@@ -114,7 +114,7 @@ bool takeRomFile(PatchJob& job, const ChosenFile& file, JobOutput& output, JobRe
     // One unread, or read in part (longer than the images), is read again for its CRC-32.
     const uint64_t size = file.source->size();
     if (job.outcome() == JobOutcome::wrongRom && facts && size > 0 &&
-        (facts->looked == 0 || (!facts->crcKnown && size <= crcLimit))) {
+        (facts->looked == 0 || (!facts->whole.crc_known && size <= crcLimit))) {
         recogniseChosen(job, file);
     }
     return stopped(job, JobStep::readRom, report);

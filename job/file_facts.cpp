@@ -472,19 +472,19 @@ bool crcOfRepeats(uint8_t byte, uint64_t size, uint32_t crc) {
 
 FileFacts recogniseFile(const FileStart& file, const ExpectedRom* expected) {
     FileFacts facts;
-    facts.size = file.size;
-    facts.crcKnown = file.crcKnown;
-    facts.crc = file.crc;
-    facts.saveSized = isSaveSize(file.size);
+    facts.whole.size = file.whole.size;
+    facts.whole.crc_known = file.whole.crc_known;
+    facts.whole.crc32 = file.whole.crc32;
+    facts.saveSized = isSaveSize(file.whole.size);
     uint64_t looked = file.length;
-    if (looked > file.size) looked = file.size;
+    if (looked > file.whole.size) looked = file.whole.size;
     if (looked > fileFactsWanted) looked = fileFactsWanted;
     facts.looked = static_cast<uint32_t>(looked);
-    if (file.size == 0) {
+    if (file.whole.size == 0) {
         facts.kind = FileKind::empty;
         return facts;
     }
-    const Start s{file.bytes, facts.looked, file.size};
+    const Start s{file.bytes, facts.looked, file.whole.size};
     if (s.length == 0) return facts;
 
     // The strongest signatures first: an archive's or a patch's magic, then the headers
@@ -503,13 +503,14 @@ FileFacts recogniseFile(const FileStart& file, const ExpectedRom* expected) {
     } else if (isGba(s)) {
         facts.kind = FileKind::gbaRom;
         facts.rom = gbaFacts(s.bytes + gbaHeaderStart);
-        if (expected) facts.comparison = compare(facts.rom, file.size, *expected);
+        if (expected) facts.comparison = compare(facts.rom, file.whole.size, *expected);
     } else if (readDs(s, &facts.rom)) {
         facts.kind = FileKind::dsRom;
     } else if (blankStart(s, &facts.fill)) {
         facts.kind = FileKind::blank;
         facts.fillWhole =
-            s.length == file.size || (file.crcKnown && crcOfRepeats(facts.fill, file.size, file.crc));
+            s.length == file.whole.size ||
+            (file.whole.crc_known && crcOfRepeats(facts.fill, file.whole.size, file.whole.crc32));
     } else if (markup(s)) {
         facts.kind = FileKind::webPage;
     } else if (printable(s)) {

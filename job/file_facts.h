@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "archive/archive.h"
+#include "core/size_crc.h"
 
 // What a file is, told from its first bytes, its size and, when it was read whole, its
 // CRC-32: never from its name. A front end that refuses a file as the ROM tells the
@@ -132,19 +133,18 @@ enum class RomComparison : uint32_t {
 struct FileStart {
     const uint8_t* bytes = nullptr;  // may be null when length is 0
     uint32_t length = 0;             // at most fileFactsWanted of them are read
-    uint64_t size = 0;               // the whole file's size in bytes
-    bool crcKnown = false;           // crc is the CRC-32 of the whole file (it was read whole)
-    uint32_t crc = 0;
+    // The whole file's size in bytes (always known) and its CRC-32, known where it was read
+    // whole.
+    core::size_crc whole;
 };
 
 // What recognition found. rom is filled for the ROM kinds only; patch, archive and fill
 // mean something only for their own kind.
 struct FileFacts {
     FileKind kind = FileKind::unknown;
-    uint64_t size = 0;
-    bool crcKnown = false;
-    uint32_t crc = 0;
-    uint32_t looked = 0;     // leading bytes looked at; the whole file when equal to size
+    // The whole file's size in bytes (always known) and its CRC-32 where it is known.
+    core::size_crc whole;
+    uint32_t looked = 0;     // leading bytes looked at; the whole file when equal to its size
     bool saveSized = false;  // 512 bytes, 8, 32, 64 or 128 KiB, as saves are, whatever the kind
     RomFacts rom;
     RomComparison comparison = RomComparison::none;

@@ -54,7 +54,7 @@ struct JobReport {
     // refusal: the ROM file for a wrong ROM, the archive's ROM entry for a wrong ROM in an
     // archive (its recorded size and CRC-32 alone when it was not unpacked), the archive
     // itself when no ROM could be taken from it, the file that could not be read.
-    // file.crcKnown says whether file.crc is the CRC-32 of the whole file.
+    // file.whole.crc_known says whether file.whole.crc32 is the CRC-32 of the whole file.
     bool fileKnown = false;
     FileFacts file;
     // The label of the known copy (job/known_copies.h) that the ROM was and that was

@@ -533,8 +533,8 @@ core::string wordFileFacts(const JobReport& report, Voice voice, const ExpectedR
         if (rom.check == HeaderCheck::fails) addLines(message, "file.gba.checkFails", voice, fills);
         if (const char* key = comparisonKey(facts.comparison)) addLines(message, key, voice, fills);
     }
-    core::string bytes = groupedNumber(facts.size), crc = crcText(facts.crc);
-    addLines(message, facts.crcKnown ? "file.yours" : "file.yoursUnread", voice,
+    core::string bytes = groupedNumber(facts.whole.size), crc = crcText(facts.whole.crc32);
+    addLines(message, facts.whole.crc_known ? "file.yours" : "file.yoursUnread", voice,
              {{"{it}", it.data()}, {"{bytes}", bytes.data()}, {"{crc}", crc.data()}});
     // Without a patch that could be read, nothing is needed that could be said.
     if (report.original.size == 0 && report.original.crc32 == 0) return message;

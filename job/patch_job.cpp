@@ -261,7 +261,8 @@ void PatchJob::romFilled(uint32_t length) {
 // backup may need.
 bool PatchJob::wantsRest() {
     bool begins = false;
-    uint32_t sizes[] = {static_cast<uint32_t>(summary.a.size), static_cast<uint32_t>(summary.b.size)}, crcs[] = {summary.a.crc32, summary.b.crc32};
+    uint32_t sizes[] = {static_cast<uint32_t>(summary.a.size), static_cast<uint32_t>(summary.b.size)},
+             crcs[] = {summary.a.crc32, summary.b.crc32};
     for (int image = 0; image < 2 && !begins; image++) {
         begins = sizes[image] > 0 && patch::crc32(rom, sizes[image]) == crcs[image];
     }
@@ -566,7 +567,8 @@ void PatchJob::expect(const ExpectedRom& rom) {
 
 void PatchJob::recogniseStart(const uint8_t* bytes, uint32_t length, uint64_t size, bool crcKnown,
                               uint32_t crc) {
-    refused = recogniseFile({bytes, length, size, crcKnown, crc}, expectedKnown ? &expected : nullptr);
+    refused =
+        recogniseFile({bytes, length, {size, crc, true, crcKnown}}, expectedKnown ? &expected : nullptr);
     refusedKnown = true;
 }
 

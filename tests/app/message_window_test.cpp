@@ -62,7 +62,7 @@ std::string wrongRomWithFacts(uint32_t extraLines) {
     JobReport report;
     report.outcome = JobOutcome::wrongRom;
     report.failedStep = JobStep::patch;
-    report.original = {300000, 0x12345678};
+    report.original = {300000, 0x12345678, true, true};
     std::string message = wordReport(report, Voice::window).data();
     for (uint32_t i = 0; i < extraLines; i++) {
         // As long as the catalogue's longest lines, in the words such a line may use.

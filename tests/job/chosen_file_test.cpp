@@ -312,11 +312,11 @@ TEST(ChosenFile, EveryOutcomeFromAFileAndFromHeldBytes) {
             // What the refused file is.
             EXPECT_EQ(report.fileKnown, c.facts != Facts::none);
             if (!report.fileKnown || !c.factsOf) continue;
-            EXPECT_EQ(report.file.size, c.factsOf->size());
+            EXPECT_EQ(report.file.whole.size, c.factsOf->size());
             bool crc = c.facts == Facts::whole;
-            EXPECT_EQ(report.file.crcKnown, crc);
+            EXPECT_EQ(report.file.whole.crc_known, crc);
             if (crc) {
-                EXPECT_EQ(report.file.crc, zip_crc(*c.factsOf));
+                EXPECT_EQ(report.file.whole.crc32, zip_crc(*c.factsOf));
             }
             if (c.facts == Facts::sizeOnly) {
                 EXPECT_EQ(report.file.looked, 0u);

@@ -230,7 +230,7 @@ FileFacts facts_of(const bytes& file, const ExpectedRom* expected = nullptr) {
     FileStart start;
     start.bytes = file.data();
     start.length = static_cast<uint32_t>(file.size());
-    start.size = file.size();
+    start.whole.size = file.size();
     return recogniseFile(start, expected);
 }
 
@@ -442,7 +442,7 @@ TEST(FileFacts, EachKindIsToldByItsBytes) {
         SCOPED_TRACE(c.what);
         FileFacts facts = facts_of(c.file);
         EXPECT_EQ(facts.kind, c.kind);
-        EXPECT_EQ(facts.size, c.file.size());
+        EXPECT_EQ(facts.whole.size, c.file.size());
         EXPECT_EQ(facts.looked, std::min<size_t>(c.file.size(), fileFactsWanted));
         EXPECT_EQ(facts.comparison, RomComparison::none);
         EXPECT_STREQ(facts.rom.title, c.rom.title);
@@ -651,14 +651,14 @@ TEST(FileFacts, AFileSeenInPartIsToldByItsStart) {
         FileStart start;
         start.bytes = c.start.data();
         start.length = static_cast<uint32_t>(c.start.size());
-        start.size = c.size;
-        start.crcKnown = c.crcKnown;
-        start.crc = c.crc;
+        start.whole.size = c.size;
+        start.whole.crc_known = c.crcKnown;
+        start.whole.crc32 = c.crc;
         FileFacts facts = recogniseFile(start);
         EXPECT_EQ(facts.kind, c.kind);
-        EXPECT_EQ(facts.size, c.size);
-        EXPECT_EQ(facts.crcKnown, c.crcKnown);
-        EXPECT_EQ(facts.crc, c.crc);
+        EXPECT_EQ(facts.whole.size, c.size);
+        EXPECT_EQ(facts.whole.crc_known, c.crcKnown);
+        EXPECT_EQ(facts.whole.crc32, c.crc);
         EXPECT_EQ(facts.looked, c.start.size());
         EXPECT_EQ(facts.fillWhole, c.fillWhole);
     }
@@ -670,7 +670,7 @@ TEST(FileFacts, ReadsNoMoreThanTheBytesItWants) {
     const bytes hiRom = snes({true, true});
     FileStart start;
     start.bytes = hiRom.data();
-    start.size = hiRom.size();
+    start.whole.size = hiRom.size();
     start.length = fileFactsWanted;
     EXPECT_EQ(recogniseFile(start).kind, FileKind::snesRom);
     start.length = fileFactsWanted - 1;
@@ -697,7 +697,7 @@ TEST(FileFacts, ReadsNoMoreThanTheBytesItWants) {
         FileStart poisoned;
         poisoned.bytes = copy.data();
         poisoned.length = static_cast<uint32_t>(copy.size());
-        poisoned.size = copy.size();
+        poisoned.whole.size = copy.size();
         EXPECT_EQ(recogniseFile(poisoned).looked, fileFactsWanted);
         ASAN_UNPOISON_MEMORY_REGION(copy.data() + fileFactsWanted, copy.size() - fileFactsWanted);
     }
@@ -707,7 +707,7 @@ TEST(FileFacts, ReadsNoMoreThanTheBytesItWants) {
     // And takes no block, whatever the file's size.
     largest_array_allocation = 0;
     start.length = fileFactsWanted;
-    start.size = uint64_t{1} << 31;
+    start.whole.size = uint64_t{1} << 31;
     recogniseFile(start);
     EXPECT_EQ(largest_array_allocation, 0u);
 #endif
@@ -820,13 +820,13 @@ TEST(FileFacts, TheJobTellsWhatTheRefusedFileIs) {
         ASSERT_NE(refused.facts, nullptr);
         EXPECT_EQ(refused.facts->kind, c.kind);
         EXPECT_EQ(refused.facts->comparison, c.comparison);
-        EXPECT_EQ(refused.facts->size, c.file.size());
+        EXPECT_EQ(refused.facts->whole.size, c.file.size());
         // A file longer than both images is read only as far as the longer one when its
         // start is none: its CRC-32 is not known. Every other file was read whole.
         bool whole = c.file.size() <= translated.size();
-        EXPECT_EQ(refused.facts->crcKnown, whole);
+        EXPECT_EQ(refused.facts->whole.crc_known, whole);
         if (whole && !c.file.empty()) {
-            EXPECT_EQ(refused.facts->crc, zip_crc(c.file));
+            EXPECT_EQ(refused.facts->whole.crc32, zip_crc(c.file));
         }
     }
 
@@ -837,8 +837,8 @@ TEST(FileFacts, TheJobTellsWhatTheRefusedFileIs) {
     EXPECT_FALSE(job.beginRom(uint64_t{5} << 30));
     ASSERT_NE(job.refusedFile(), nullptr);
     EXPECT_EQ(job.refusedFile()->looked, 0u);
-    EXPECT_EQ(job.refusedFile()->size, uint64_t{5} << 30);
-    EXPECT_FALSE(job.refusedFile()->crcKnown);
+    EXPECT_EQ(job.refusedFile()->whole.size, uint64_t{5} << 30);
+    EXPECT_FALSE(job.refusedFile()->whole.crc_known);
     const bytes start = text(page);
     job.recogniseStart(start.data(), static_cast<uint32_t>(start.size()), uint64_t{5} << 30);
     EXPECT_EQ(job.refusedFile()->kind, FileKind::webPage);
@@ -858,8 +858,8 @@ TEST(FileFacts, TheJobTellsWhatTheRefusedFileIs) {
     Refused longRefused = refusedAs(again, longer);
     EXPECT_EQ(longRefused.outcome, JobOutcome::wrongRom);
     ASSERT_NE(longRefused.facts, nullptr);
-    EXPECT_TRUE(longRefused.facts->crcKnown);
-    EXPECT_EQ(longRefused.facts->crc, zip_crc(longer));
+    EXPECT_TRUE(longRefused.facts->whole.crc_known);
+    EXPECT_EQ(longRefused.facts->whole.crc32, zip_crc(longer));
 }
 
 // In an archive, the entry's facts: from its bytes where the job unpacked it, from what
@@ -884,9 +884,9 @@ TEST(FileFacts, TheJobTellsWhatAnArchivesWrongRomIs) {
     EXPECT_EQ(job.outcome(), JobOutcome::wrongArchiveRom);
     ASSERT_NE(job.refusedFile(), nullptr);
     EXPECT_EQ(job.refusedFile()->kind, FileKind::unknown);
-    EXPECT_EQ(job.refusedFile()->size, other.size());
-    EXPECT_TRUE(job.refusedFile()->crcKnown);
-    EXPECT_EQ(job.refusedFile()->crc, zip_crc(other));
+    EXPECT_EQ(job.refusedFile()->whole.size, other.size());
+    EXPECT_TRUE(job.refusedFile()->whole.crc_known);
+    EXPECT_EQ(job.refusedFile()->whole.crc32, zip_crc(other));
 }
 
 // The markets a Super Nintendo header's destination byte names, and every byte past them.

@@ -19,8 +19,8 @@ JobReport reportOf(JobOutcome outcome, JobStep step = JobStep::none) {
     JobReport report;
     report.outcome = outcome;
     report.failedStep = step;
-    report.original = {100000, 0x11111111};
-    report.patched = {105000, 0x22222222};
+    report.original = {100000, 0x11111111, true, true};
+    report.patched = {105000, 0x22222222, true, true};
     report.outputSize = jobHasOutput(outcome) ? 105000 : 0;
     return report;
 }
@@ -295,9 +295,9 @@ JobReport refusedFile(FileKind kind, JobOutcome outcome = JobOutcome::wrongRom) 
     JobReport report = reportOf(outcome, JobStep::patch);
     report.fileKnown = true;
     report.file.kind = kind;
-    report.file.size = 1000;
-    report.file.crcKnown = true;
-    report.file.crc = 0xDEADBEEF;
+    report.file.whole.size = 1000;
+    report.file.whole.crc_known = true;
+    report.file.whole.crc32 = 0xDEADBEEF;
     return report;
 }
 
@@ -332,8 +332,8 @@ TEST(Messages, WhatTheRefusedFileIs) {
     blank.file.fillWhole = true;
     JobReport blankStart = blank;
     blankStart.file.fillWhole = false;
-    blankStart.file.crcKnown = false;
-    blankStart.file.size = uint64_t{3} << 30;
+    blankStart.file.whole.crc_known = false;
+    blankStart.file.whole.size = uint64_t{3} << 30;
     JobReport entry = refusedFile(FileKind::snesRom, JobOutcome::wrongArchiveRom);
     setRom(entry.file, "ZARVONA SNES", "", GameRegion::japan, 0);
     JobReport unknown = refusedFile(FileKind::unknown);

@@ -344,9 +344,9 @@ void printJsonFacts(const FileFacts& facts) {
     static const char* const comparisons[] = {"none",           "other_game", "other_region",
                                               "other_revision", "other_size", "other_bytes"};
     printf("{\"kind\": \"%s\", \"bytes\": %llu, \"crc32\": ", kinds[static_cast<uint32_t>(facts.kind)],
-           static_cast<unsigned long long>(facts.size));
-    if (facts.crcKnown) {
-        printf("\"%08X\"", static_cast<unsigned>(facts.crc));
+           static_cast<unsigned long long>(facts.whole.size));
+    if (facts.whole.crc_known) {
+        printf("\"%08X\"", static_cast<unsigned>(facts.whole.crc32));
     } else {
         printf("null");
     }
@@ -377,9 +377,9 @@ JobReport factsReport(const uint8_t* file, uint32_t length, const patch::ups_sum
                       const ExpectedRom* expected = nullptr) {
     JobReport report;
     report.outcome = JobOutcome::wrongRom;
-    if (recorded) report.original = {recorded->a.size, recorded->a.crc32};
+    if (recorded) report.original = recorded->a;
     report.fileKnown = true;
-    report.file = recogniseFile({file, length, length, true, patch::crc32(file, length)}, expected);
+    report.file = recogniseFile({file, length, {length, patch::crc32(file, length), true, true}}, expected);
     report.expectedKnown = expected != nullptr;
     if (expected) report.expected = *expected;
     return report;
