@@ -35,10 +35,10 @@ void checkText(const char* text, size_t room) {
 }
 
 void check(const FileFacts& facts, const FileStart& file, const ExpectedRom* expected) {
-    uint64_t most = file.length < file.size ? file.length : file.size;
+    uint64_t most = file.length < file.whole.size ? file.length : file.whole.size;
     if (most > fileFactsWanted) most = fileFactsWanted;
-    if (facts.looked != most || facts.size != file.size) abort();
-    if ((facts.kind == FileKind::empty) != (file.size == 0)) abort();
+    if (facts.looked != most || facts.whole.size != file.whole.size) abort();
+    if ((facts.kind == FileKind::empty) != (file.whole.size == 0)) abort();
     checkText(facts.rom.title, sizeof facts.rom.title);
     checkText(facts.rom.gameCode, sizeof facts.rom.gameCode);
     checkText(facts.rom.maker, sizeof facts.rom.maker);
@@ -51,7 +51,7 @@ void check(const FileFacts& facts, const FileStart& file, const ExpectedRom* exp
         if (facts.fill != 0x00 && facts.fill != 0xFF) abort();
         for (uint32_t i = 0; i < facts.looked; i++)
             if (file.bytes[i] != facts.fill) abort();
-        if (facts.looked == file.size && !facts.fillWhole) abort();
+        if (facts.looked == file.whole.size && !facts.fillWhole) abort();
     }
 }
 
@@ -64,18 +64,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ExpectedRom expected;
     bool haveExpected = readExpectedRom(bytes.data(), static_cast<uint32_t>(size), &expected);
 
-    FileStart whole;
-    whole.bytes = bytes.data();
-    whole.length = static_cast<uint32_t>(size);
-    whole.size = size;
-    check(recogniseFile(whole), whole, nullptr);
-    if (haveExpected) check(recogniseFile(whole, &expected), whole, &expected);
+    FileStart held;
+    held.bytes = bytes.data();
+    held.length = static_cast<uint32_t>(size);
+    held.whole.size = size;
+    check(recogniseFile(held), held, nullptr);
+    if (haveExpected) check(recogniseFile(held, &expected), held, &expected);
 
     // The same bytes as the start of a longer file whose CRC-32 is the last four bytes.
-    FileStart start = whole;
-    start.size = size + (size ? data[0] : 1) + 1;
-    start.crcKnown = size >= 4;
-    if (start.crcKnown) memcpy(&start.crc, data + size - 4, 4);
+    FileStart start = held;
+    start.whole.size = size + (size ? data[0] : 1) + 1;
+    start.whole.crc_known = size >= 4;
+    if (start.whole.crc_known) memcpy(&start.whole.crc32, data + size - 4, 4);
     ExpectedRom other;
     if (size >= 8) memcpy(&other, data + size / 2, sizeof other < size / 2 ? sizeof other : size / 2);
     check(recogniseFile(start, &other), start, &other);
