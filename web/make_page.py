@@ -2,15 +2,16 @@
 """Makes zarvona-patcher.html: one file that holds the page, its words, styles and
 script, the WebAssembly engine, the artwork and the patch, and asks nothing of any server.
 
-  make_page.py --engine DIR --patch PATCH --rom-name NAME [--expected-rom TEXT] [--version VERSION] OUTPUT
+  make_page.py --engine DIR --patch PATCH --rom-name NAME [--copies COPIES] [--version VERSION] OUTPUT
 
 DIR holds page_engine.js and page_engine.wasm (the web preset's build/web/web) and
 page_words.json, the catalogue's words in the page's voice and the archive kinds' endings
 as the build wrote them beside the module: every word of the page comes from there. NAME is
-the file name of the ROM the patch was made from, as the page shows it. TEXT is that
-ROM's header and size as `zarvona-ups info --json` gives it ("expected_rom"): the page
-names the header's title, game code, region and revision, and compares a refused GBA ROM
-with it. VERSION is the project's (CMakeLists.txt) unless given.
+the file name of the ROM the patch was made from, as the page shows it. COPIES is the
+file of the known copies as `zarvona-ups copies` writes it (zarvona.copies): the page
+turns each copy into the original by its bridge before patching it, names the original's
+header (title, game code, region and revision) and compares a refused GBA ROM with it.
+Without it the page knows the patch's own images only. VERSION is the project's (CMakeLists.txt) unless given.
 """
 
 import argparse
@@ -105,19 +106,22 @@ def main():
     parser.add_argument("--engine", required=True)
     parser.add_argument("--patch", required=True)
     parser.add_argument("--rom-name", required=True)
-    parser.add_argument("--expected-rom", default="")
+    parser.add_argument("--copies")
     parser.add_argument("--version")
     parser.add_argument("output")
     arguments = parser.parse_args()
 
-    if arguments.expected_rom and not re.fullmatch(r"[0-9a-f]{64}:[0-9a-f]{8}", arguments.expected_rom):
-        fail(f"not a header and size as zarvona-ups info gives them: {arguments.expected_rom}")
     engine_script = os.path.join(arguments.engine, "page_engine.js")
     texts, kinds = words_of(os.path.join(arguments.engine, "page_words.json"))
     chosen_before, chosen_after = split_at(text_of(texts, "page.chosen"), "{file}", "page.chosen")
     resources = os.path.join(ROOT, "artwork")
     engine_wasm, engine_length = encoded(os.path.join(arguments.engine, "page_engine.wasm"))
     patch, patch_length = encoded(arguments.patch)
+    copies, copies_length = ("", "0")
+    if arguments.copies:
+        if not read(arguments.copies, "rb").startswith(b"ZCOPIES1"):
+            fail(f"{arguments.copies} is not a file of known copies as zarvona-ups copies writes it")
+        copies, copies_length = encoded(arguments.copies)
     values = {
         "STYLES": inline(read(os.path.join(WEB, "page", "patcher.css")), "</style", "patcher.css"),
         "PAGE_SCRIPT": inline(read(os.path.join(WEB, "page", "patcher.js")), "</script", "patcher.js"),
@@ -127,7 +131,8 @@ def main():
         "PATCH": patch,
         "PATCH_LENGTH": patch_length,
         "ROM_NAME": html.escape(arguments.rom_name, quote=True),
-        "EXPECTED_ROM": arguments.expected_rom,
+        "COPIES": copies,
+        "COPIES_LENGTH": copies_length,
         "TITLE": html.escape(text_of(texts, "page.title")),
         "HEADING": html.escape(text_of(texts, "page.heading")),
         "INTRO": html.escape(text_of(texts, "page.intro")),

@@ -42,9 +42,14 @@ EMSCRIPTEN_KEEPALIVE const char* page_original_size() {
     return grouped.data();
 }
 
-// Takes the expected ROM as the release carries it; 1 when the text is one.
-EMSCRIPTEN_KEEPALIVE uint32_t page_expect_rom(const char* text) {
-    return job.expectRom(text) ? 1 : 0;
+// A block for the file of the known copies that the page carries; 0 without memory.
+EMSCRIPTEN_KEEPALIVE uint8_t* page_copies_block(uint32_t length) {
+    return job.copiesBlock(length);
+}
+
+// Hands that file to the job: what reading it found (CopiesRead).
+EMSCRIPTEN_KEEPALIVE uint32_t page_take_copies() {
+    return static_cast<uint32_t>(job.takeCopies());
 }
 
 // What the expected ROM's header says, in the page's words; empty without one.

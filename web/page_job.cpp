@@ -58,10 +58,12 @@ PageJob::PageJob()
       fileFailed(false),
       running(false),
       chosenLength(0),
-      expectedKnown(false) {}
+      copies(nullptr),
+      copiesLength(0) {}
 
 PageJob::~PageJob() {
     delete[] patch;
+    delete[] copies;
     releaseFile();
 }
 
@@ -90,12 +92,20 @@ bool PageJob::describePatch() {
     return whole;
 }
 
-bool PageJob::expectRom(const char* text) {
-    if (!parseExpectedRom(text, &expected)) return false;
-    expectedKnown = true;
-    job.expect(expected);
-    expectedText = wordExpectedRom(expected, Voice::page);
-    return true;
+uint8_t* PageJob::copiesBlock(uint32_t length) {
+    delete[] copies;
+    copies = core::allocate_zeroed(length);
+    copiesLength = length;
+    return copies;
+}
+
+CopiesRead PageJob::takeCopies() {
+    CopiesRead read = job.takeKnownCopies(copies, copiesLength);
+    copies = nullptr;
+    copiesLength = 0;
+    const ExpectedRom* expected = job.expectedRom();
+    expectedText = expected ? wordExpectedRom(*expected, Voice::page) : "";
+    return read;
 }
 
 bool PageJob::begin(const char* fileName, uint64_t length) {
@@ -163,7 +173,7 @@ JobOutcome PageJob::runOnFile() {
 }
 
 JobOutcome PageJob::finish() {
-    text = wordReport(report, Voice::page, expectedKnown ? &expected : nullptr);
+    text = wordReport(report, Voice::page, job.expectedRom());
     return outcome();
 }
 

@@ -27,13 +27,19 @@ public:
     // Reads what the patch in that block records. False when it is damaged, with the
     // message set (damagedPatch); the job then refuses every file.
     bool describePatch();
-    // The GBA ROM the patch is for, as the release carries it (expectedRomText): a refused
-    // GBA ROM is then compared with it. False, with nothing changed, for another text.
-    bool expectRom(const char* text);
+    // A zero-filled block of length bytes for the file of the known copies that the page
+    // carries (job/known_copies.h), held by the job until takeCopies; null when the memory
+    // cannot be had, which takeCopies then treats as a damaged file.
+    uint8_t* copiesBlock(uint32_t length);
+    // Hands that block to the job: the copies it lists are bridged to the original, and a
+    // refused GBA ROM is compared with the expected ROM it carries. A page without the
+    // file (no block asked for, or one of no bytes) is none; a damaged file lists no copy
+    // and the patch's own images still patch.
+    CopiesRead takeCopies();
     // What the expected ROM's header says, in the page's words; empty without one.
     const char* expectedWords() const { return expectedText.data(); }
     // That ROM; null without one.
-    const ExpectedRom* expectedRom() const { return expectedKnown ? &expected : nullptr; }
+    const ExpectedRom* expectedRom() const { return job.expectedRom(); }
     // What the patch records about the two images; meaningful after describePatch.
     const patch::ups_summary& summary() const { return job.recorded(); }
 
@@ -86,8 +92,8 @@ private:
     uint64_t chosenLength;
     core::string chosenName;
 
-    ExpectedRom expected;
-    bool expectedKnown;
+    uint8_t* copies;  // the known copies' block until takeCopies hands it to the job
+    uint32_t copiesLength;
     core::string expectedText;
 
     JobReport report;

@@ -1036,6 +1036,95 @@ TEST_F(PatcherProgram, RefusedJobsShowTheirMessageAndLeaveTheRomAlone) {
     }
 }
 
+namespace {
+
+// A GBA ROM's header in rom: the title, game code, fixed byte, revision and complement.
+void give_header(bytes& rom, uint8_t revision) {
+    memset(&rom[0xA0], 0, 0x20);
+    memcpy(&rom[0xA0], "ZARVONA", 7);
+    memcpy(&rom[0xAC], "AZVJ01", 6);
+    rom[0xB2] = 0x96;
+    rom[0xBC] = revision;
+    uint8_t sum = 0;
+    for (size_t i = 0xA0; i < 0xBD; i++) sum = uint8_t(sum + rom[i]);
+    rom[0xBD] = uint8_t(-(sum + 0x19));
+}
+
+void put_word(bytes& out, uint32_t value) {
+    for (int shift = 0; shift < 32; shift += 8) out.push_back(uint8_t(value >> shift));
+}
+
+// The file of the known copies, written here as its format reads: the original's header
+// and size, each copy's size, CRC-32, label and bridge (a patch from it to the original),
+// the CRC-32 of every byte before.
+bytes known_copies(const bytes& original, const std::vector<std::pair<std::string, bytes>>& copies) {
+    bytes out = {'Z', 'C', 'O', 'P', 'I', 'E', 'S', '1'};
+    out.insert(out.end(), original.begin() + 0xA0, original.begin() + 0xC0);
+    put_word(out, uint32_t(original.size()));
+    put_word(out, uint32_t(copies.size()));
+    for (const auto& [label, copy] : copies) {
+        bytes bridge = make_patch(copy, original);
+        put_word(out, uint32_t(copy.size()));
+        put_word(out, zip_crc(copy));
+        put_word(out, uint32_t(label.size()));
+        out.insert(out.end(), label.begin(), label.end());
+        put_word(out, uint32_t(bridge.size()));
+        out.insert(out.end(), bridge.begin(), bridge.end());
+    }
+    put_word(out, zip_crc(out));
+    return out;
+}
+
+}  // namespace
+
+// With the file of the known copies beside the patch and the program: another revision
+// of the game is turned into the original, then translated, with the backup holding the
+// player's bytes; a bad dump of the original, one bit off, is refused as one, and nothing
+// is written.
+TEST_F(PatcherProgram, KnownCopiesPatchAndABadDumpIsToldAsOne) {
+    bytes original = rom.original, translated = rom.patched;
+    give_header(original, 0);
+    bytes revision = original;
+    give_header(revision, 1);
+    for (size_t at = 0x2000; at < revision.size(); at += 30011) revision[at] ^= 0x5A;
+    bytes bad_dump = original;
+    bad_dump[123456] ^= 0x04;
+    write_file(here.patch, make_patch(original, translated));
+    write_file(here.path("zarvona.copies"), known_copies(original, {{"Revision 1", revision}}));
+
+    write_file(rom_path, revision);
+    ASSERT_NO_FATAL_FAILURE(
+        run_job(here, rom_path, true,
+                "Boing! Patching successful!\nYour ROM was Revision 1: it was first turned "
+                "into the original Japanese ROM, then translated.\nIf a backup copy was "
+                "made, it holds your ROM as it was.\nPlease press OK to exit.",
+                "", "message_known_copy"));
+    EXPECT_EQ(read_file(rom_path), translated);
+    EXPECT_EQ(read_file(rom_path + ".original"), revision);
+
+    fs::remove(native(rom_path + ".original"));
+    write_file(rom_path, bad_dump);
+    patcher app(here, {rom_path});
+    main_window main = app.wait_main();
+    ASSERT_TRUE(main.complete());
+    ASSERT_TRUE(main.backup_ticked());
+    message_window message = app.apply(main);
+    ASSERT_TRUE(message.complete());
+    const std::string said = message.message();
+    EXPECT_TRUE(says(said, as_shown(wrong_rom), "\r\n"));
+    EXPECT_NE(
+        said.find("\r\nYour file is the GBA game ZARVONA (AZVJ), for Japan, revision 0.\r\nThat is the right "
+                  "game, region, revision and size, but other bytes: a modified copy or a bad dump.\r\n"),
+        std::string::npos)
+        << said;
+    expect_result_icon(message, icon::failure);
+    shot(message.window, "message_known_copies_bad_dump");
+    EXPECT_EQ(read_file(rom_path), bad_dump);
+    EXPECT_EQ(folder_names(here.path("")),
+              (std::vector<std::string>{program_name, "zarvona.copies", "zarvona.gba", "zarvona.ups"}));
+    EXPECT_EQ(app.ok(message), 0);
+}
+
 TEST_F(PatcherProgram, ReadOnlyRomIsNotWritten) {
     read_only_file read_only(rom_path);
     if (!read_only.unavailable().empty()) GTEST_SKIP() << read_only.unavailable();

@@ -1,11 +1,13 @@
 #!/usr/bin/python3
 """A release's zarvona-patcher.html checked in headless Chromium as a player uses it:
 
-  page_check.py PAGE ORIGINAL TRANSLATED
+  page_check.py PAGE ORIGINAL TRANSLATED [LABEL=COPY]...
 
 The page is opened from file:// where it lies; ORIGINAL chosen through its file input
-must download as TRANSLATED, and TRANSLATED dropped on it as ORIGINAL, with no request
-beyond the page and no error in the console. Screenshots go to $ZARVONA_ARTIFACTS.
+must download as TRANSLATED, and TRANSLATED dropped on it as ORIGINAL; each COPY, a copy
+the team knows that the release was given with that LABEL, chosen through the file input
+must download as TRANSLATED under its own name with the page naming the copy; with no
+request beyond the page and no error in the console. Screenshots go to $ZARVONA_ARTIFACTS.
 Prints one line per check and ends with "N passed, N failed"; exits with 0 only when
 every check passed. The page is listed as "checked: SHA-256  NAME", as it was read
 before it was opened.
@@ -21,7 +23,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(
 import page_driver  # noqa: E402
 
 
-def main(page, original, translated):
+def main(page, original, translated, *copies):
     passed = failed = 0
     scratch = tempfile.mkdtemp(prefix="zarvona-page-check-")
     browser = None
@@ -61,9 +63,23 @@ def main(page, original, translated):
         check("that download is ORIGINAL", same(browser.save(), original))
         browser.screenshot("release_page_original.png")
 
+        check("the download of TRANSLATED is named after it", browser.save_name() == back, browser.save_name())
+
+        for number, given in enumerate(copies):
+            label, found, copy = given.partition("=")
+            if not found:
+                raise ValueError(f"not LABEL=COPY: {given}")
+            browser.choose(copy)
+            check(f"the known copy \"{label}\" chosen through the file input is patched",
+                  browser.icon() == "success" and f"Your ROM was {label}: it was first turned into the original"
+                  in browser.message(), browser.message())
+            check(f"the download of \"{label}\" is named after it", browser.save_name() == os.path.basename(copy),
+                  browser.save_name())
+            check(f"the download of \"{label}\" is TRANSLATED", same(browser.save(), translated))
+            browser.screenshot(f"release_page_known_copy_{number + 1}.png")
+
         check("nothing was asked of any server", browser.requests() == [], ", ".join(browser.requests()))
         check("no error in the console", browser.console_errors() == [], "; ".join(browser.console_errors()))
-        check("the download of TRANSLATED is named after it", browser.save_name() == back, browser.save_name())
     except Exception as error:  # a page that never started or never answered
         check("the page answered", False, f"{type(error).__name__}: {error}")
     finally:
@@ -75,6 +91,6 @@ def main(page, original, translated):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 4:
+    if len(sys.argv) < 4:
         sys.exit(__doc__)
     sys.exit(0 if main(*sys.argv[1:]) else 1)

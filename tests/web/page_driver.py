@@ -118,9 +118,10 @@ def ups_patch(original, modified):
     return bytes(out)
 
 
-def make_page(patch, rom_name, output, expected_rom=None, engine=None):
-    """The page around the patch, made with the module and words in engine (this build's)."""
-    more = ["--expected-rom", expected_rom] if expected_rom else []
+def make_page(patch, rom_name, output, copies=None, engine=None):
+    """The page around the patch (and the file of known copies, when given), made with the
+    module and words in engine (this build's)."""
+    more = ["--copies", copies] if copies else []
     subprocess.run([os.path.join(ROOT, "web", "make_page.py"), "--engine", engine or ENGINE, "--patch", patch,
                     "--rom-name", rom_name, *more, output], check=True)
 
@@ -133,12 +134,29 @@ def give_gba_header(rom, code):
     rom[0xAC:0xB0] = code
     rom[0xB0:0xB2] = b"01"
     rom[0xB2] = 0x96
+    give_gba_header_complement(rom)
+
+
+def give_gba_header_complement(rom):
+    """Sets the header's complement byte for the bytes before it, as a cartridge has it."""
     rom[0xBD] = -(sum(rom[0xA0:0xBD]) + 0x19) & 0xFF
 
 
-def expected_rom(rom):
-    """The ROM's header and size as zarvona-ups info --json gives them ("expected_rom")."""
-    return rom[0xA0:0xC0].hex() + f":{len(rom):08x}"
+def known_copies(original, copies=()):
+    """The file of the known copies, written here as its format reads, apart from the
+    writer under test: original's header bytes and size, then each copy (label, bytes)
+    with its size, CRC-32, label and bridge (a UPS patch from the copy to original), and
+    the CRC-32 of everything before it."""
+    out = bytearray(b"ZCOPIES1")
+    out += original[0xA0:0xC0]
+    out += struct.pack("<II", len(original), len(copies))
+    for label, copy in copies:
+        name = label.encode("utf-8")
+        bridge = ups_patch(bytes(copy), bytes(original))
+        out += struct.pack("<III", len(copy), zlib.crc32(copy), len(name)) + name
+        out += struct.pack("<I", len(bridge)) + bridge
+    out += struct.pack("<I", zlib.crc32(out))
+    return bytes(out)
 
 
 def mark_encrypted(archive):

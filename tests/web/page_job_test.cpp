@@ -444,6 +444,78 @@ void giveHeader(bytes& rom, const char* code) {
     rom[0xBD] = static_cast<uint8_t>(-(sum + 0x19));
 }
 
+// The file of the known copies as the page gives it to the job.
+CopiesRead giveCopies(PageJob& job, const bytes& file) {
+    uint8_t* block = job.copiesBlock(static_cast<uint32_t>(file.size()));
+    EXPECT_NE(block, nullptr);
+    if (block) memcpy(block, file.data(), file.size());
+    return job.takeCopies();
+}
+
+// The page turns a copy the team knows into the original by its bridge, then patches it;
+// a bad dump of the original is told as one; a damaged list leaves the original patching.
+TEST(PageJob, PatchesTheCopiesTheTeamKnows) {
+    pair p = makePair(300000, 301000);
+    giveHeader(p.original, "AZVJ");
+    p.patch = make_patch(p.original, p.translated);
+    bytes revision = p.original;
+    revision[0xBC] = 1;
+    for (size_t at = 0x1000; at < revision.size(); at += 7001) revision[at] ^= 0x66;
+    const bytes bridge = make_patch(revision, p.original);
+    KnownCopy copy;
+    memcpy(copy.label, "Revision 1", 10);
+    copy.size = static_cast<uint32_t>(revision.size());
+    copy.crc = zip_crc(revision);
+    copy.bridge = bridge.data();
+    copy.bridgeLength = static_cast<uint32_t>(bridge.size());
+    ExpectedRom expected;
+    ASSERT_TRUE(readExpectedRom(p.original.data(), static_cast<uint32_t>(p.original.size()), &expected));
+    uint32_t length = 0;
+    uint8_t* written = writeKnownCopies(expected, &copy, 1, &length);
+    ASSERT_NE(written, nullptr);
+    const bytes carried(written, written + length);
+    delete[] written;
+    bytes badDump = p.original;
+    badDump[150000] ^= 0x10;
+
+    PageJob job;
+    loadPatch(job, p.patch);
+    ASSERT_TRUE(job.describePatch());
+    // Without a file the page knows the patch's own images only.
+    EXPECT_EQ(job.takeCopies(), CopiesRead::none);
+    EXPECT_EQ(runJob(job, "rev1.gba", revision).outcome, JobOutcome::wrongRom);
+    ASSERT_EQ(giveCopies(job, carried), CopiesRead::read);
+    result r = runJob(job, "rev1.gba", revision);
+    EXPECT_EQ(r.outcome, JobOutcome::translated);
+    EXPECT_TRUE(r.output == p.translated);
+    EXPECT_EQ(r.name, "rev1.gba");
+    EXPECT_EQ(r.message,
+              "Boing! Patching successful!\nYour ROM was Revision 1: it was first turned into the original "
+              "Japanese ROM, then translated.\nSave the translated ROM with the button below:\nrev1.gba\n"
+              "The file you chose was not changed.");
+    r = runJob(job, "bad.gba", badDump);
+    EXPECT_EQ(r.outcome, JobOutcome::wrongRom);
+    EXPECT_EQ(r.message, wrongRomMessage);
+    EXPECT_NE(
+        r.facts.find("That is this game with the right header and size, but other bytes: a modified copy"),
+        std::string::npos)
+        << r.facts;
+
+    bytes damaged = carried;
+    damaged[damaged.size() - 1] ^= 0x80;
+    EXPECT_EQ(giveCopies(job, damaged), CopiesRead::damaged);
+    r = runJob(job, "rom.gba", p.original);
+    EXPECT_EQ(r.outcome, JobOutcome::translated);
+    EXPECT_TRUE(r.output == p.translated);
+    r = runJob(job, "rev1.gba", revision);
+    EXPECT_EQ(r.outcome, JobOutcome::wrongRom);
+    EXPECT_EQ(
+        r.message,
+        "Error: this is not the original ZARVONA ROM file.\nThe list of the other copies in this page is "
+        "damaged: download zarvona-patcher.html again.\nPlease make sure you have the original, unmodified "
+        "Japanese ZARVONA ROM, and choose it again.");
+}
+
 // The page says what a refused file is, knowing the expected ROM, after its message.
 TEST(PageJob, SaysWhatTheRefusedFileIs) {
     pair p = makePair(300000, 300000);
@@ -454,11 +526,18 @@ TEST(PageJob, SaysWhatTheRefusedFileIs) {
     ASSERT_TRUE(job.describePatch());
     ExpectedRom expected;
     ASSERT_TRUE(readExpectedRom(p.original.data(), static_cast<uint32_t>(p.original.size()), &expected));
-    char carried[expectedRomTextLength + 1];
-    expectedRomText(expected, carried);
-    EXPECT_FALSE(job.expectRom("not a header"));
+    // The page carries the expected ROM in its file of the known copies, here without a
+    // copy; a damaged file tells nothing of it.
+    uint32_t length = 0;
+    uint8_t* written = writeKnownCopies(expected, nullptr, 0, &length);
+    ASSERT_NE(written, nullptr);
+    const bytes carried(written, written + length);
+    delete[] written;
+    bytes damaged = carried;
+    damaged[12] ^= 0x01;
+    EXPECT_EQ(giveCopies(job, damaged), CopiesRead::damaged);
     EXPECT_STREQ(job.expectedWords(), "");
-    ASSERT_TRUE(job.expectRom(carried));
+    ASSERT_EQ(giveCopies(job, carried), CopiesRead::read);
     EXPECT_STREQ(job.expectedWords(), "Its header names ZARVONA (AZVJ), for Japan, revision 0.");
 
     const std::string needed =

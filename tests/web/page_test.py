@@ -320,6 +320,7 @@ class Loading(PageTest):
             ("patch cut short", carrier("patch", cut)),
             ("engine cut short, decoded by atob", without_set_from_base64(carrier("engine-wasm", cut))),
             ("a letter outside base64 in the patch", carrier("patch", lambda encoded: encoded[:-4] + "AA*A")),
+            ("more bytes in the copies than recorded", carrier("copies", lambda encoded: encoded + "AAAA")),
         ]
         for case, change in cases:
             with self.subTest(case):
@@ -577,6 +578,77 @@ class Patching(PageTest):
                 self.assertSaved(name, bytes(translated))
                 self.shot(f"message_{case}")
 
+    def test_the_copies_the_team_knows(self):
+        # A page made as the release makes it, with two copies the team knows: another
+        # revision of the game and an older build of the translation, each turned into
+        # the original by its bridge and then translated.
+        original = bytearray(self.pair.original)
+        page_driver.give_gba_header(original, b"AZVJ")
+        revision = bytearray(original)
+        revision[0xBC] = 1
+        page_driver.give_gba_header_complement(revision)
+        for at in range(0x4000, len(revision), 65537):
+            revision[at] ^= 0x5A
+        older = bytearray(self.pair.translated[:len(original) + 300])
+        for at in range(0x200, len(older), 9973):
+            older[at] ^= 0x21
+        bad_dump = bytearray(original)
+        bad_dump[len(bad_dump) // 3] ^= 0x08
+        folder = os.path.join(self.scratch, "known")
+        os.makedirs(folder, exist_ok=True)
+        write = lambda name, content: self.pair.write(os.path.join("known", name), bytes(content))  # noqa: E731
+        patch = write("zarvona.ups", page_driver.ups_patch(bytes(original), self.pair.translated))
+        listed = page_driver.known_copies(bytes(original), [("Revision 1", revision),
+                                                            ("Version 1.0 of the translation", older)])
+        copies = write("zarvona.copies", listed)
+        page = os.path.join(folder, "zarvona-patcher.html")
+        page_driver.make_page(patch, "ZARVONA (Japan).gba", page, copies)
+        # One byte of a label changed: the list's checksum fails.
+        damaged = bytearray(listed)
+        damaged[listed.index(b"Revision 1")] ^= 0x20
+        damaged_page = os.path.join(folder, "damaged-copies.html")
+        page_driver.make_page(patch, "ZARVONA (Japan).gba", damaged_page, write("damaged.copies", damaged))
+        rev1 = write("ZARVONA (Japan) (Rev 1).gba", revision)
+        old = write("zarvona-1.0.gba", older)
+        bad = write("ZARVONA (Japan) [b].gba", bad_dump)
+        rom = write("ZARVONA (Japan).gba", original)
+
+        def bridged(name, label):
+            lines = translated_message(name).split("\n")
+            return "\n".join(lines[:1] + [f"Your ROM was {label}: it was first turned into the original Japanese "
+                                          "ROM, then translated."] + lines[1:])
+
+        self.open(page)
+        self.assertIn("Its header names ZARVONA (AZVJ), for Japan, revision 0.", self.browser.text("expected"))
+        for case, path, label in [("another revision", rev1, "Revision 1"),
+                                  ("an older translation", old, "Version 1.0 of the translation")]:
+            with self.subTest(case):
+                self.browser.choose(path)
+                self.assertEqual(self.browser.message(), bridged(os.path.basename(path), label))
+                self.assertEqual(self.browser.icon(), "success")
+                self.assertAccessible()
+                self.shot("message_known_copy_" + case.split()[-1])
+                self.assertSaved(os.path.basename(path), self.pair.translated)
+        with self.subTest("a bad dump"):
+            self.browser.choose(bad)
+            self.assertRefused(
+                WRONG_ROM + "\n" + facts(bytes(bad_dump), bytes(original), kind=(
+                    "Your file is the Game Boy Advance game ZARVONA (AZVJ), for Japan, revision 0.\n"
+                    "That is this game with the right header and size, but other bytes: a modified copy (an intro "
+                    "added, a tool's changes) or a bad dump.")), "message_known_copies_bad_dump", bad)
+        with self.subTest("a damaged list of copies"):
+            self.open(damaged_page)
+            self.browser.choose(rom)
+            self.assertEqual(self.browser.message(), translated_message("ZARVONA (Japan).gba"))
+            self.assertSaved("ZARVONA (Japan).gba", self.pair.translated)
+            self.browser.choose(rev1)
+            self.assertRefused(
+                WRONG_ROM.split("\n")[0] + "\nThe list of the other copies in this page is damaged: download "
+                "zarvona-patcher.html again.\n" + WRONG_ROM.split("\n")[1] + "\n" +
+                facts(bytes(revision), bytes(original),
+                      kind="Your file is the Game Boy Advance game ZARVONA (AZVJ), for Japan, revision 1."),
+                "message_known_copies_damaged", rev1)
+
     def test_a_file_dropped_during_a_job_is_not_taken(self):
         self.open()
         # The second drop comes while the first file is still being read.
@@ -781,7 +853,8 @@ class Refusals(PageTest):
         page_driver.give_gba_header(original, b"AZVJ")
         patch = self.pair.write("header.ups", page_driver.ups_patch(bytes(original), self.pair.translated))
         page = os.path.join(self.scratch, "header.html")
-        page_driver.make_page(patch, "ZARVONA (Japan).gba", page, page_driver.expected_rom(original))
+        page_driver.make_page(patch, "ZARVONA (Japan).gba", page,
+                              self.pair.write("header.copies", page_driver.known_copies(bytes(original))))
         self.open(page)
         self.assertIn("It needs the original Japanese ROM: ZARVONA (Japan).gba, 1,048,576 bytes, CRC-32 "
                       f"{zlib.crc32(original):08X}. Yours may be named differently. "

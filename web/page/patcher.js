@@ -22,7 +22,7 @@ function jobSide(answer) {
     return blob;
   }
 
-  async function start({ wasm, patch, expectedRom }) {
+  async function start({ wasm, patch, copies }) {
     try {
       engine = await createPageEngine({ wasmBinary: new Uint8Array(wasm) });
     } catch (error) {
@@ -35,8 +35,13 @@ function jobSide(answer) {
     engine.HEAPU8.set(new Uint8Array(patch), block);
     // A damaged patch: the module has said so, and refuses every file from here on.
     if (!engine._page_describe_patch()) return { started: false, engine: true, message: text(engine._page_message()) };
-    // The original's header, where the release put it in: refused ROMs are compared with it.
-    if (expectedRom) engine.ccall("page_expect_rom", "number", ["string"], [expectedRom]);
+    // The other copies the team knows and the original's header, where the release put
+    // them in: a damaged list leaves the patch's own images patching.
+    if (copies.byteLength > 0) {
+      const list = engine._page_copies_block(copies.byteLength);
+      if (list) engine.HEAPU8.set(new Uint8Array(copies), list);
+      engine._page_take_copies();
+    }
     return {
       started: true,
       size: text(engine._page_original_size()),
@@ -476,18 +481,23 @@ function jobSide(answer) {
   async function start() {
     const wasm = carried("engine-wasm");
     const patchText = carried("patch");
-    if (!wasm || !patchText) return unable(say("script.damagedPage"));
+    const copiesText = carried("copies");
+    if (!wasm || !patchText || !copiesText) return unable(say("script.damagedPage"));
     if (typeof WebAssembly !== "object") return unable(say("script.noEngine"));
     const binary = new Uint8Array(wasm.length);
     if (!decodeBase64(wasm.text, binary)) return unable(say("script.damagedPage"));
     const patchBytes = new Uint8Array(patchText.length);
     if (!decodeBase64(patchText.text, patchBytes)) return unable(say("script.damagedPage"));
-    // The patch goes to the module; its text leaves the page.
+    const copiesBytes = new Uint8Array(copiesText.length);
+    if (!decodeBase64(copiesText.text, copiesBytes)) return unable(say("script.damagedPage"));
+    // The patch and the copies go to the module; their texts leave the page.
     const romName = patchText.carrier.dataset.romName;
-    const expectedRom = patchText.carrier.dataset.expectedRom || "";
     patchText.carrier.remove();
+    copiesText.carrier.remove();
 
-    const started = await startJobSide({ kind: "start", wasm: binary.buffer, patch: patchBytes.buffer, expectedRom });
+    const started = await startJobSide({
+      kind: "start", wasm: binary.buffer, patch: patchBytes.buffer, copies: copiesBytes.buffer,
+    });
     if (started.error) return unable(unexpectedMessage(started.error));
     if (!started.started) return unable(started.engine ? started.message : say("script.noEngine"));
     describeExpected(romName, started);
