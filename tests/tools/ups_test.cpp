@@ -390,8 +390,8 @@ TEST(UpsTool, ApplyToARomInsideAnArchive) {
         std::string::npos)
         << back.out;
 
-    // Refused: two ROMs.
-    tool.dir.write("two.zip", make_zip({zip_file("a.gba", original), zip_file("b.gba", original)}).bytes);
+    // Refused: two ROMs, the original and the translation.
+    tool.dir.write("two.zip", make_zip({zip_file("a.gba", original), zip_file("b.gba", modified)}).bytes);
     auto two = tool.run({"apply", tool.dir.path("fix.ups"), tool.dir.path("two.zip")});
     EXPECT_EQ(two.exit_code, 1);
     EXPECT_EQ(two.out, "");
