@@ -57,6 +57,11 @@ bool recordedAs(const core::archive_entry& entry, uint32_t size, uint32_t crc) {
 
 }  // namespace
 
+bool sameRecord(const core::size_crc& one, const core::size_crc& other) {
+    return one.size_known && one.crc_known && other.size_known && other.crc_known && one.size == other.size &&
+           one.crc32 == other.crc32;
+}
+
 ArchiveRom findArchiveRom(const core::archive& zip, const patch::ups_summary& patch, uint32_t* index) {
     uint32_t roms = 0, matches = 0, match = 0;
     for (uint32_t i = 0; i < zip.count(); i++) {
@@ -65,10 +70,9 @@ ArchiveRom findArchiveRom(const core::archive& zip, const patch::ups_summary& pa
         roms++;
         bool original = recordedAs(entry, patch.a.size, patch.a.crc32);
         bool patched = recordedAs(entry, patch.b.size, patch.b.crc32);
-        if (original || patched) {
-            matches++;
-            match = i;
-        }
+        if (!original && !patched) continue;
+        if (matches == 0) match = i;
+        if (matches == 0 || !sameRecord(entry.recorded, zip.entry(match).recorded)) matches++;
     }
     if (roms == 0) return ArchiveRom::none;
     if (matches == 0) return ArchiveRom::wrong;

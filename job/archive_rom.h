@@ -12,8 +12,11 @@ enum class ArchiveRom : uint32_t {
     found,    // exactly one ROM entry is the patch's original or patched image
     none,     // no entry is a ROM at all
     wrong,    // ROM entries, none of them either image
-    several,  // more than one ROM entry is one of the images
+    several,  // more than one ROM entry is one of the images, not all of them the same one
 };
+
+// True when two records are of one content: both sizes and CRC-32s known and equal.
+bool sameRecord(const core::size_crc& one, const core::size_crc& other);
 
 // True when a file's UTF-8 name or path is an archive's: it ends as one of the kinds of
 // core::archive_kinds does, in any case.
@@ -38,5 +41,7 @@ bool isRomEntryName(const char* name);
 // Finds the ROM entry whose recorded size and CRC-32 are those of the patch's original
 // (size_a, checksum_a) or patched image (size_b, checksum_b); a value the archive keeps
 // where its reader does not look (a zip64 size) or not at all (AES leaves the CRC-32 out)
-// is not held against an entry. For found, *index receives its index; otherwise *index is left as it was.
+// is not held against an entry. Entries that record the same known size and CRC-32 are
+// copies of one ROM under several names, and the first of them is found. For found,
+// *index receives its index; otherwise *index is left as it was.
 ArchiveRom findArchiveRom(const core::archive& zip, const patch::ups_summary& patch, uint32_t* index);

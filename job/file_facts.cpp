@@ -18,6 +18,7 @@ struct Start {
         return has(offset + n) && memcmp(bytes + offset, signature, n) == 0;
     }
     uint32_t le16(uint32_t offset) const { return bytes[offset] | bytes[offset + 1] << 8; }
+    uint32_t le32(uint32_t offset) const { return le16(offset) | le16(offset + 2) << 16; }
 };
 
 bool isAlphanumeric(uint8_t c) {
@@ -319,6 +320,23 @@ bool readPatch(const Start& s, PatchFormat* format) {
     return true;
 }
 
+// Files a player picks by mistake that are neither ROMs nor archives: pictures, documents
+// and programs, by their signatures. A Windows program's header says where its "PE"
+// signature lies; one that points past the bytes looked at is not told.
+FileKind otherKind(const Start& s) {
+    if (s.at(0, "\x89PNG\r\n\x1A\n", 8)) return FileKind::png;
+    if (s.at(0, "\xFF\xD8\xFF", 3)) return FileKind::jpeg;
+    if (s.at(0, "%PDF-", 5)) return FileKind::pdf;
+    if (s.at(0,
+             "\x7F"
+             "ELF",
+             4))
+        return FileKind::linuxProgram;
+    if (s.at(0, "MZ", 2) && s.has(0x40) && s.le32(0x3C) <= s.length - 4 && s.at(s.le32(0x3C), "PE\0\0", 4))
+        return FileKind::windowsProgram;
+    return FileKind::unknown;
+}
+
 // A tar header's checksum at 148, in octal: the sum of its 512 bytes with those eight
 // counted as spaces (as unsigned bytes, or as signed ones by some old tars).
 bool tarChecksumHolds(const Start& s) {
@@ -494,6 +512,8 @@ FileFacts recogniseFile(const FileStart& file, const ExpectedRom* expected) {
     } else if (readPatch(s, &facts.patch) && !(facts.patch == PatchFormat::ips && printable(s))) {
         // An IPS patch holds offsets and bytes; text that begins with the word is text.
         facts.kind = FileKind::patch;
+    } else if (FileKind other = otherKind(s); other != FileKind::unknown) {
+        facts.kind = other;
     } else if (readNes(s, &facts.rom)) {
         facts.kind = FileKind::nesRom;
     } else if (readN64(s, &facts.rom)) {

@@ -8,7 +8,8 @@
 // What a file is, told from its first bytes, its size and, when it was read whole, its
 // CRC-32: never from its name. A front end that refuses a file as the ROM tells the
 // player what it is instead (another game's ROM, another console's, a patch, an archive
-// it cannot open, a web page saved in its place, a save file, a blank file). Facts only:
+// it cannot open, a web page saved in its place, a save file, a blank file, a picture, a
+// document or a program picked by mistake). Facts only:
 // the front ends' catalogue of words says them. Portable; allocates nothing.
 
 // How many leading bytes recognition can use: a caller that does not hold the file reads
@@ -22,20 +23,25 @@ constexpr uint32_t fileFactsWanted = 0x200 + 0xFFE0;
 // The kinds. The values are fixed, for a front end that hands them on as numbers (the
 // page to its script).
 enum class FileKind : uint32_t {
-    unknown = 0,   // none of the others
-    empty = 1,     // no bytes at all
-    gbaRom = 2,    // a Game Boy Advance ROM (rom, comparison)
-    dsRom = 3,     // a Nintendo DS ROM (rom)
-    gbRom = 4,     // a Game Boy or Game Boy Color ROM (rom, rom.gbColour)
-    nesRom = 5,    // an NES ROM in the iNES or NES 2.0 format (rom.nes2)
-    snesRom = 6,   // a Super Nintendo ROM (rom, rom.snesHiRom, rom.snesCopierHeader)
-    n64Rom = 7,    // a Nintendo 64 ROM (rom, rom.n64Order)
-    patch = 8,     // a patch file (patch)
-    archive = 9,   // an archive (archive)
-    webPage = 10,  // an HTML or XML document: a download that went wrong
-    text = 11,     // printable UTF-8 or ASCII text
-    save = 12,     // a typical save's size (saveSized) and none of the other kinds
-    blank = 13,    // nothing but one byte value, 0x00 or 0xFF (fill, fillWhole)
+    unknown = 0,          // none of the others
+    empty = 1,            // no bytes at all
+    gbaRom = 2,           // a Game Boy Advance ROM (rom, comparison)
+    dsRom = 3,            // a Nintendo DS ROM (rom)
+    gbRom = 4,            // a Game Boy or Game Boy Color ROM (rom, rom.gbColour)
+    nesRom = 5,           // an NES ROM in the iNES or NES 2.0 format (rom.nes2)
+    snesRom = 6,          // a Super Nintendo ROM (rom, rom.snesHiRom, rom.snesCopierHeader)
+    n64Rom = 7,           // a Nintendo 64 ROM (rom, rom.n64Order)
+    patch = 8,            // a patch file (patch)
+    archive = 9,          // an archive (archive)
+    webPage = 10,         // an HTML or XML document: a download that went wrong
+    text = 11,            // printable UTF-8 or ASCII text
+    save = 12,            // a typical save's size (saveSized) and none of the other kinds
+    blank = 13,           // nothing but one byte value, 0x00 or 0xFF (fill, fillWhole)
+    png = 14,             // a PNG picture
+    jpeg = 15,            // a JPEG picture
+    pdf = 16,             // a PDF document
+    windowsProgram = 17,  // a Windows program or library: "MZ", and "PE\0\0" where it points
+    linuxProgram = 18,    // an ELF program or library, as Linux and Android run them
 };
 
 // The market a ROM's header names: the last letter of a game code (GBA, DS, N64), a

@@ -9,6 +9,7 @@ bool reportNamesFile(JobOutcome outcome) {
     case JobOutcome::wrongRom:
     case JobOutcome::wrongArchiveRom:
     case JobOutcome::noRom:
+    case JobOutcome::emptyArchive:
     case JobOutcome::severalRoms:
     case JobOutcome::damagedArchive:
     case JobOutcome::unsupportedArchive:

@@ -77,6 +77,13 @@ const CatalogueText texts[] = {
      "Error: this {kind} file is only one part of an archive that was split into several parts.\n"
      "Please join the parts into one {kind} file (7-Zip does it with Combine Files on the first part) "
      "and choose that file."},
+    // A file named as one kind of archive that is another: its facts say which, and how
+    // to name it.
+    {"misnamedArchive", Voice::window,
+     "Error: this file is named as a {kind} file, but it is another kind of archive."},
+    {"emptyArchive", Voice::window,
+     "Error: this {kind} file is empty: it holds no files at all.\n"
+     "Please choose the {kind} file that holds the Japanese ZARVONA ROM, or the ROM itself."},
     {"romTooDeep", Voice::window,
      "Error: the ROM lies too deep in this {kind} file for this program to unpack it.\n"
      "Please unpack the ROM with 7-Zip first and choose that file."},
@@ -209,7 +216,13 @@ const CatalogueText texts[] = {
     {"file.archive", Voice::window, "{it} is a {format} archive: the ROM must be unpacked from it first."},
     {"file.archiveNamed", Voice::window,
      "{it} is a {format} archive with a ROM's name: rename it to end in {format} and choose it again."},
+    {"file.archiveMisnamed", Voice::window,
+     "{it} is a {format} archive named as a {kind} file: rename it to end in {format} and choose it again."},
     {"file.webPage", Voice::window, "{it} is a web page, not a ROM: the download went wrong."},
+    {"file.picture", Voice::window, "{it} is a picture ({format}), not a ROM."},
+    {"file.pdf", Voice::window, "{it} is a PDF document, not a ROM."},
+    {"file.windowsProgram", Voice::window, "{it} is a Windows program, not a ROM."},
+    {"file.linuxProgram", Voice::window, "{it} is a Linux program, not a ROM."},
     {"file.text", Voice::window, "{it} is text, not a ROM."},
     {"file.save", Voice::window,
      "{it} has a save file's size and no ROM header: it may be a save, not the ROM."},
@@ -374,6 +387,13 @@ core::string nextKey(const char* refusal) {
     return core::string(refusal).append(".next");
 }
 
+// True when the archive the player named is of another kind that the job reads: only its
+// name is wrong, and an opening that failed says nothing about its bytes.
+bool misnamedArchive(const JobReport& report) {
+    if (!report.archive || !report.fileKnown || report.file.kind != FileKind::archive) return false;
+    return report.file.archiveKind && report.file.archiveKind != report.archive;
+}
+
 // The key of a refusal's first lines.
 const char* refusalKey(const JobReport& report, Voice voice) {
     switch (report.outcome) {
@@ -383,12 +403,14 @@ const char* refusalKey(const JobReport& report, Voice voice) {
     case JobOutcome::wrongArchiveRom: return "wrongArchiveRom";
     case JobOutcome::damagedPatch: return "damagedPatch";
     case JobOutcome::noRom: return "noRom";
+    case JobOutcome::emptyArchive: return "emptyArchive";
     case JobOutcome::severalRoms: return "severalRoms";
-    case JobOutcome::damagedArchive: return "damagedArchive";
+    case JobOutcome::damagedArchive: return misnamedArchive(report) ? "misnamedArchive" : "damagedArchive";
     // The browser saves under a name it makes safe itself: no entry name is unusable there.
     case JobOutcome::unusableEntryName:
         return voice == Voice::page ? "unsupportedArchive" : "unusableEntryName";
-    case JobOutcome::unsupportedArchive: return "unsupportedArchive";
+    case JobOutcome::unsupportedArchive:
+        return misnamedArchive(report) ? "misnamedArchive" : "unsupportedArchive";
     case JobOutcome::encryptedArchive: return "encryptedArchive";
     case JobOutcome::splitArchive: return "splitArchive";
     case JobOutcome::romTooDeep: return "romTooDeep";
@@ -451,6 +473,17 @@ const char* archiveEnding(const FileFacts& facts) {
     return "";
 }
 
+// The format a patch, an archive or a picture is in.
+const char* formatName(const FileFacts& facts) {
+    switch (facts.kind) {
+    case FileKind::patch: return patchFormatName(facts.patch);
+    case FileKind::archive: return archiveEnding(facts);
+    case FileKind::png: return "PNG";
+    case FileKind::jpeg: return "JPEG";
+    default: return "";
+    }
+}
+
 // The key of the line that says what kind of file it is; null when there is nothing to
 // say beyond its size (an unknown kind, or the very archive the player named).
 const char* kindKey(const JobReport& report) {
@@ -468,13 +501,18 @@ const char* kindKey(const JobReport& report) {
     case FileKind::archive: {
         if (facts.archiveKind && facts.archiveKind == report.archive) return nullptr;
         // A kind the job reads, given under another name: only its name is wrong.
-        if (facts.archiveKind) return "file.archiveNamed";
+        if (facts.archiveKind) return report.archive ? "file.archiveMisnamed" : "file.archiveNamed";
         return "file.archive";
     }
     case FileKind::webPage: return "file.webPage";
     case FileKind::text: return "file.text";
     case FileKind::save: return "file.save";
     case FileKind::blank: return facts.fillWhole ? "file.blank" : "file.blankStart";
+    case FileKind::png:
+    case FileKind::jpeg: return "file.picture";
+    case FileKind::pdf: return "file.pdf";
+    case FileKind::windowsProgram: return "file.windowsProgram";
+    case FileKind::linuxProgram: return "file.linuxProgram";
     }
     return nullptr;
 }
@@ -515,19 +553,19 @@ core::string wordFileFacts(const JobReport& report, Voice voice, const ExpectedR
     RomFacts wanted = expected ? expectedRomFacts(*expected) : RomFacts();
     char wantedRevision[12];
     snprintf(wantedRevision, sizeof wantedRevision, "%u", static_cast<unsigned>(wanted.revision));
-    std::initializer_list<Fill> fills = {
-        {"{it}", it.data()},
-        {"{title}", rom.title[0] ? rom.title : "?"},
-        {"{game_code}", rom.gameCode[0] ? rom.gameCode : "?"},
-        {"{region}", gameRegionName(rom.region)},
-        {"{revision}", revision},
-        {"{system}", systemName(facts)},
-        {"{format}", facts.kind == FileKind::patch ? patchFormatName(facts.patch) : archiveEnding(facts)},
-        {"{fill}", fill},
-        {"{expected_title}", wanted.title[0] ? wanted.title : "?"},
-        {"{expected_game_code}", wanted.gameCode[0] ? wanted.gameCode : "?"},
-        {"{expected_region}", gameRegionName(wanted.region)},
-        {"{expected_revision}", wantedRevision}};
+    std::initializer_list<Fill> fills = {{"{it}", it.data()},
+                                         {"{title}", rom.title[0] ? rom.title : "?"},
+                                         {"{game_code}", rom.gameCode[0] ? rom.gameCode : "?"},
+                                         {"{region}", gameRegionName(rom.region)},
+                                         {"{revision}", revision},
+                                         {"{system}", systemName(facts)},
+                                         {"{format}", formatName(facts)},
+                                         {"{kind}", report.archive ? report.archive->ending : ""},
+                                         {"{fill}", fill},
+                                         {"{expected_title}", wanted.title[0] ? wanted.title : "?"},
+                                         {"{expected_game_code}", wanted.gameCode[0] ? wanted.gameCode : "?"},
+                                         {"{expected_region}", gameRegionName(wanted.region)},
+                                         {"{expected_revision}", wantedRevision}};
     if (const char* key = kindKey(report)) addLines(message, key, voice, fills);
     if (facts.kind == FileKind::gbaRom) {
         if (rom.check == HeaderCheck::fails) addLines(message, "file.gba.checkFails", voice, fills);

@@ -279,6 +279,9 @@ bool PatchJob::wantsRest() {
 bool PatchJob::chooseArchiveRom(core::archive& zip, uint32_t* index) {
     refusedKnown = false;
     if (!whole) return finish(JobOutcome::damagedPatch);
+    bool files = false;
+    for (uint32_t i = 0; i < zip.count() && !files; i++) files = !zip.entry(i).folder;
+    if (!files) return finish(JobOutcome::emptyArchive);
     switch (findArchiveRom(zip, summary, index)) {
     case ArchiveRom::found: return true;
     case ArchiveRom::none: return finish(JobOutcome::noRom);
@@ -299,10 +302,10 @@ bool PatchJob::chooseArchiveRom(core::archive& zip, uint32_t* index) {
         for (uint32_t i = 0; i < zip.count() && copies < 2; i++) {
             const core::archive_entry& entry = zip.entry(i);
             if (!isRomEntryName(entry.name) || judgeRecorded(entry, summary) != wanted) continue;
-            if (copy != noEntry && entry.data_at == zip.entry(copy).data_at) {
-                copies++;
+            // The same data, or the same record, under another name: the copy again.
+            if (copy != noEntry && (entry.data_at == zip.entry(copy).data_at ||
+                                    sameRecord(entry.recorded, zip.entry(copy).recorded)))
                 continue;
-            }
             if (tried.holds(entry.data_at)) continue;
             core::archive_result extracted = core::archive_result::ok;
             bool taken = takeEntry(zip, i, &extracted);

@@ -27,6 +27,7 @@ enum class JobOutcome : uint32_t {
     encryptedArchive = 14,   // an archive whose ROM entry or whose headers are protected by a password
     splitArchive = 15,       // one part of an archive split into several
     romTooDeep = 16,         // an archive whose ROM lies after more data than the reader decodes to reach it
+    emptyArchive = 17,       // an archive that holds no file at all (folders at most)
 };
 
 // True for the outcomes that come with an output image.
@@ -88,8 +89,10 @@ public:
     // bytes; entries the records cannot tell (a mirror whose last repeat is partial) are
     // unpacked too, each only as far as an image until its first part is one, and data
     // that several records point at only once. *index receives it.
-    // False with noRom, severalRoms or wrongArchiveRom; with the archive's failure when
-    // an entry that might be the ROM could not be unpacked; or damagedPatch.
+    // Entries that record the same size and CRC-32 are copies of one ROM, and the first
+    // is taken. False with emptyArchive (no entry but folders), noRom, severalRoms or
+    // wrongArchiveRom; with the archive's failure when an entry that might be the ROM
+    // could not be unpacked; or damagedPatch.
     bool chooseArchiveRom(core::archive& zip, uint32_t* index);
     // Takes that entry as the ROM. False with the archive's failure (archiveOutcome),
     // or wrongRom when it is none of the images after all.

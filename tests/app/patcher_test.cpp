@@ -993,7 +993,9 @@ TEST(Patcher, ArchivesThatHoldNoUsableRomChangeNothing) {
         {"no .gba file",
          [](const Images&) { return make_zip({zip_file("readme.txt", pattern_bytes(100, 3))}); },
          noRomMessage},
-        {"no file at all", [](const Images&) { return make_zip({}); }, noRomMessage},
+        {"no file at all", [](const Images&) { return make_zip({}); },
+         "Error: this .zip file is empty: it holds no files at all.\n"
+         "Please choose the .zip file that holds the Japanese ZARVONA ROM, or the ROM itself."},
         {"only a folder named .gba",
          [](const Images&) {
              return make_zip({zip_file("ZARVONA.gba/", {}, 0), zip_file("ZARVONA.gba/x.txt", {})});

@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "core/file.h"
+#include "job/messages.h"
 #include "patch/crc32.h"
 #include "tests/support/patch_maker.h"
 #include "tests/support/scratch.h"
@@ -183,6 +185,16 @@ TEST(ChosenFile, EveryOutcomeFromAFileAndFromHeldBytes) {
     const bytes patch7z = make_patch(rom7z, translated7z);
     const bytes lzma2 = sevenzip_archive_file("lzma2.7z");
     const bytes split = sevenzip_archive_file("split.7z.001");
+    gzip_item gz;
+    gz.content = rom;
+    const bytes gzipped = make_gzip(gz);
+    const bytes emptyZip = make_zip({}).bytes;
+    const bytes foldersOnly = make_zip({zip_file("roms/", {}, 0)}).bytes;
+    // A .7z of no files, as 7-Zip writes one: the signature and a start header that points
+    // at no header, its CRC-32 over the twenty zero bytes.
+    bytes empty7z = {'7', 'z', 0xBC, 0xAF, 0x27, 0x1C, 0, 4};
+    append32(empty7z, zip_crc(bytes(20, 0)));
+    empty7z.resize(32, 0);
 
     const Placement placed = Placement::placed;
     struct Case {
@@ -200,7 +212,8 @@ TEST(ChosenFile, EveryOutcomeFromAFileAndFromHeldBytes) {
         const bytes* factsOf;  // the file the facts are of
         Placement reserveAnswer = Placement::placed;
         Placement placeAnswer = Placement::placed;
-        bool failing = false;  // every read of the file fails
+        bool failing = false;   // every read of the file fails
+        std::string said = "";  // what the window's words hold
     } cases[] = {
         {"the ROM", patch, "rom.gba", rom, JobOutcome::translated, JobStep::none, RomFit::exact, &translated,
          "", "rom.gba", Facts::none, nullptr},
@@ -237,6 +250,23 @@ TEST(ChosenFile, EveryOutcomeFromAFileAndFromHeldBytes) {
         // The archive's own facts are no ROM's: none are told.
         {"a .zip with two wrong ROMs", patch, "rom.zip", twoWrong, JobOutcome::wrongArchiveRom,
          JobStep::chooseRom, RomFit::exact, nullptr, "", "", Facts::none, nullptr},
+        {"a .zip named .7z", patch, "rom.7z", zipped, JobOutcome::damagedArchive, JobStep::readRom,
+         RomFit::exact, nullptr, "", "", Facts::whole, &zipped, placed, placed, false,
+         "is a .zip archive named as a .7z file: rename it to end in .zip"},
+        {"a .7z named .zip", patch7z, "rom.zip", lzma2, JobOutcome::damagedArchive, JobStep::readRom,
+         RomFit::exact, nullptr, "", "", Facts::whole, &lzma2, placed, placed, false,
+         "is a .7z archive named as a .zip file: rename it to end in .7z"},
+        {"a .gz named .zip", patch, "rom.zip", gzipped, JobOutcome::damagedArchive, JobStep::readRom,
+         RomFit::exact, nullptr, "", "", Facts::whole, &gzipped, placed, placed, false,
+         "is a .gz archive named as a .zip file: rename it to end in .gz"},
+        {"an empty .zip", patch, "rom.zip", emptyZip, JobOutcome::emptyArchive, JobStep::chooseRom,
+         RomFit::exact, nullptr, "", "", Facts::whole, &emptyZip, placed, placed, false,
+         "this .zip file is empty"},
+        {"a .zip of folders only", patch, "rom.zip", foldersOnly, JobOutcome::emptyArchive,
+         JobStep::chooseRom, RomFit::exact, nullptr, "", "", Facts::whole, &foldersOnly},
+        {"an empty .7z", patch, "rom.7z", empty7z, JobOutcome::emptyArchive, JobStep::chooseRom,
+         RomFit::exact, nullptr, "", "", Facts::whole, &empty7z, placed, placed, false,
+         "this .7z file is empty"},
         {"a .zip cut short", patch, "rom.zip", cutShort, JobOutcome::damagedArchive, JobStep::readRom,
          RomFit::exact, nullptr, "", "", Facts::whole, &cutShort},
         {"an encrypted .zip", patch, "rom.zip", encrypted, JobOutcome::encryptedArchive, JobStep::chooseRom,
@@ -309,6 +339,13 @@ TEST(ChosenFile, EveryOutcomeFromAFileAndFromHeldBytes) {
             if (checked) {
                 EXPECT_EQ(report.given.crc32, zip_crc(c.file));
             }
+            const std::string words = wordReport(report, Voice::window).data();
+            EXPECT_NE(words.find(c.said), std::string::npos) << words;
+            // Advice about the name only where the name is wrong.
+            EXPECT_EQ(words.find("rename it") != std::string::npos,
+                      c.said.find("rename") != std::string::npos ||
+                          c.name == std::string("a .zip under a ROM's name"))
+                << words;
             // What the refused file is.
             EXPECT_EQ(report.fileKnown, c.facts != Facts::none);
             if (!report.fileKnown || !c.factsOf) continue;
@@ -325,6 +362,46 @@ TEST(ChosenFile, EveryOutcomeFromAFileAndFromHeldBytes) {
                 c.facts != Facts::sizeOnly) {
                 EXPECT_EQ(report.file.kind, FileKind::archive);
             }
+        }
+    }
+}
+
+// A refused file longer than 256 MiB is not read once more for its CRC-32: its size and
+// its first bytes tell it, and it says its CRC-32 was not computed.
+TEST(ChosenFile, ARefusedFilePast256MiBKeepsItsCrcUncomputed) {
+    const bytes rom = pattern_bytes(1 << 16, 3);
+    const bytes patch = make_patch(rom, translationOf(rom));
+    scratch_directory dir;
+    for (uint64_t size : {uint64_t{256} << 20, (uint64_t{256} << 20) + 1}) {
+        SCOPED_TRACE(size);
+        dir.write("big.gba", bytes(16, 0x42));
+        const std::string path = dir.path("big.gba");
+        std::filesystem::resize_file(std::filesystem::u8path(path), size);
+        PatchJob job;
+        job.takePatch(copied(patch), static_cast<uint32_t>(patch.size()));
+        core::file_reader reader;
+        ASSERT_TRUE(reader.open(path.c_str()));
+        core::archive_file onDisk(reader);
+        CountingSource counted(onDisk);
+        ChosenFile chosen;
+        chosen.source = &counted;
+        chosen.name = path.c_str();
+        KeptOutput output;
+        JobReport report;
+        EXPECT_FALSE(patchChosenFile(job, chosen, output, report));
+        EXPECT_EQ(report.outcome, JobOutcome::wrongRom);
+        ASSERT_TRUE(report.fileKnown);
+        EXPECT_EQ(report.file.whole.size, size);
+        EXPECT_GT(report.file.looked, 0u);
+        const bool within = size <= (uint64_t{256} << 20);
+        EXPECT_EQ(report.file.whole.crc_known, within);
+        const std::string words = wordReport(report, Voice::window).data();
+        EXPECT_EQ(words.find("(CRC-32 not computed)") != std::string::npos, !within) << words;
+        // Past the limit only the start is read; within it the whole file, once more.
+        if (within) {
+            EXPECT_GE(counted.bytesRead, size);
+        } else {
+            EXPECT_LT(counted.bytesRead, uint64_t{1} << 20);
         }
     }
 }

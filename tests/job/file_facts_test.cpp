@@ -213,6 +213,15 @@ bytes repeated(size_t length, uint8_t byte) {
     return bytes(length, byte);
 }
 
+// A Windows program: the DOS header's "MZ", the offset of the "PE" signature at 0x3C, and
+// the signature there (or pointing past the end of the file when at is that far).
+bytes windows_program(uint32_t at, size_t length = 4096) {
+    bytes b = with_start("MZ", noise(length - 2));
+    for (int i = 0; i < 4; i++) b[0x3C + i] = static_cast<uint8_t>(at >> (8 * i));
+    if (uint64_t{at} + 4 <= length) memcpy(b.data() + at, "PE\0\0", 4);
+    return b;
+}
+
 // What a header is expected to say.
 RomFacts said(const char* title, const char* gameCode, const char* maker, GameRegion region,
               uint32_t revision, HeaderCheck check) {
@@ -437,6 +446,23 @@ TEST(FileFacts, EachKindIsToldByItsBytes) {
         {"nothing but zero bytes", repeated(4000, 0x00), FileKind::blank},
         {"nothing but 0xFF bytes, of a save's size", repeated(8 << 10, 0xFF), FileKind::blank},
         {"0xFF bytes and one other", with_start("\xFE", repeated(4000, 0xFF)), FileKind::unknown},
+        {"a PNG picture", with_start("\x89PNG\r\n\x1A\n", noise(3000)), FileKind::png},
+        {"a PNG's signature with a line end changed", with_start("\x89PNG\r\r\x1A\n", noise(3000)),
+         FileKind::unknown},
+        {"a JPEG picture", with_start("\xFF\xD8\xFF\xE0", noise(3000)), FileKind::jpeg},
+        {"a PDF document", with_start("%PDF-1.7\n%\xE2\xE3\xCF\xD3\n", noise(3000)), FileKind::pdf},
+        {"a Windows program", windows_program(0x80), FileKind::windowsProgram},
+        {"a Windows program whose header lies far in", windows_program(0xF000, 0x10000),
+         FileKind::windowsProgram},
+        {"a DOS program: MZ without PE", with_start("MZ", noise(4000)), FileKind::unknown},
+        {"MZ pointing past the file", windows_program(5000), FileKind::unknown},
+        {"MZ pointing at the file's last three bytes", windows_program(4093), FileKind::unknown},
+        {"MZ pointing near the end of numbers", windows_program(0xFFFFFFFE), FileKind::unknown},
+        {"a Linux program",
+         with_start("\x7F"
+                    "ELF\x02\x01\x01",
+                    noise(3000)),
+         FileKind::linuxProgram},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -115,14 +115,9 @@ TEST(FileJob, ARomInsideA7zArchive) {
                      JobOutcome::original, nullptr, romName, translated});
     cases.push_back({"a trimmed copy", "trimmed.7z", lzma2, make_patch(padded, paddedTranslation),
                      JobOutcome::translated, nullptr, romName, paddedTranslation});
-    cases.push_back({"two ROMs that are the image",
-                     "two.7z",
-                     sevenzip_archive_file("two.7z"),
-                     patch,
-                     JobOutcome::severalRoms,
-                     "severalRoms",
-                     "",
-                     {}});
+    cases.push_back({"the ROM twice, under two names: one ROM, the first taken", "two.7z",
+                     sevenzip_archive_file("two.7z"), patch, JobOutcome::translated, nullptr,
+                     "ZARVONA (Japan) copy.gba", translated});
     cases.push_back(
         {"no ROM", "none.7z", sevenzip_archive_file("none.7z"), patch, JobOutcome::noRom, "noRom", "", {}});
     cases.push_back({"a wrong ROM",

@@ -223,7 +223,7 @@ TEST(Messages, EveryOutcomeHasWordsInEveryVoiceWithEveryPlaceholderFilled) {
         JobOutcome::severalRoms,     JobOutcome::damagedArchive, JobOutcome::unsupportedArchive,
         JobOutcome::unreadable,      JobOutcome::outOfMemory,    JobOutcome::unusableEntryName,
         JobOutcome::nameTaken,       JobOutcome::unwritable,     JobOutcome::encryptedArchive,
-        JobOutcome::splitArchive,    JobOutcome::romTooDeep,
+        JobOutcome::splitArchive,    JobOutcome::romTooDeep,     JobOutcome::emptyArchive,
     };
     uint32_t kinds = 0;
     for (Voice voice : {Voice::window, Voice::console, Voice::page}) {
@@ -337,6 +337,9 @@ TEST(Messages, WhatTheRefusedFileIs) {
     JobReport entry = refusedFile(FileKind::snesRom, JobOutcome::wrongArchiveRom);
     setRom(entry.file, "ZARVONA SNES", "", GameRegion::japan, 0);
     JobReport unknown = refusedFile(FileKind::unknown);
+    JobReport huge = unknown;
+    huge.file.whole.size = (uint64_t{5} << 30) + 1;
+    huge.file.whole.crc_known = false;
     struct Case {
         const char* what;
         JobReport report;
@@ -367,6 +370,16 @@ TEST(Messages, WhatTheRefusedFileIs) {
          "Needed: 100,000 bytes, CRC-32 11111111."},
         {"an empty file", refusedFile(FileKind::empty), "Your file is empty.\n" + yours},
         {"a file of no kind", unknown, yours},
+        {"a file past 4 GiB", huge,
+         "Your file: 5,368,709,121 bytes (CRC-32 not computed).\nNeeded: 100,000 bytes, CRC-32 11111111."},
+        {"a PNG picture", refusedFile(FileKind::png), "Your file is a picture (PNG), not a ROM.\n" + yours},
+        {"a JPEG picture", refusedFile(FileKind::jpeg),
+         "Your file is a picture (JPEG), not a ROM.\n" + yours},
+        {"a PDF document", refusedFile(FileKind::pdf), "Your file is a PDF document, not a ROM.\n" + yours},
+        {"a Windows program", refusedFile(FileKind::windowsProgram),
+         "Your file is a Windows program, not a ROM.\n" + yours},
+        {"a Linux program", refusedFile(FileKind::linuxProgram),
+         "Your file is a Linux program, not a ROM.\n" + yours},
         {"the ROM in an archive", entry,
          "The ROM in it is the Super Nintendo game ZARVONA SNES, not a Game Boy Advance ROM.\n"
          "The ROM in it: 1,000 bytes, CRC-32 DEADBEEF.\nNeeded: 100,000 bytes, CRC-32 11111111."},
@@ -381,6 +394,74 @@ TEST(Messages, WhatTheRefusedFileIs) {
     }
     // No facts, no lines.
     EXPECT_STREQ(wordFileFacts(reportOf(JobOutcome::wrongRom), Voice::window).data(), "");
+}
+
+// An archive is told by the kind its name gives: no advice about its name when its bytes
+// are that kind; the kind its bytes are, and its own ending back, when they are another
+// that the job reads; a ROM's name is told to become the archive's.
+TEST(Messages, AnArchiveIsToldByTheNameItHas) {
+    const std::string yours =
+        "Your file: 1,000 bytes, CRC-32 DEADBEEF.\nNeeded: 100,000 bytes, CRC-32 11111111.";
+    const core::archive_kind* zip = core::archive_kind_named("rom.zip");
+    const core::archive_kind* sevenZip = core::archive_kind_named("rom.7z");
+    const core::archive_kind* gzip = core::archive_kind_named("rom.gba.gz");
+    ASSERT_TRUE(zip && sevenZip && gzip);
+    struct Case {
+        const char* what;
+        JobOutcome outcome;
+        const core::archive_kind* named;
+        ArchiveFormat is;
+        std::string window;
+    } cases[] = {
+        {"a .zip named .zip without a ROM", JobOutcome::noRom, zip, ArchiveFormat::zip,
+         "Error: this .zip file holds no Game Boy Advance ROM (no file ending in .gba).\n"
+         "Please choose the .zip file that holds the Japanese ZARVONA ROM, or the ROM itself.\n" +
+             yours},
+        {"a .7z named .7z, damaged", JobOutcome::damagedArchive, sevenZip, ArchiveFormat::sevenZip,
+         "Error: this .7z file is damaged.\n"
+         "Please download it again, or unpack the ROM with another program and choose that file.\n" +
+             yours},
+        {"a .zip named .7z", JobOutcome::damagedArchive, sevenZip, ArchiveFormat::zip,
+         "Error: this file is named as a .7z file, but it is another kind of archive.\n"
+         "Your file is a .zip archive named as a .7z file: rename it to end in .zip and choose it again.\n" +
+             yours},
+        {"a .7z named .zip", JobOutcome::unsupportedArchive, zip, ArchiveFormat::sevenZip,
+         "Error: this file is named as a .zip file, but it is another kind of archive.\n"
+         "Your file is a .7z archive named as a .zip file: rename it to end in .7z and choose it again.\n" +
+             yours},
+        {"a .gz named .zip", JobOutcome::damagedArchive, zip, ArchiveFormat::gzip,
+         "Error: this file is named as a .zip file, but it is another kind of archive.\n"
+         "Your file is a .gz archive named as a .zip file: rename it to end in .gz and choose it again.\n" +
+             yours},
+        {"a .rar named .zip: unpacked first", JobOutcome::damagedArchive, zip, ArchiveFormat::rar4,
+         "Error: this .zip file is damaged.\n"
+         "Please download it again, or unpack the ROM with another program and choose that file.\n"
+         "Your file is a .rar archive: the ROM must be unpacked from it first.\n" +
+             yours},
+        {"a .zip under a ROM's name", JobOutcome::wrongRom, nullptr, ArchiveFormat::zip,
+         "Error: this is not the original ZARVONA ROM file.\n"
+         "Please make sure you have the original, unmodified Japanese ZARVONA ROM, and run this program "
+         "again.\nThe ZARVONA ROM is 98KB in size.\n"
+         "Your file is a .zip archive with a ROM's name: rename it to end in .zip and choose it again.\n" +
+             yours},
+        {"an empty .7z", JobOutcome::emptyArchive, sevenZip, ArchiveFormat::sevenZip,
+         "Error: this .7z file is empty: it holds no files at all.\n"
+         "Please choose the .7z file that holds the Japanese ZARVONA ROM, or the ROM itself.\n" +
+             yours},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        JobReport report = refusedFile(FileKind::archive, c.outcome);
+        report.archive = c.named;
+        report.file.archive = c.is;
+        // Recognition names an archive of a kind the job reads by that kind.
+        const ArchiveFormat read[] = {ArchiveFormat::zip, ArchiveFormat::sevenZip, ArchiveFormat::gzip};
+        const core::archive_kind* kinds[] = {zip, sevenZip, gzip};
+        for (int k = 0; k < 3; k++) {
+            if (c.is == read[k]) report.file.archiveKind = kinds[k];
+        }
+        EXPECT_EQ(worded(report, Voice::window), c.window);
+    }
 }
 
 // The page compares a GBA ROM with the expected one, which it knows from the release.

@@ -393,8 +393,8 @@ TEST(UpsTool, ApplyToARomInsideAnArchive) {
         std::string::npos)
         << back.out;
 
-    // Refused: two ROMs.
-    tool.dir.write("two.zip", make_zip({zip_file("a.gba", original), zip_file("b.gba", original)}).bytes);
+    // Refused: two ROMs, the original and the translation.
+    tool.dir.write("two.zip", make_zip({zip_file("a.gba", original), zip_file("b.gba", modified)}).bytes);
     auto two = tool.run({"apply", tool.dir.path("fix.ups"), tool.dir.path("two.zip")});
     EXPECT_EQ(two.exit_code, 1);
     EXPECT_EQ(two.out, "");
@@ -1262,7 +1262,44 @@ TEST(UpsTool, ApplyAndInfoSayWhatARefusedFileIs) {
         EXPECT_EQ(applied.err,
                   wrongRomMessage + "Your file is a .rar archive: the ROM must be unpacked from it first.\n" +
                       factsLines("Your file", "3,221,225,472", "", "20,000", crc_text(original)));
+        // info tells it as apply does, with a patch and alone, rather than failing to read it.
+        auto info = tool.run({"info", tool.dir.path("fix.ups"), tool.dir.path("huge.gba")});
+        EXPECT_EQ(info.exit_code, 1);
+        EXPECT_EQ(info.err, applied.err);
+        auto alone = tool.run({"info", tool.dir.path("huge.gba")});
+        EXPECT_EQ(alone.exit_code, 1);
+        EXPECT_EQ(alone.out,
+                  "Your file is a .rar archive: the ROM must be unpacked from it first.\n"
+                  "Your file: 3,221,225,472 bytes (CRC-32 not computed).\n");
         std::filesystem::remove(tool.dir.native("huge.gba"));
+    }
+
+    // info alone on archives: one named as its own kind gets no advice about its name, one
+    // named as another kind is told its own; pictures, documents and programs are named.
+    const bytes zipped = make_zip({zip_file("rom.gba", original)}).bytes;
+    struct Alone {
+        const char* name;
+        bytes file;
+        std::string kindLine;
+    } alone[] = {
+        {"rom.zip", zipped, ""},
+        {"rom.7z", zipped,
+         "Your file is a .zip archive named as a .7z file: rename it to end in .zip and choose it again.\n"},
+        {"picture.png", starting("\x89PNG\r\n\x1A\n", 900), "Your file is a picture (PNG), not a ROM.\n"},
+        {"manual.pdf", starting("%PDF-1.4\n", 900), "Your file is a PDF document, not a ROM.\n"},
+        {"emulator",
+         starting("\x7F"
+                  "ELF\x02\x01",
+                  900),
+         "Your file is a Linux program, not a ROM.\n"},
+    };
+    for (const Alone& a : alone) {
+        SCOPED_TRACE(a.name);
+        tool.dir.write(a.name, a.file);
+        auto told = tool.run({"info", tool.dir.path(a.name)});
+        EXPECT_EQ(told.exit_code, 1);
+        EXPECT_EQ(told.out, a.kindLine + "Your file: " + grouped(a.file.size()) + " bytes, CRC-32 " +
+                                crc_text(a.file) + ".\n");
     }
 
     // info on a file that is no patch says what it is, and for a GBA ROM the header that

@@ -320,7 +320,8 @@ TEST_F(PageJobTest, RefusesArchivesItCannotTakeTheRomFrom) {
         {"no .gba entry", make_zip({zip_file("rom.bin", p.original)}).bytes, JobOutcome::noRom, noRomMessage},
         {"only macOS's extra data", make_zip({zip_file("__MACOSX/._rom.gba", p.original)}).bytes,
          JobOutcome::noRom, noRomMessage},
-        {"the ROM twice", make_zip({zip_file("a.gba", p.original), zip_file("b.gba", p.original)}).bytes,
+        {"the ROM and the translation",
+         make_zip({zip_file("a.gba", p.original), zip_file("b.gba", p.translated)}).bytes,
          JobOutcome::severalRoms, severalRomsMessage},
         {"a wrong ROM inside", make_zip({zip_file("rom.gba", bytes(1000, 1))}).bytes,
          JobOutcome::wrongArchiveRom, std::string(wrongArchiveRomMessage)},
@@ -415,11 +416,12 @@ TEST(PageJob, SaysWhatWasDoneWithATrimmedOrOverDumpedRom) {
         EXPECT_EQ(r.message, c.message);
         EXPECT_EQ(r.output, c.outcome == JobOutcome::translated ? translated : original);
     }
-    // A refusal tells nothing of a copy the job recognised on the way: two trimmed copies
-    // in one archive are two ROMs, and that is all the page says.
+    // A refusal tells nothing of a copy the job recognised on the way: two copies trimmed
+    // at two lengths in one archive are two ROMs, and that is all the page says.
     bytes trimmed(original.begin(), original.begin() + 2000000);
+    bytes longer(original.begin(), original.begin() + 2000001);
     result two =
-        runJob(job, "two.zip", make_zip({zip_file("a.gba", trimmed), zip_file("b.gba", trimmed)}).bytes);
+        runJob(job, "two.zip", make_zip({zip_file("a.gba", trimmed), zip_file("b.gba", longer)}).bytes);
     EXPECT_EQ(two.outcome, JobOutcome::severalRoms);
     EXPECT_EQ(two.message, severalRomsMessage);
     EXPECT_TRUE(two.output.empty());

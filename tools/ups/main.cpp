@@ -64,7 +64,8 @@ const char usageTemplate[] =
     "      with 0 only when PATCH is whole and ROM, if given, is one of its images.\n"
     "      A ROM that is neither image, or a single FILE that is no UPS patch, is\n"
     "      told by its bytes: another game or console, a patch, an archive, a web\n"
-    "      page, a save; its size and CRC-32 beside the ones PATCH needs.\n"
+    "      page, a save, a picture, a PDF, a program; its size and CRC-32 beside the\n"
+    "      ones PATCH needs (a very large file without its CRC-32).\n"
     "      The known copies beside PATCH are listed, and a ROM that is one is told.\n"
     "      With --json, the same facts as one JSON object, for scripts.\n"
     "  zarvona-ups messages --json\n"
@@ -289,12 +290,13 @@ public:
     uint32_t length = 0;
 };
 
-// The ROM entry of the archive at path that the job chooses by what the patch records,
-// its bytes as the archive holds them, in a block from new[] of *length bytes, which the
-// caller owns; *entry receives its name. Null when the job takes none: the refusal is
-// then said on standard error.
-uint8_t* readArchiveRom(const uint8_t* patch, uint32_t patchLength, const char* copiesPath, const char* path,
-                        uint32_t* length, core::string* entry) {
+// The ROM that the job takes from the file at path, as apply would: an archive's ROM entry
+// that it chooses by what the patch records, or a ROM file too long to read whole, its
+// bytes as the file holds them, in a block from new[] of *length bytes, which the caller
+// owns; *entry receives the entry's name (empty for a ROM file). Null when the job takes
+// none: the refusal is then said on standard error, in apply's words.
+uint8_t* readChosenRom(const uint8_t* patch, uint32_t patchLength, const char* copiesPath, const char* path,
+                       uint32_t* length, core::string* entry) {
     PatchJob job;
     uint8_t* patchCopy = core::allocate(patchLength ? patchLength : 1);
     if (patchCopy) memcpy(patchCopy, patch, patchLength);
@@ -337,9 +339,10 @@ void printJsonText(const char* text) {
 
 // What a file is (job/file_facts.h), as --json gives it.
 void printJsonFacts(const FileFacts& facts) {
-    static const char* const kinds[] = {"unknown",  "empty",    "gba_rom", "ds_rom", "gb_rom",
-                                        "nes_rom",  "snes_rom", "n64_rom", "patch",  "archive",
-                                        "web_page", "text",     "save",    "blank"};
+    static const char* const kinds[] = {
+        "unknown", "empty", "gba_rom", "ds_rom",          "gb_rom",       "nes_rom", "snes_rom",
+        "n64_rom", "patch", "archive", "web_page",        "text",         "save",    "blank",
+        "png",     "jpeg",  "pdf",     "windows_program", "linux_program"};
     static const char* const checks[] = {"none", "holds", "fails"};
     static const char* const comparisons[] = {"none",           "other_game", "other_region",
                                               "other_revision", "other_size", "other_bytes"};
@@ -391,14 +394,37 @@ void printFacts(const JobReport& report) {
     if (words.length() > 0) printf("%s\n", words.data());
 }
 
-// info on a file that is no UPS patch: what it is instead. Exits with 1.
+// What a file that info could not read whole is, from its first bytes: its size, and no
+// CRC-32 (none is computed of a file that long), as apply tells it. False when it does not
+// open or read.
+bool factsOfStart(const char* path, JobReport* report) {
+    core::file_reader file;
+    if (!file.open(path)) return false;
+    std::unique_ptr<uint8_t[]> start(core::allocate(fileFactsWanted));
+    if (!start) return false;
+    const uint64_t size = file.size();
+    const uint32_t length = size < fileFactsWanted ? static_cast<uint32_t>(size) : fileFactsWanted;
+    if (!file.read(0, start.get(), length)) return false;
+    report->outcome = JobOutcome::wrongRom;
+    report->fileKnown = true;
+    report->file = recogniseFile({start.get(), length, size, false, 0});
+    return true;
+}
+
+// info on a file that is no UPS patch: what it is instead. An archive named as its own
+// kind is told as such, with no advice about its name. Exits with 1.
 int describeFile(const char* path, bool json) {
     uint32_t length = 0;
     std::unique_ptr<uint8_t[]> file(core::read_whole_file(path, &length));
-    if (!file) return failure("console.unreadable", path);
-    JobReport report = factsReport(file.get(), length, nullptr);
+    JobReport report;
+    if (file) {
+        report = factsReport(file.get(), length, nullptr);
+    } else if (!factsOfStart(path, &report)) {
+        return failure("console.unreadable", path);
+    }
+    report.archive = core::archive_kind_named(path);
     ExpectedRom expected;
-    bool gba = readExpectedRom(file.get(), length, &expected);
+    bool gba = file && readExpectedRom(file.get(), length, &expected);
     if (json) {
         printf("{\n  \"file\": ");
         printJsonFacts(report.file);
@@ -426,7 +452,8 @@ int info(int argc, const char* const* argv) {
     const bool json = arguments.option;
     uint32_t patchLength = 0;
     std::unique_ptr<uint8_t[]> patch(core::read_whole_file(paths[0], &patchLength));
-    if (!patch) return failure("console.unreadable", paths[0]);
+    // A single file too long to read whole is no patch either.
+    if (!patch) return count == 1 ? describeFile(paths[0], json) : failure("console.unreadable", paths[0]);
     patch::ups_summary recorded;
     patch::ups_result described = patch::ups().describe(patch.get(), patchLength, &recorded);
     if (described == patch::ups_result::patch_invalid) {
@@ -469,12 +496,18 @@ int info(int argc, const char* const* argv) {
     core::string romLabel(count == 2 ? paths[1] : "");
     if (count == 2 && isArchiveName(paths[1])) {
         core::string entry;
-        rom.reset(readArchiveRom(patch.get(), patchLength, copiesPath.data(), paths[1], &romLength, &entry));
+        rom.reset(readChosenRom(patch.get(), patchLength, copiesPath.data(), paths[1], &romLength, &entry));
         if (!rom) return 1;
         romLabel.append(": ").append(entry);
     }
     if (count == 2) {
         if (!rom) rom.reset(core::read_whole_file(paths[1], &romLength));
+        // A file that does not read whole (longer than any ROM) is told as apply tells it.
+        core::string entry;
+        if (!rom && core::file_exists(paths[1])) {
+            rom.reset(readChosenRom(patch.get(), patchLength, copiesPath.data(), paths[1], &romLength, &entry));
+            if (!rom) return 1;
+        }
         if (!rom) return failure("console.unreadable", paths[1]);
         romChecksum = patch::crc32(rom.get(), romLength);
         image = judgeRom(recorded, romLength, romChecksum);
