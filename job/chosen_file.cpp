@@ -201,6 +201,13 @@ bool patchChosenFile(PatchJob& job, const ChosenFile& file, JobOutput& output, J
     return false;
 }
 
+FileFacts tellChosenFile(const ChosenFile& file, const ExpectedRom* expected) {
+    PatchJob job;
+    if (expected) job.expect(*expected);
+    recogniseChosen(job, file);
+    return *job.refusedFile();
+}
+
 bool refuseBeforeRoad(PatchJob& job, JobOutcome why, JobStep step, JobReport& report) {
     report = JobReport();
     return refused(job, why, step, report);

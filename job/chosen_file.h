@@ -61,6 +61,13 @@ public:
 // (job/job_report.h). True only when the output was made and placed.
 bool patchChosenFile(PatchJob& job, const ChosenFile& file, JobOutput& output, JobReport& report);
 
+// What the chosen file is (job/file_facts.h), told as the road tells a file it refuses:
+// from its first bytes read through its source and, when it is at most 256 MiB long, its
+// CRC-32, read a part at a time; a GBA ROM compared with expected when that is not null.
+// For a front end that describes a file without patching it (zarvona-ups info).
+// file.source must not be null; a source that cannot be read gives the facts of its size.
+FileFacts tellChosenFile(const ChosenFile& file, const ExpectedRom* expected);
+
 // Ends a job before the road for a reason of the front end's own (the patch could not be
 // read, no memory for the chosen file) at step: report receives what the job holds.
 // Returns false.

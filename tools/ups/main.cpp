@@ -382,7 +382,11 @@ JobReport factsReport(const uint8_t* file, uint32_t length, const patch::ups_sum
     report.outcome = JobOutcome::wrongRom;
     if (recorded) report.original = recorded->a;
     report.fileKnown = true;
-    report.file = recogniseFile({file, length, {length, patch::crc32(file, length), true, true}}, expected);
+    core::archive_memory source(file, length);
+    ChosenFile chosen;
+    chosen.source = &source;
+    chosen.held = true;
+    report.file = tellChosenFile(chosen, expected);
     report.expectedKnown = expected != nullptr;
     if (expected) report.expected = *expected;
     return report;
@@ -394,20 +398,19 @@ void printFacts(const JobReport& report) {
     if (words.length() > 0) printf("%s\n", words.data());
 }
 
-// What a file that info could not read whole is, from its first bytes: its size, and no
-// CRC-32 (none is computed of a file that long), as apply tells it. False when it does not
-// open or read.
+// What a file that info could not read whole is, as apply tells it: from its first bytes,
+// with its size and no CRC-32 (none is computed of a file that long). False when it does
+// not open.
 bool factsOfStart(const char* path, JobReport* report) {
     core::file_reader file;
     if (!file.open(path)) return false;
-    std::unique_ptr<uint8_t[]> start(core::allocate(fileFactsWanted));
-    if (!start) return false;
-    const uint64_t size = file.size();
-    const uint32_t length = size < fileFactsWanted ? static_cast<uint32_t>(size) : fileFactsWanted;
-    if (!file.read(0, start.get(), length)) return false;
+    core::archive_file source(file);
+    ChosenFile chosen;
+    chosen.source = &source;
+    chosen.name = path;
     report->outcome = JobOutcome::wrongRom;
     report->fileKnown = true;
-    report->file = recogniseFile({start.get(), length, size, false, 0});
+    report->file = tellChosenFile(chosen, nullptr);
     return true;
 }
 
@@ -505,7 +508,8 @@ int info(int argc, const char* const* argv) {
         // A file that does not read whole (longer than any ROM) is told as apply tells it.
         core::string entry;
         if (!rom && core::file_exists(paths[1])) {
-            rom.reset(readChosenRom(patch.get(), patchLength, copiesPath.data(), paths[1], &romLength, &entry));
+            rom.reset(
+                readChosenRom(patch.get(), patchLength, copiesPath.data(), paths[1], &romLength, &entry));
             if (!rom) return 1;
         }
         if (!rom) return failure("console.unreadable", paths[1]);
