@@ -566,25 +566,3 @@ void expectedRomText(const ExpectedRom& expected, char (&text)[expectedRomTextLe
     for (int shift = 28; shift >= 0; shift -= 4) *w++ = digits[expected.size >> shift & 15];
     *w = 0;
 }
-
-bool parseExpectedRom(const char* text, ExpectedRom* expected) {
-    auto digit = [](char c) -> int {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        return -1;
-    };
-    if (strlen(text) != expectedRomTextLength || text[2 * gbaHeaderLength] != ':') return false;
-    ExpectedRom read;
-    for (uint32_t i = 0; i < gbaHeaderLength; i++) {
-        int high = digit(text[2 * i]), low = digit(text[2 * i + 1]);
-        if (high < 0 || low < 0) return false;
-        read.header[i] = static_cast<uint8_t>(high << 4 | low);
-    }
-    for (uint32_t i = 2 * gbaHeaderLength + 1; i < expectedRomTextLength; i++) {
-        int d = digit(text[i]);
-        if (d < 0) return false;
-        read.size = read.size << 4 | static_cast<uint32_t>(d);
-    }
-    *expected = read;
-    return true;
-}

@@ -178,9 +178,8 @@ bool readExpectedRom(const uint8_t* rom, uint32_t length, ExpectedRom* expected)
 // What the expected ROM's header says, as recogniseFile says it of a GBA ROM.
 RomFacts expectedRomFacts(const ExpectedRom& expected);
 
-// The expected ROM as a short ASCII text, for the page and the release to carry: the 32
-// header bytes in lower-case hexadecimal, ":", the size as 8 hexadecimal digits.
-// parseExpectedRom reads it back; false, with *expected left as it was, for any other text.
+// The expected ROM as a short ASCII text, as zarvona-ups info --json gives it for the
+// release: the 32 header bytes in lower-case hexadecimal, ":", the size as 8 hexadecimal
+// digits.
 constexpr uint32_t expectedRomTextLength = 2 * gbaHeaderLength + 1 + 8;
 void expectedRomText(const ExpectedRom& expected, char (&text)[expectedRomTextLength + 1]);
-bool parseExpectedRom(const char* text, ExpectedRom* expected);

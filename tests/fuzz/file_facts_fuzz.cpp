@@ -2,7 +2,7 @@
 // one, with and without an expected ROM, and checks what any answer must be: texts
 // zero-terminated printable UTF-8, nothing looked at past the bytes wanted, a blank
 // file's looked-at bytes all its fill byte. The same bytes also go to the expected
-// ROM's reader and its text, which must read back as they were written.
+// ROM's reader.
 
 #include <cstdint>
 #include <cstdlib>
@@ -42,8 +42,9 @@ void check(const FileFacts& facts, const FileStart& file, const ExpectedRom* exp
     checkText(facts.rom.title, sizeof facts.rom.title);
     checkText(facts.rom.gameCode, sizeof facts.rom.gameCode);
     checkText(facts.rom.maker, sizeof facts.rom.maker);
-    bool rom = facts.kind == FileKind::gbaRom || facts.kind == FileKind::dsRom || facts.kind == FileKind::gbRom ||
-               facts.kind == FileKind::nesRom || facts.kind == FileKind::snesRom || facts.kind == FileKind::n64Rom;
+    bool rom = facts.kind == FileKind::gbaRom || facts.kind == FileKind::dsRom ||
+               facts.kind == FileKind::gbRom || facts.kind == FileKind::nesRom ||
+               facts.kind == FileKind::snesRom || facts.kind == FileKind::n64Rom;
     if (!rom && (facts.rom.title[0] || facts.rom.gameCode[0] || facts.rom.maker[0])) abort();
     if ((facts.comparison != RomComparison::none) != (facts.kind == FileKind::gbaRom && expected != nullptr))
         abort();
@@ -80,22 +81,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size >= 8) memcpy(&other, data + size / 2, sizeof other < size / 2 ? sizeof other : size / 2);
     check(recogniseFile(start, &other), start, &other);
 
-    // The expected ROM's text reads back as it was written, and any text that parses
-    // writes back as it was.
-    if (haveExpected) {
-        char text[expectedRomTextLength + 1];
-        expectedRomText(expected, text);
-        ExpectedRom read;
-        if (!parseExpectedRom(text, &read) || memcmp(read.header, expected.header, gbaHeaderLength) != 0 ||
-            read.size != expected.size)
-            abort();
-    }
-    std::string asText(reinterpret_cast<const char*>(data), size);
-    ExpectedRom parsed;
-    if (parseExpectedRom(asText.c_str(), &parsed)) {
-        char text[expectedRomTextLength + 1];
-        expectedRomText(parsed, text);
-        if (strcmp(asText.c_str(), text) != 0) abort();
-    }
     return 0;
 }

@@ -616,29 +616,6 @@ TEST(FileFacts, TheExpectedRomTravelsAsAShortText) {
         header += two;
     }
     EXPECT_EQ(std::string(written), header + ":fedcba98");
-
-    ExpectedRom read;
-    ASSERT_TRUE(parseExpectedRom(written, &read));
-    EXPECT_EQ(memcmp(read.header, expected.header, sizeof read.header), 0);
-    EXPECT_EQ(read.size, expected.size);
-
-    std::string good = written;
-    const std::string bad[] = {
-        "",
-        good.substr(0, good.size() - 1),
-        good + "0",
-        header + "-fedcba98",
-        header.substr(0, 63) + "g:fedcba98",
-        header + ":fedcba9G",
-        header.substr(0, 62) + "AB:fedcba98",
-    };
-    for (auto& text : bad) {
-        SCOPED_TRACE(text);
-        ExpectedRom untouched;
-        untouched.size = 77;
-        EXPECT_FALSE(parseExpectedRom(text.c_str(), &untouched));
-        EXPECT_EQ(untouched.size, 77u);
-    }
 }
 
 TEST(FileFacts, AFileSeenInPartIsToldByItsStart) {
