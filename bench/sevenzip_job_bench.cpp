@@ -64,7 +64,7 @@ void baseline(const std::string& archivePath, const std::string& outputPath) {
     if (!file.open(archivePath.c_str())) exit(1);
     core::archive_file source(file);
     core::sevenzip_reader archive;
-    if (archive.open(source) != core::archive_result::ok || archive.count() != 1) {
+    if (archive.open(source, archivePath.c_str()) != core::archive_result::ok || archive.count() != 1) {
         fprintf(stderr, "the archive does not open as one entry\n");
         exit(1);
     }
