@@ -1337,6 +1337,10 @@ sevenzip_result sevenzip_archive::extract(uint32_t index, zip_sink& sink) {
     // The entries before it in the block, decoded and dropped.
     uint8_t* scratch = nullptr;
     while (result == sevenzip_result::ok && cursor->position < e.block_offset) {
+        if (!sink.passing(cursor->position, e.block_offset)) {
+            result = sevenzip_result::declined;
+            break;
+        }
         if (!scratch) scratch = new (std::nothrow) uint8_t[chunk_size];
         if (!scratch) {
             result = sevenzip_result::out_of_memory;

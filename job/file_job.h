@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/file.h"
+#include "job/job_progress.h"
 #include "job/job_report.h"
 
 // The patch job on files on a disk, as the patcher program and zarvona-ups run it: the
@@ -28,7 +29,11 @@
 // copy of one), and its patched image becomes a new file beside the archive under the
 // entry's own file name. Nothing of that name is ever replaced, and on false nothing is
 // left of the job. backupPath is not used.
-bool patchFiles(const char* patchPath, const char* romPath, const char* backupPath, JobReport& report);
+//
+// progress, when not null, follows the job and may stop it (job/chosen_file.h): a job
+// cancelled before the writing began has written nothing and changed nothing.
+bool patchFiles(const char* patchPath, const char* romPath, const char* backupPath, JobReport& report,
+                JobProgress* progress = nullptr);
 
 // The path of the backup of the ROM at romPath (UTF-8): romPath followed by ".original";
 // empty for an archive, which is the backup itself.

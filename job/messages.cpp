@@ -71,6 +71,16 @@ const CatalogueText texts[] = {
     {"damagedPatch", Voice::window, "Error: UPS patch is corrupted."},
     {"next.redownload", Voice::window, "Please re-download."},
     {"wrongRom", Voice::window, "Error: this is not the original ZARVONA ROM file."},
+    // A job the player stopped, and what a long job is doing meanwhile (the progress bar's
+    // name, the console's progress line, the page's words over its bar).
+    {"cancelled", Voice::window, "Patching was cancelled. Nothing was changed."},
+    {"cancelled", Voice::page,
+     "Patching was cancelled. Nothing was saved, and the file you chose was not changed."},
+    {"progress.reading", Voice::window, "Reading the ROM..."},
+    {"progress.unpacking", Voice::window, "Unpacking the ROM..."},
+    {"progress.patching", Voice::window, "Patching..."},
+    {"progress.writing", Voice::window, "Saving the patched ROM..."},
+    {"progress.writing", Voice::page, "Making the patched ROM..."},
     {"wrongRom.next", Voice::window,
      "Please make sure you have the original, unmodified Japanese ZARVONA ROM, and run this program "
      "again.\n"
@@ -91,6 +101,7 @@ const CatalogueText texts[] = {
     {"ui.allFiles", Voice::window, "All Files"},
     {"ui.ok", Voice::window, "OK"},
     {"ui.another", Voice::window, "&Choose another ROM..."},
+    {"ui.cancel", Voice::window, "&Cancel"},
     {"ui.success", Voice::window, "Success"},
     {"ui.failure", Voice::window, "Error"},
 
@@ -339,6 +350,7 @@ const char* refusalKey(const JobReport& report, Voice voice) {
     case JobOutcome::unsupportedArchive: return "unsupportedArchive";
     case JobOutcome::encryptedArchive: return "encryptedArchive";
     case JobOutcome::splitArchive: return "splitArchive";
+    case JobOutcome::cancelled: return "cancelled";
     case JobOutcome::unreadable:
         return report.failedStep == JobStep::readPatch ? "unreadablePatch" : "unreadableRom";
     case JobOutcome::outOfMemory: return "outOfMemory";
@@ -611,4 +623,16 @@ core::string wordPatchMissing(Voice voice) {
     core::string message = say("patchMissing", voice);
     addLines(message, nextKey("patchMissing").data(), voice, {});
     return message;
+}
+
+core::string wordStage(JobStage stage, Voice voice) {
+    switch (stage) {
+    case JobStage::starting:
+    case JobStage::finished: break;
+    case JobStage::reading: return say("progress.reading", voice);
+    case JobStage::unpacking: return say("progress.unpacking", voice);
+    case JobStage::patching: return say("progress.patching", voice);
+    case JobStage::writing: return say("progress.writing", voice);
+    }
+    return core::string();
 }

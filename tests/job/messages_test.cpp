@@ -174,7 +174,7 @@ TEST(Messages, EveryOutcomeHasWordsInEveryVoiceWithEveryPlaceholderFilled) {
         JobOutcome::severalRoms,     JobOutcome::damagedArchive, JobOutcome::unsupportedArchive,
         JobOutcome::unreadable,      JobOutcome::outOfMemory,    JobOutcome::unusableEntryName,
         JobOutcome::nameTaken,       JobOutcome::unwritable,     JobOutcome::encryptedArchive,
-        JobOutcome::splitArchive,
+        JobOutcome::splitArchive,    JobOutcome::cancelled,
     };
     uint32_t kinds = 0;
     for (Voice voice : {Voice::window, Voice::console, Voice::page}) {
