@@ -38,6 +38,7 @@ int main(int argc, char** argv) {
     // Polls rather than blocks: the quit flag is set inside run, by a close handler.
     while (!patcher.quit) {
         while (toolkit.pending()) toolkit.run();
+        mainWindow.tick();
         Sleep(20);
     }
     toolkit.term();
