@@ -52,6 +52,7 @@ void MainWindow::create() {
     backupBox.setChecked(true);
     applyButton.create(0, 200, 40, words("ui.apply").data());
     progressBar.create(0, 195, 18);
+    progressBar.setAccessibleName(wordStage(JobStage::reading, Voice::window).data());
     cancelButton.create(0, 200, 40, words("ui.cancel").data());
 
     // The order of attachment is the order of the Tab key.

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 
+#include "job/job_progress.h"
 #include "toolkit/button.h"
 #include "toolkit/canvas.h"
 #include "toolkit/checkbox.h"
