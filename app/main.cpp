@@ -37,6 +37,9 @@ int main(int argc, char** argv) {
 
     // Polls rather than blocks: the quit flag is set inside run, by a close handler.
     while (!patcher.quit) {
+        // Before the queue is drained: what the job's end or its progress changes is
+        // painted in the same round.
+        mainWindow.tick();
         while (toolkit.pending()) toolkit.run();
         Sleep(20);
     }

@@ -51,6 +51,9 @@ void MainWindow::create() {
     backupBox.create(0, 195, 18, words("ui.backup").data());
     backupBox.setChecked(true);
     applyButton.create(0, 200, 40, words("ui.apply").data());
+    progressBar.create(0, 195, 18);
+    progressBar.setAccessibleName(wordStage(JobStage::reading, Voice::window).data());
+    cancelButton.create(0, 200, 40, words("ui.cancel").data());
 
     // The order of attachment is the order of the Tab key.
     attach(bannerCanvas, 5, 5);
@@ -59,12 +62,19 @@ void MainWindow::create() {
     attach(browseButton, 305, 128);
     attach(backupBox, 5, 158);
     attach(applyButton, 205, 158);
+    attach(progressBar, 5, 158);
+    attach(cancelButton, 205, 158);
+    progressBar.hide();
+    cancelButton.hide();
+    cancelButton.disable();
+    setCancelButton(cancelButton);
 
     checkRomPath();
 
     onClose = core::make_callback(&MainWindow::handleClose, this);
     browseButton.onPress = core::make_callback(&MainWindow::handleBrowse, this);
     applyButton.onPress = core::make_callback(&MainWindow::handleApply, this);
+    cancelButton.onPress = core::make_callback(&MainWindow::handleCancel, this);
     onDrop = core::make_callback(&MainWindow::handleDrop, this);
     setDroppable(true);
     messages.onAnother = core::make_callback(&MainWindow::handleAnother, this);
@@ -95,7 +105,8 @@ bool MainWindow::settleRom(vexa::FormControl& ready) {
     return true;
 }
 
-uintptr_t MainWindow::handleClose(vexa::Event) {
+uintptr_t MainWindow::handleClose(vexa::Event event) {
+    if (patcher.patchRunning()) return handleCancel(event);
     hide();
     patcher.quit = true;
     return 0;
@@ -132,21 +143,76 @@ void MainWindow::chooseRom(const char* path) {
 }
 
 uintptr_t MainWindow::handleApply(vexa::Event) {
-    if (!checkRomPath()) return 1;
-    // The window stays while the job runs, taking no input and keeping the keyboard
-    // focus itself, until the message window takes its place: the program never seems
-    // to vanish, for eyes or for a screen reader.
+    if (patcher.patchRunning() || !checkRomPath()) return 1;
+    // The window stays while the job runs on its own thread, answering but taking no
+    // other input, until the message window takes its place: the program never seems to
+    // vanish, for eyes or for a screen reader.
     browseButton.disable();
     backupBox.disable();
     applyButton.disable();
+    setDefaultButton(nullptr);
     focus();
-    setBusy(true);
     patcher.chooseBackup(backupBox.checked());
-    core::string message;
-    bool patched = patcher.applyPatch(message);
-    setBusy(false);
-    messages.showResult(patched, message.data(), this, anotherRomMayMend(patcher.report));
+    jobStarted = std::chrono::steady_clock::now();
+    stageShown = JobStage::starting;
+    if (!patcher.startPatch()) endJob();
     return 1;
+}
+
+uintptr_t MainWindow::handleCancel(vexa::Event) {
+    if (patcher.patchRunning()) patcher.progress().cancel();
+    cancelButton.disable();
+    return 1;
+}
+
+void MainWindow::tick() {
+    if (!patcher.patchRunning()) return;
+    if (patcher.patchEnded()) {
+        endJob();
+        return;
+    }
+    // Most jobs end sooner: their window never flickers with a bar.
+    if (!progressShown && std::chrono::steady_clock::now() - jobStarted < std::chrono::milliseconds(300))
+        return;
+    if (!progressShown) showProgress(true);
+    const JobProgress& progress = patcher.progress();
+    progressBar.setPosition(progress.share() * 100 / JobProgress::shareWhole);
+    if (progress.stage() != stageShown) {
+        stageShown = progress.stage();
+        core::string stage = wordStage(stageShown, Voice::window);
+        progressBar.setAccessibleName(stage.data());
+    }
+}
+
+void MainWindow::showProgress(bool shown) {
+    progressShown = shown;
+    backupBox.setVisible(!shown);
+    applyButton.setVisible(!shown);
+    progressBar.setVisible(shown);
+    cancelButton.setVisible(shown);
+    cancelButton.setEnabled(shown);
+    if (shown) {
+        progressBar.setPosition(0);
+        setDefaultButton(&cancelButton);
+        cancelButton.focus();
+    } else {
+        setDefaultButton(nullptr);
+    }
+}
+
+void MainWindow::endJob() {
+    core::string message;
+    bool patched = patcher.patchRunning() && patcher.finishPatch(message);
+    if (progressShown) showProgress(false);
+    browseButton.setEnabled(true);
+    backupBox.setEnabled(true);
+    if (patcher.report.outcome == JobOutcome::cancelled) {
+        // Nothing was written: the same ROM, ready for another try.
+        checkRomPath();
+        return;
+    }
+    if (message.length() == 0) message = wordReport(patcher.report, Voice::window);
+    messages.showResult(patched, message.data(), this, anotherRomMayMend(patcher.report));
 }
 
 uintptr_t MainWindow::handleAnother(vexa::Event) {

@@ -1,12 +1,15 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 
+#include "job/job_progress.h"
 #include "toolkit/button.h"
 #include "toolkit/canvas.h"
 #include "toolkit/checkbox.h"
 #include "toolkit/editbox.h"
 #include "toolkit/label.h"
+#include "toolkit/progressbar.h"
 #include "toolkit/window.h"
 
 class MessageWindow;
@@ -41,6 +44,13 @@ public:
     // buttons disabled, and shows the job's outcome in the message window, which takes
     // this window's place.
     uintptr_t handleApply(vexa::Event event);
+    // Cancel, Escape or the close box while a job runs: the job stops before it writes
+    // (or finishes the writing it began), and this window comes back with its ROM.
+    uintptr_t handleCancel(vexa::Event event);
+    // From the main loop, every round: while a job runs, shows how far it is once it has
+    // run a while; once it has ended, shows its outcome, or this window again after a cancel.
+    void tick();
+
     // "Choose another ROM..." in the message window: this window again, its ROM field
     // empty and Browse focused, for the next job.
     uintptr_t handleAnother(vexa::Event event);
@@ -51,6 +61,9 @@ public:
     vexa::Button browseButton;
     vexa::Checkbox backupBox;
     vexa::Button applyButton;
+    // In the bottom row while a long job runs, in place of the backup box and Apply.
+    vexa::Progressbar progressBar;
+    vexa::Button cancelButton;
 
 private:
     // Shows path in the ROM field and checks it; a path that may be patched keeps the focus.
@@ -58,6 +71,13 @@ private:
     // checkRomPath, giving ready the focus when the path may be patched.
     bool settleRom(vexa::FormControl& ready);
 
+    // The job's progress in the bottom row, or the backup box and Apply again.
+    void showProgress(bool shown);
+    void endJob();
+
     Patcher& patcher;
     MessageWindow& messages;
+    std::chrono::steady_clock::time_point jobStarted;
+    bool progressShown = false;
+    JobStage stageShown = JobStage::starting;
 };

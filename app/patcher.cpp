@@ -34,6 +34,8 @@ Patcher::Patcher() : quit(false) {
 }
 
 Patcher::~Patcher() {
+    // A job still running finishes its writing first.
+    if (worker.joinable()) worker.join();
     delete[] iconSuccess;
     delete[] iconFailure;
     delete[] banner;
@@ -65,6 +67,30 @@ void Patcher::chooseBackup(bool backup) {
 
 bool Patcher::applyPatch(core::string& message) {
     bool patched = patchFiles(patchPath.data(), romPath.data(), backupPath.data(), report);
+    return takeReport(patched, message);
+}
+
+bool Patcher::startPatch() {
+    if (patchRunning()) return false;
+    jobPatch = patchPath;
+    jobRom = romPath;
+    jobBackup = backupPath;
+    watched.reset(new JobProgress);
+    ended.store(false, std::memory_order_relaxed);
+    worker = std::thread([this] {
+        jobPatched = patchFiles(jobPatch.data(), jobRom.data(), jobBackup.data(), jobReport, watched.get());
+        ended.store(true, std::memory_order_release);
+    });
+    return true;
+}
+
+bool Patcher::finishPatch(core::string& message) {
+    worker.join();
+    report = jobReport;
+    return takeReport(jobPatched, message);
+}
+
+bool Patcher::takeReport(bool patched, core::string& message) {
     writtenPath = report.placedAt;
     message = wordReport(report, Voice::window);
     return patched;

@@ -1,8 +1,12 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
+#include <thread>
 
 #include "core/string.h"
+#include "job/job_progress.h"
 #include "job/job_report.h"
 
 // True when choosing a different file could mend what the job refused: another ROM,
@@ -42,6 +46,21 @@ public:
     // beside an archive, now holds the patched image.
     bool applyPatch(core::string& message);
 
+    // The same job on a thread of its own, so that the windows keep answering: it runs on
+    // copies of the three paths as they are now and a report of its own, which nothing
+    // else touches until finishPatch has joined the thread; progress() is the one datum
+    // both threads use while it runs (atomics). False when a job runs already.
+    bool startPatch();
+    // True from startPatch until finishPatch.
+    bool patchRunning() const { return worker.joinable(); }
+    // True once the running job's thread has done all it does: finishPatch then waits for
+    // nothing.
+    bool patchEnded() const { return ended.load(std::memory_order_acquire); }
+    // How far the running (or last) job is; cancel() on it stops the job before it writes.
+    JobProgress& progress() { return *watched; }
+    // Waits for the job's thread to end, then takes its report as applyPatch does.
+    bool finishPatch(core::string& message);
+
     bool quit;
     core::string patchPath;
     core::string romPath;
@@ -57,4 +76,15 @@ public:
     uint8_t* iconSuccess;
     uint8_t* iconFailure;
     uint8_t* banner;
+
+private:
+    bool takeReport(bool patched, core::string& message);
+
+    std::unique_ptr<JobProgress> watched{new JobProgress};
+    std::thread worker;
+    std::atomic<bool> ended{false};
+    // The running job's own: written by its thread only, read after the join.
+    core::string jobPatch, jobRom, jobBackup;
+    JobReport jobReport;
+    bool jobPatched = false;
 };

@@ -54,6 +54,14 @@ public:
     virtual uint8_t* room(uint32_t* length) = 0;
     // The first length bytes of the last room given hold the next bytes.
     virtual void filled(uint32_t length) = 0;
+    // The reader is decoding the archive's data that lies ahead of the entry's own (a
+    // solid archive's other files), done bytes of ahead so far, before the first room is
+    // asked for. False ends the extraction as declined.
+    virtual bool passing(uint64_t done, uint64_t ahead) {
+        (void)done;
+        (void)ahead;
+        return true;
+    }
 };
 
 // Reads source's bytes from its start into sink's rooms, as much at a time as a room

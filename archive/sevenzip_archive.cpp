@@ -1404,6 +1404,10 @@ archive_result sevenzip_reader::extract(uint32_t index, archive_sink& sink) {
     // The entries before it in the block, decoded and dropped.
     uint8_t* scratch = nullptr;
     while (result == archive_result::ok && cursor->position < e.block_offset) {
+        if (!sink.passing(cursor->position, e.block_offset)) {
+            result = archive_result::declined;
+            break;
+        }
         if (!scratch) scratch = new (std::nothrow) uint8_t[chunk_size];
         if (!scratch) {
             result = archive_result::out_of_memory;

@@ -163,8 +163,29 @@ const core::archive_kind* chosenKind(const ChosenFile& file) {
 
 }  // namespace
 
+namespace {
+
+// Whenever the road ends, its progress is whole.
+struct ProgressEnd {
+    JobProgress* progress;
+    ~ProgressEnd() {
+        if (progress) progress->finish();
+    }
+};
+
+// True when the player asked the job to stop: it ends here as cancelled.
+bool cancelledAt(PatchJob& job, JobStep step, JobReport& report) {
+    if (!job.cancelRequested()) return false;
+    refused(job, JobOutcome::cancelled, step, report);
+    return true;
+}
+
+}  // namespace
+
 bool patchChosenFile(PatchJob& job, const ChosenFile& file, JobOutput& output, JobReport& report) {
     report = JobReport();
+    job.follow(file.progress);
+    ProgressEnd end{file.progress};
     if (!job.patchWhole()) return refused(job, JobOutcome::damagedPatch, JobStep::readPatch, report);
     if (!file.source) {
         report.archive = core::archive_kind_named(file.name);
@@ -172,12 +193,21 @@ bool patchChosenFile(PatchJob& job, const ChosenFile& file, JobOutput& output, J
     }
     report.given.size = file.source->size();
     report.given.size_known = true;
+    if (cancelledAt(job, JobStep::readRom, report)) return false;
     const core::archive_kind* kind = chosenKind(file);
     bool taken =
         kind ? takeArchiveRom(job, file, *kind, output, report) : takeRomFile(job, file, output, report);
     if (!taken) return false;
     output.fileRead(job);
+    if (cancelledAt(job, JobStep::patch, report)) return false;
+    if (file.progress) file.progress->begin(JobStage::patching, 0);
     if (!job.apply()) return stopped(job, JobStep::patch, report);
+    // The last moment to stop: from here the output is placed whole.
+    if (cancelledAt(job, JobStep::patch, report)) {
+        job.releaseOutput();
+        return false;
+    }
+    if (file.progress) file.progress->begin(JobStage::writing, 0);
     if (!kind && job.fit() == RomFit::exact) {
         // The engine has checked the ROM against the image it is.
         bool wasOriginal = job.outcome() == JobOutcome::translated;

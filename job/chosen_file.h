@@ -4,6 +4,7 @@
 
 #include "archive/archive.h"
 #include "core/string.h"
+#include "job/job_progress.h"
 #include "job/job_report.h"
 #include "job/patch_job.h"
 
@@ -25,6 +26,9 @@ struct ChosenFile {
     // holds at most core::largest_file_size bytes: a longer held file has none of them
     // there, and is refused unread (an archive as one this reader does not read).
     bool held = false;
+    // Where the job reports how far it is and is asked to stop (job/job_progress.h); not
+    // owned, null for none. Finished whenever patchChosenFile returns.
+    JobProgress* progress = nullptr;
 };
 
 // What placing the output, or making ready to, found.
@@ -58,7 +62,9 @@ public:
 
 // Runs job, which has been given the patch (PatchJob::takePatch, perhaps a damaged one),
 // on file, placing its output through output. report receives everything the job found
-// (job/job_report.h). True only when the output was made and placed.
+// (job/job_report.h). True only when the output was made and placed. A cancel asked
+// through file.progress ends the job with cancelled at the next safe point before
+// output.place, nothing placed; once place has been called the job is not stopped.
 bool patchChosenFile(PatchJob& job, const ChosenFile& file, JobOutput& output, JobReport& report);
 
 // What the chosen file is (job/file_facts.h), told as the road tells a file it refuses:

@@ -93,17 +93,22 @@ private:
 
 }  // namespace
 
-bool patchFiles(const char* patchPath, const char* romPath, const char* backupPath, JobReport& report) {
+bool patchFiles(const char* patchPath, const char* romPath, const char* backupPath, JobReport& report,
+                JobProgress* progress) {
     PatchJob job;
     uint32_t patchLength = 0;
     uint8_t* patch = core::read_whole_file(patchPath, &patchLength);
-    if (!patch) return refuseBeforeRoad(job, JobOutcome::unreadable, JobStep::readPatch, report);
+    if (!patch) {
+        if (progress) progress->finish();
+        return refuseBeforeRoad(job, JobOutcome::unreadable, JobStep::readPatch, report);
+    }
     job.takePatch(patch, patchLength);
     readKnownCopies(job, knownCopiesPathOf(patchPath).data());
     DiskOutput output(romPath, backupPath);
     ChosenFile file;
     file.source = job.patchWhole() && output.open() ? &output.source() : nullptr;
     file.name = romPath;
+    file.progress = progress;
     return patchChosenFile(job, file, output, report);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/file.h"
+#include "job/job_progress.h"
 #include "job/job_report.h"
 #include "job/known_copies.h"
 #include "job/patch_job.h"
@@ -34,7 +35,10 @@
 // The known copies (job/known_copies.h) are read from knownCopiesPathOf(patchPath) when
 // that file is there: a ROM that is one of them is turned into the original first, and
 // the backup holds the ROM as it was.
-bool patchFiles(const char* patchPath, const char* romPath, const char* backupPath, JobReport& report);
+// progress, when not null, follows the job and may stop it (job/chosen_file.h): a job
+// cancelled before the writing began has written nothing and changed nothing.
+bool patchFiles(const char* patchPath, const char* romPath, const char* backupPath, JobReport& report,
+                JobProgress* progress = nullptr);
 
 // The path of the file of the known copies beside the patch at patchPath (UTF-8): the
 // patch's path with its ending replaced by ".copies" ("zarvona.ups" gives

@@ -94,6 +94,16 @@ const CatalogueText texts[] = {
     // After a wrong ROM, when the list of the other copies that patch could not be used.
     {"copiesDamaged", Voice::window,
      "The file with the other copies is damaged: download the patcher again."},
+    // A job the player stopped, and what a long job is doing meanwhile (the progress bar's
+    // name, the console's progress line, the page's words over its bar).
+    {"cancelled", Voice::window, "Patching was cancelled. Nothing was changed."},
+    {"cancelled", Voice::page,
+     "Patching was cancelled. Nothing was saved, and the file you chose was not changed."},
+    {"progress.reading", Voice::window, "Reading the ROM..."},
+    {"progress.unpacking", Voice::window, "Unpacking the ROM..."},
+    {"progress.patching", Voice::window, "Patching..."},
+    {"progress.writing", Voice::window, "Saving the patched ROM..."},
+    {"progress.writing", Voice::page, "Making the patched ROM..."},
     {"wrongRom.next", Voice::window,
      "Please make sure you have the original, unmodified Japanese ZARVONA ROM, and run this program "
      "again.\n"
@@ -114,6 +124,7 @@ const CatalogueText texts[] = {
     {"ui.allFiles", Voice::window, "All Files"},
     {"ui.ok", Voice::window, "OK"},
     {"ui.another", Voice::window, "&Choose another ROM..."},
+    {"ui.cancel", Voice::window, "&Cancel"},
     {"ui.success", Voice::window, "Success"},
     {"ui.failure", Voice::window, "Error"},
     // Joins the last two archive endings where the words list the kinds (wordArchiveEndings).
@@ -414,6 +425,7 @@ const char* refusalKey(const JobReport& report, Voice voice) {
     case JobOutcome::encryptedArchive: return "encryptedArchive";
     case JobOutcome::splitArchive: return "splitArchive";
     case JobOutcome::romTooDeep: return "romTooDeep";
+    case JobOutcome::cancelled: return "cancelled";
     case JobOutcome::unreadable:
         return report.failedStep == JobStep::readPatch ? "unreadablePatch" : "unreadableRom";
     case JobOutcome::outOfMemory: return "outOfMemory";
@@ -733,4 +745,16 @@ core::string wordPatchMissing(Voice voice) {
     core::string message = say("patchMissing", voice);
     addLines(message, nextKey("patchMissing").data(), voice, {});
     return message;
+}
+
+core::string wordStage(JobStage stage, Voice voice) {
+    switch (stage) {
+    case JobStage::starting:
+    case JobStage::finished: break;
+    case JobStage::reading: return say("progress.reading", voice);
+    case JobStage::unpacking: return say("progress.unpacking", voice);
+    case JobStage::patching: return say("progress.patching", voice);
+    case JobStage::writing: return say("progress.writing", voice);
+    }
+    return core::string();
 }

@@ -5,6 +5,7 @@
 
 #include "core/string.h"
 #include "job/file_facts.h"
+#include "job/job_progress.h"
 #include "job/job_report.h"
 
 // Every text that players and the team read from the patcher, zarvona-ups and the web
@@ -75,3 +76,8 @@ core::string wordArchiveEndings(Voice voice);
 
 // That the patch file beside the program is missing, as the program starts.
 core::string wordPatchMissing(Voice voice);
+
+// What a running job is doing at stage, in voice ("Unpacking the ROM..."): what a
+// progress bar is named and a progress line begins with. Empty before the job has begun
+// taking the file and once it has finished.
+core::string wordStage(JobStage stage, Voice voice);

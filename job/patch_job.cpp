@@ -22,24 +22,46 @@ JobOutcome archiveOutcome(core::archive_result result) {
 }
 
 uint8_t* RomIntake::room(uint32_t* count) {
-    if (!begun()) return nullptr;
-    return job->romRoom(count);
+    if (!begun() || stopped()) return nullptr;
+    uint8_t* at = job->romRoom(count);
+    if (at && *count > progressSlice) *count = progressSlice;
+    return at;
 }
 
 void RomIntake::filled(uint32_t count) {
     job->romFilled(count);
+    taken += count;
+    if (JobProgress* progress = job->progress()) progress->advance(before + taken);
+}
+
+bool RomIntake::passing(uint64_t done, uint64_t ahead) {
+    if (stopped()) return false;
+    JobProgress* progress = job->progress();
+    if (!progress) return true;
+    if (!announced) progress->begin(stage, ahead + length);
+    announced = true;
+    before = ahead;
+    progress->advance(done);
+    return true;
 }
 
 bool RomIntake::begun() {
     if (!started) {
         started = true;
         accepted = job->beginRom(length);
+        JobProgress* progress = job->progress();
+        if (progress && !announced) progress->begin(stage, length);
+        announced = true;
     }
     return accepted;
 }
 
+bool RomIntake::stopped() {
+    return job->cancelRequested() && !job->refuse(JobOutcome::cancelled);
+}
+
 bool takeRom(PatchJob& job, core::archive_source& source) {
-    RomIntake intake(job, source.size());
+    RomIntake intake(job, source.size(), JobStage::reading);
     if (!intake.begun()) return false;
     if (!core::pour(source, intake)) return job.refuse(JobOutcome::unreadable);
     // Without the whole file the job has refused it on the way, and says why.
@@ -188,7 +210,8 @@ PatchJob::PatchJob()
       refusedKnown(false),
       out(nullptr),
       outLength(0),
-      result(JobOutcome::damagedPatch) {}
+      result(JobOutcome::damagedPatch),
+      watcher(nullptr) {}
 
 PatchJob::~PatchJob() {
     delete[] patch;
@@ -315,6 +338,7 @@ bool PatchJob::chooseArchiveRom(core::archive& zip, uint32_t* index) {
             }
             bool recognised = taken && recogniseCopy();
             if (result == JobOutcome::outOfMemory) return refuse(JobOutcome::outOfMemory);
+            if (result == JobOutcome::cancelled) return false;
             if (!recognised) {
                 if (!tried.add(entry.data_at)) return refuse(JobOutcome::outOfMemory);
                 continue;
@@ -379,7 +403,7 @@ bool PatchJob::takeArchiveRom(core::archive& zip, uint32_t index) {
 // Unpacks the entry as the ROM. False, with the ROM released, when it was not taken
 // whole; *extracted (when not null) receives what the archive said.
 bool PatchJob::takeEntry(core::archive& zip, uint32_t index, core::archive_result* extracted) {
-    RomIntake sink(*this, zip.entry(index).recorded.size);
+    RomIntake sink(*this, zip.entry(index).recorded.size, JobStage::unpacking);
     core::archive_result got = zip.extract(index, sink);
     if (extracted) *extracted = got;
     // An entry of no bytes asks the sink for no room.

@@ -4,6 +4,7 @@
 
 #include "archive/archive.h"
 #include "job/file_facts.h"
+#include "job/job_progress.h"
 #include "job/known_copies.h"
 #include "patch/ups.h"
 
@@ -28,6 +29,7 @@ enum class JobOutcome : uint32_t {
     splitArchive = 15,       // one part of an archive split into several
     romTooDeep = 16,         // an archive whose ROM lies after more data than the reader decodes to reach it
     emptyArchive = 17,       // an archive that holds no file at all (folders at most)
+    cancelled = 18,          // the player stopped the job before its output was placed: nothing written
 };
 
 // True for the outcomes that come with an output image.
@@ -146,6 +148,13 @@ public:
     void recogniseStart(const uint8_t* bytes, uint32_t length, uint64_t size, bool crcKnown = false,
                         uint32_t crc = 0);
 
+    // Reports the job's progress to progress (not owned; null for none) and stops it
+    // when progress asks: the ROM's intake stops at its next room, with cancelled.
+    void follow(JobProgress* progress) { watcher = progress; }
+    JobProgress* progress() const { return watcher; }
+    // True when the job was told to stop: then it ends with cancelled at its next step.
+    bool cancelRequested() const { return watcher && watcher->cancelRequested(); }
+
     JobOutcome outcome() const { return result; }
     // How the ROM stood to the image, once apply has made the output.
     RomFit fit() const { return romFit; }
@@ -193,25 +202,39 @@ private:
     uint8_t* out;  // owned
     uint32_t outLength;
     JobOutcome result;
+    JobProgress* watcher;  // not owned
 };
 
 // The one way a ROM's bytes come into a job, wherever they come from: a file or a block
 // poured in (core::pour), an archive entry extracted into it, the page's chunks. The ROM
 // of length bytes is begun when the first room is asked for (or begun is), so that an
-// archive has checked its entry before the job takes a block for it.
+// archive has checked its entry before the job takes a block for it. It counts the bytes
+// into the job's progress as stage, and ends the job as cancelled at the next room once
+// the progress asks.
 class RomIntake : public core::archive_sink {
 public:
-    RomIntake(PatchJob& job, uint64_t length) : job(&job), length(length) {}
+    RomIntake(PatchJob& job, uint64_t length, JobStage stage) : job(&job), length(length), stage(stage) {}
+    // At most progressSlice bytes at a time, so that the progress moves and a cancel is
+    // seen while a long file comes in.
     uint8_t* room(uint32_t* count) override;
     void filled(uint32_t count) override;
+    bool passing(uint64_t done, uint64_t ahead) override;
     // Begins the ROM if it is not begun; false when the job refused it (outcome() says why).
     bool begun();
 
+    static constexpr uint32_t progressSlice = 1u << 20;
+
 private:
+    bool stopped();
+
     PatchJob* job;  // not owned
     uint64_t length;
+    JobStage stage;
+    uint64_t before = 0;  // the archive's bytes decoded ahead of the entry's own
+    uint64_t taken = 0;
     bool started = false;
     bool accepted = false;
+    bool announced = false;  // the stage begun in the progress
 };
 
 // Pours source's bytes into the job as the ROM: true when all of them went in, false

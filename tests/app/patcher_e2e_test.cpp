@@ -215,11 +215,14 @@ std::vector<control> controls_of(HWND window) {
 // The main window's controls.
 struct main_window {
     HWND window = nullptr, banner = nullptr, label = nullptr, field = nullptr, browse = nullptr,
-         backup = nullptr, apply = nullptr;
+         backup = nullptr, apply = nullptr, progress = nullptr, cancel = nullptr;
 
     explicit main_window(HWND top) : window(top) {
         auto controls = controls_in(top);
-        if (controls.size() != 6) return;
+        if (controls.size() != 8) return;
+        // Shown in place of the backup box and Apply while a long job runs.
+        progress = controls[6];
+        cancel = controls[7];
         banner = controls[0];
         label = controls[1];
         field = controls[2];
@@ -289,6 +292,9 @@ const std::vector<child_read> main_children = {
     {"Browse ...", ROLE_SYSTEM_PUSHBUTTON},
     {"Make a backup copy", ROLE_SYSTEM_CHECKBUTTON},
     {"Apply patch!", ROLE_SYSTEM_PUSHBUTTON},
+    // Hidden until a job has run a while: named by the job's step.
+    {"Reading the ROM...", ROLE_SYSTEM_PROGRESSBAR},
+    {"Cancel", ROLE_SYSTEM_PUSHBUTTON},
 };
 
 // The message window's, for an outcome ("Success" or "Error") and its message.
@@ -488,12 +494,22 @@ TEST_F(PatcherProgram, MainWindowLayoutTitleAndStyles) {
         {{"Button", 305, 128, 100, 25}, "&Browse ...", true},
         {{"Button", 5, 158, 195, 18}, "Make a bac&kup copy", true},
         {{"Button", 205, 158, 200, 40}, "&Apply patch!", true},
+        // Hidden until a job has run a while, in place of the two before them.
+        {{"msctls_progress32", 5, 158, 195, 18}, "", true},
+        {{"Button", 205, 158, 200, 40}, "&Cancel", false},
     };
     auto controls = controls_of(main.window);
-    ASSERT_EQ(controls.size(), 6u);
+    ASSERT_EQ(controls.size(), 8u);
+    EXPECT_FALSE(is_visible(main.progress));
+    EXPECT_FALSE(is_visible(main.cancel));
     for (size_t i = 0; i < controls.size(); i++) {
         SCOPED_TRACE(expected[i].text);
-        expect_placed(controls[i], expected[i].place);
+        if (i < 6) {
+            expect_placed(controls[i], expected[i].place);
+        } else {
+            EXPECT_EQ(controls[i].class_name, expected[i].place.class_name);
+            EXPECT_FALSE(controls[i].visible);
+        }
         EXPECT_EQ(controls[i].text, expected[i].text);
         EXPECT_EQ(controls[i].enabled, expected[i].enabled);
     }
@@ -1800,12 +1816,14 @@ TEST_F(AtDisplayScale, MainWindowIsLaidOutDrawnAndTitledForTheScale) {
 
     expect_client_scaled(main.window, 410, 205, dpi);
     placed layout[] = {
-        {"vexa_window", 5, 5, 400, 100}, {"Static", 5, 110, 400, 18}, {"Edit", 5, 128, 295, 25},
-        {"Button", 305, 128, 100, 25},   {"Button", 5, 158, 195, 18}, {"Button", 205, 158, 200, 40},
+        {"vexa_window", 5, 5, 400, 100},        {"Static", 5, 110, 400, 18},   {"Edit", 5, 128, 295, 25},
+        {"Button", 305, 128, 100, 25},          {"Button", 5, 158, 195, 18},   {"Button", 205, 158, 200, 40},
+        {"msctls_progress32", 5, 158, 195, 18}, {"Button", 205, 158, 200, 40},
     };
     auto controls = controls_of(main.window);
-    ASSERT_EQ(controls.size(), 6u);
-    for (size_t i = 0; i < controls.size(); i++) {
+    ASSERT_EQ(controls.size(), 8u);
+    // The progress bar and Cancel are hidden until a job has run a while.
+    for (size_t i = 0; i < 6; i++) {
         SCOPED_TRACE(controls[i].text);
         expect_scaled(controls[i], layout[i], dpi);
     }

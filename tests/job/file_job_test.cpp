@@ -7,9 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <memory>
+#include <random>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "archive/sevenzip_archive.h"
@@ -363,4 +368,184 @@ TEST(FileJob, ADiskWithRoomForTheBackupOnlyReplacesNothing) {
     const std::string words = wordReport(report, Voice::console).data();
     EXPECT_NE(words.find("The disk is full."), std::string::npos) << words;
     EXPECT_NE(words.find("Your ROM was not changed."), std::string::npos) << words;
+}
+
+namespace {
+
+// Watches a job on its own thread: keeps every share it showed, and asks the job to stop
+// at its cancelAt-th move (never, for 0), noting the stage it was in then.
+class CancellingProgress : public JobProgress {
+public:
+    explicit CancellingProgress(uint32_t cancelAt) : cancelAt(cancelAt) {}
+    std::vector<uint32_t> shares;
+    JobStage cancelledIn = JobStage::starting;
+
+protected:
+    void moved() override {
+        shares.push_back(share());
+        if (++moves == cancelAt) {
+            cancelledIn = stage();
+            cancel();
+        }
+    }
+
+private:
+    uint32_t cancelAt;
+    uint32_t moves = 0;
+};
+
+// A folder's every file and its bytes.
+std::vector<std::pair<std::string, bytes>> contentsOf(const scratch_directory& dir) {
+    std::vector<std::pair<std::string, bytes>> all;
+    for (const std::string& name : dir.names()) all.emplace_back(name, dir.read(name));
+    std::sort(all.begin(), all.end());
+    return all;
+}
+
+struct CancelCase {
+    const char* what;
+    std::string chosen;                                // the file the player chose
+    std::vector<std::pair<std::string, bytes>> files;  // the folder before the job, the patch aside
+    std::string written;                               // the ROM written, under this name
+    std::string backup;                                // and its backup, when one is asked for
+};
+
+}  // namespace
+
+// A cancel at each move the job makes, one run apiece, until a run ends before the next
+// move is reached: a job stopped before its writing began leaves the folder exactly as it
+// was, one stopped after has finished; the share never falls and ends whole.
+TEST(FileJob, ACancelAtAnyMomentLeavesTheFilesAsTheyWereOrAsTheFinishedJobLeavesThem) {
+    const bytes rom = pattern_bytes(3 * RomIntake::progressSlice + 4321, 17), translated = translationOf(rom),
+                patch = make_patch(rom, translated);
+    const bytes olderBackup = pattern_bytes(5000, 3);
+    const bytes manyRom = sevenzip_content("many/20 " + romName), manyPatch = make_patch(manyRom, translated);
+    const std::vector<uint8_t> zip = make_zip({zip_file(romName, rom)}).bytes;
+    struct Run {
+        CancelCase c;
+        const bytes* patch;
+        const bytes* output;
+    };
+    const Run runs[] = {
+        {{"a ROM file with an older backup",
+          romName,
+          {{romName, rom}, {romName + ".original", olderBackup}},
+          romName,
+          romName + ".original"},
+         &patch,
+         &translated},
+        {{"a .zip", "rom.zip", {{"rom.zip", zip}}, romName, ""}, &patch, &translated},
+        {{"a solid .7z", "many.7z", {{"many.7z", sevenzip_archive_file("many.7z")}}, "20 " + romName, ""},
+         &manyPatch,
+         &translated},
+    };
+    for (const Run& run : runs) {
+        SCOPED_TRACE(run.c.what);
+        std::set<JobStage> cancelledIn;
+        bool finished = false;
+        for (uint32_t at = 1; !finished && at < 200; at++) {
+            SCOPED_TRACE("cancelled at move " + std::to_string(at));
+            scratch_directory dir;
+            for (const auto& file : run.c.files) dir.write(file.first, file.second);
+            const auto before = contentsOf(dir);
+            dir.write("zarvona.ups", *run.patch);
+            CancellingProgress progress(at);
+            JobReport report;
+            const std::string backup = run.c.backup.empty() ? "" : dir.path(run.c.backup);
+            bool succeeded = patchFiles(dir.path("zarvona.ups").c_str(), dir.path(run.c.chosen).c_str(),
+                                        backup.c_str(), report, &progress);
+            std::remove(dir.path("zarvona.ups").c_str());
+            ASSERT_FALSE(progress.shares.empty());
+            EXPECT_TRUE(std::is_sorted(progress.shares.begin(), progress.shares.end()));
+            EXPECT_EQ(progress.shares.back(), JobProgress::shareWhole);
+            EXPECT_EQ(progress.stage(), JobStage::finished);
+            finished = progress.shares.size() < at;
+            if (!finished) cancelledIn.insert(progress.cancelledIn);
+            if (report.outcome == JobOutcome::cancelled) {
+                EXPECT_FALSE(succeeded);
+                EXPECT_TRUE(contentsOf(dir) == before);
+                continue;
+            }
+            // Stopped no sooner than the writing: then finished, as it would be anyway.
+            ASSERT_TRUE(succeeded) << static_cast<int>(report.outcome);
+            EXPECT_TRUE(finished || progress.cancelledIn == JobStage::writing ||
+                        progress.cancelledIn == JobStage::finished);
+            EXPECT_TRUE(dir.read(run.c.written) == *run.output);
+            if (!run.c.backup.empty()) {
+                EXPECT_TRUE(dir.read(run.c.backup) == rom);
+            }
+            EXPECT_EQ(dir.names().size(), run.c.files.size() + (run.c.chosen == run.c.written ? 0 : 1));
+        }
+        EXPECT_TRUE(finished);
+        // Every stage was reached and a cancel asked in it.
+        const JobStage taking = run.c.chosen == romName ? JobStage::reading : JobStage::unpacking;
+        for (JobStage stage : {taking, JobStage::patching, JobStage::writing})
+            EXPECT_EQ(cancelledIn.count(stage), 1u) << static_cast<int>(stage);
+    }
+}
+
+// A ROM after 199 MiB of other files in one solid block: the share rises while the data
+// before it is decoded, and a cancel then stops the decoding, with nothing written.
+TEST(FileJob, TheDataBeforeARomInASolidBlockMovesTheProgressAndIsCancelled) {
+    const bytes rom = sevenzip_content("big " + romName), patch = make_patch(rom, translationOf(rom));
+    scratch_directory dir;
+    dir.write("zarvona.ups", patch);
+    dir.write("big.7z", sevenzip_archive_file("big.7z"));
+    // 64 KiB a move: about 6 MiB into the 199.
+    CancellingProgress progress(100);
+    JobReport report;
+    EXPECT_FALSE(
+        patchFiles(dir.path("zarvona.ups").c_str(), dir.path("big.7z").c_str(), "", report, &progress));
+    EXPECT_EQ(report.outcome, JobOutcome::cancelled);
+    EXPECT_EQ(progress.cancelledIn, JobStage::unpacking);
+    ASSERT_GE(progress.shares.size(), 100u);
+    EXPECT_GT(progress.shares[98], progress.shares[1]);
+    EXPECT_LT(progress.shares[98], JobProgress::shareWhole / 10);
+    EXPECT_EQ(progress.shares.size(), 101u);  // the end, and no move after the cancel
+    std::vector<std::string> names = dir.names();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"big.7z", "zarvona.ups"}));
+}
+
+// Cancels from another thread at moments chosen at random: each job ends cancelled with
+// the folder as it was, or finished; the next job leaves no temporary file either way.
+TEST(FileJob, RandomCancelsFromAnotherThreadLoseNothing) {
+    const bytes rom = pattern_bytes(6 * RomIntake::progressSlice, 23), translated = translationOf(rom),
+                patch = make_patch(rom, translated);
+    std::mt19937 random(41);
+    int cancelled = 0, done = 0;
+    for (int i = 0; i < 12; i++) {
+        scratch_directory dir;
+        dir.write("zarvona.ups", patch);
+        dir.write(romName, rom);
+        JobProgress progress;
+        JobReport report;
+        const uint32_t wait = random() % 25000;
+        std::thread canceller([&progress, wait] {
+            std::this_thread::sleep_for(std::chrono::microseconds(wait));
+            progress.cancel();
+        });
+        bool succeeded = patchFiles(dir.path("zarvona.ups").c_str(), dir.path(romName).c_str(),
+                                    dir.path(romName + ".original").c_str(), report, &progress);
+        canceller.join();
+        std::vector<std::string> names = dir.names();
+        std::sort(names.begin(), names.end());
+        if (report.outcome == JobOutcome::cancelled) {
+            cancelled++;
+            EXPECT_EQ(names, (std::vector<std::string>{romName, "zarvona.ups"}));
+            EXPECT_TRUE(dir.read(romName) == rom);
+        } else {
+            done++;
+            ASSERT_TRUE(succeeded);
+            EXPECT_TRUE(dir.read(romName) == translated);
+            EXPECT_TRUE(dir.read(romName + ".original") == rom);
+        }
+        // The next job, on the file as the last left it, sees no leftover beside it.
+        JobReport again;
+        patchFiles(dir.path("zarvona.ups").c_str(), dir.path(romName).c_str(), "", again);
+        names = dir.names();
+        EXPECT_LE(names.size(), 3u);
+        for (const std::string& name : names) EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
+    }
+    printf("%d jobs cancelled, %d finished\n", cancelled, done);
 }

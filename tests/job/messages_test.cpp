@@ -224,6 +224,7 @@ TEST(Messages, EveryOutcomeHasWordsInEveryVoiceWithEveryPlaceholderFilled) {
         JobOutcome::unreadable,      JobOutcome::outOfMemory,    JobOutcome::unusableEntryName,
         JobOutcome::nameTaken,       JobOutcome::unwritable,     JobOutcome::encryptedArchive,
         JobOutcome::splitArchive,    JobOutcome::romTooDeep,     JobOutcome::emptyArchive,
+        JobOutcome::cancelled,
     };
     uint32_t kinds = 0;
     for (Voice voice : {Voice::window, Voice::console, Voice::page}) {

@@ -1447,3 +1447,82 @@ TEST(UpsTool, KnownCopiesBesideThePatchPatchAndTellTheRest) {
               "Not a whole UPS patch that makes the original: " + tool.dir.path("fix.ups") + "\n");
     EXPECT_FALSE(tool.dir.exists("x.copies"));
 }
+
+#if !defined(_WIN32)
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// Runs the tool with a pseudo-terminal as its standard streams: everything it wrote there
+// and its exit code, or -1 when it did not end within a minute.
+process_result runOnTerminal(const std::vector<std::string>& arguments) {
+    process_result result;
+    int terminal = -1;
+    pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
+    if (child == 0) {
+        std::vector<char*> argv{const_cast<char*>(ZARVONA_UPS_TOOL)};
+        for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        execv(ZARVONA_UPS_TOOL, argv.data());
+        _exit(127);
+    }
+    if (child < 0) return result;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    char buffer[4096];
+    for (;;) {
+        pollfd wanted = {terminal, POLLIN, 0};
+        if (poll(&wanted, 1, 100) > 0) {
+            ssize_t got = read(terminal, buffer, sizeof buffer);
+            if (got <= 0) break;  // the child closed the terminal's other side
+            result.err.append(buffer, static_cast<size_t>(got));
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(child, SIGKILL);
+            break;
+        }
+    }
+    close(terminal);
+    int status = 0;
+    if (waitpid(child, &status, 0) == child && WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
+    return result;
+}
+
+}  // namespace
+
+// A ROM after 199 MiB of other files in a solid .7z, the line asked for from the job's
+// start (ZARVONA_PROGRESS_AFTER, in milliseconds, instead of half a second): on a terminal
+// a progress line is drawn in place and cleared before the job's words; into a file
+// nothing but the job's words, as ever.
+TEST(UpsTool, ALongJobShowsItsProgressOnATerminalOnly) {
+    Tool tool;
+    const bytes rom = sevenzip_content("big ZARVONA (Japan).gba");
+    tool.dir.write("fix.ups", make_patch(rom, bytes(rom.rbegin(), rom.rend())));
+    tool.dir.write("big.7z", sevenzip_archive_file("big.7z"));
+    setenv("ZARVONA_PROGRESS_AFTER", "0", 1);
+    const std::vector<std::string> arguments = {"apply", tool.dir.path("fix.ups"), tool.dir.path("big.7z")};
+
+    process_result onTerminal = runOnTerminal(arguments);
+    ASSERT_EQ(onTerminal.exit_code, 0) << onTerminal.err;
+    const std::string unpacking = say("progress.unpacking", Voice::console).data();
+    const size_t first = onTerminal.err.find("\r" + unpacking);
+    ASSERT_NE(first, std::string::npos) << onTerminal.err;
+    EXPECT_NE(onTerminal.err.find("%", first), std::string::npos);
+    // Cleared: the job's words begin at the line's start.
+    const std::string success = say("success", Voice::console).data();
+    const size_t words = onTerminal.err.find(success);
+    ASSERT_NE(words, std::string::npos);
+    EXPECT_EQ(onTerminal.err[words - 1], '\r');
+    std::remove(tool.dir.path("zz ZARVONA (Japan).gba").c_str());
+
+    process_result intoFiles = tool.run(arguments);
+    ASSERT_EQ(intoFiles.exit_code, 0) << intoFiles.err;
+    EXPECT_EQ(intoFiles.err, "");
+    EXPECT_EQ(intoFiles.out.find('\r'), std::string::npos);
+    EXPECT_EQ(intoFiles.out.find(unpacking), std::string::npos);
+    EXPECT_EQ(intoFiles.out.find(success), 0u);
+    unsetenv("ZARVONA_PROGRESS_AFTER");
+}
+#endif

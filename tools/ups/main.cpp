@@ -5,7 +5,11 @@
 // patch records and whether a ROM is one of its two images; "messages" lists every text
 // of the catalogue (job/messages.h), which the release's README explains.
 
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -18,6 +22,7 @@
 #include "job/chosen_file.h"
 #include "job/file_facts.h"
 #include "job/file_job.h"
+#include "job/job_progress.h"
 #include "job/known_copies.h"
 #include "job/messages.h"
 #include "job/patch_job.h"
@@ -123,6 +128,46 @@ CommandArguments readArguments(int argc, const char* const* argv, const char* op
     return read;
 }
 
+// A line on a terminal that says how far a long job is: drawn once the job has run half a
+// second, redrawn in place at most ten times a second, cleared when the job ends, so that
+// the job's own words follow on a clean line. On the job's thread, through its moves.
+class ProgressLine : public JobProgress {
+public:
+    ~ProgressLine() override {
+        if (width > 0) fprintf(stderr, "\r%*s\r", width, "");
+    }
+
+protected:
+    void moved() override {
+        using clock = std::chrono::steady_clock;
+        const clock::time_point now = clock::now();
+        if (now - started < after || now - drawn < std::chrono::milliseconds(100)) return;
+        if (stage() == JobStage::finished) return;
+        drawn = now;
+        core::string words = wordStage(stage(), Voice::console);
+        char line[160];
+        int length =
+            snprintf(line, sizeof line, "%s %3u%%", words.data(), share() * 100 / JobProgress::shareWhole);
+        if (length < 0) return;
+        fprintf(stderr, "\r%s%*s", line, width > length ? width - length : 0, "");
+        fflush(stderr);
+        if (length > width) width = length;
+    }
+
+private:
+    // How long a job runs before the line is drawn: half a second, unless the tests ask
+    // for it sooner (ZARVONA_PROGRESS_AFTER, in milliseconds), so that no test needs a job
+    // of seconds.
+    static std::chrono::milliseconds delay() {
+        const char* asked = getenv("ZARVONA_PROGRESS_AFTER");
+        return std::chrono::milliseconds(asked ? atoi(asked) : 500);
+    }
+
+    std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now(), drawn;
+    std::chrono::milliseconds after = delay();
+    int width = 0;  // of the longest line drawn
+};
+
 int apply(int argc, const char* const* argv) {
     const char* const wrongCount = "apply takes a patch and a ROM";
     CommandArguments arguments =
@@ -139,7 +184,14 @@ int apply(int argc, const char* const* argv) {
     core::string backupPath = backup ? backupPathOf(romPath.data()) : core::string("");
 
     JobReport report;
-    bool patched = patchFiles(patchPath.data(), romPath.data(), backupPath.data(), report);
+    bool patched = false;
+    if (isatty(fileno(stderr))) {
+        ProgressLine line;
+        patched = patchFiles(patchPath.data(), romPath.data(), backupPath.data(), report, &line);
+    } else {
+        // Into a pipe or a file only the job's words go, as they always did.
+        patched = patchFiles(patchPath.data(), romPath.data(), backupPath.data(), report);
+    }
     fprintf(patched ? stdout : stderr, "%s\n", wordReport(report, Voice::console).data());
     // For scripts, the new file beside an archive is the last line.
     if (patched && report.archive) printf("%s\n", report.placedAt.data());
