@@ -493,6 +493,7 @@ TEST(ChosenFile, CopiesInsideEveryPacking) {
     const bytes trimmed(rom.begin(), rom.begin() + 300010);
     const bytes wrong1 = pattern_bytes(rom.size(), 91);
     const bytes wrong2 = pattern_bytes(300010, 92);
+    // As long as a partial mirror: its bytes are unpacked to tell it.
     const bytes wrong3 = pattern_bytes(rom.size() + rom.size() / 2, 93);
     const bytes readme(2000, 'r');
 
@@ -551,7 +552,7 @@ TEST(ChosenFile, CopiesInsideEveryPacking) {
          &translated,
          "c.gba"},
         {"a mirror after wrong ones",
-         {{"a.gba", &wrong2}, {"b.gba", &wrong1}, {"c.gba", &halfMirror}},
+         {{"a.gba", &wrong3}, {"b.gba", &wrong1}, {"c.gba", &halfMirror}},
          JobOutcome::translated,
          RomFit::mirrored,
          &translated,
