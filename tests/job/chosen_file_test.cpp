@@ -590,3 +590,28 @@ TEST(ChosenFile, CopiesInsideEveryPacking) {
         }
     }
 }
+
+// An archive that the job could not take a ROM from because an entry it unpacked was
+// damaged (its local header broken here) is told by its own facts, not by those of another
+// entry unpacked before.
+TEST(ChosenFile, AnEntryThatCouldNotBeUnpackedIsToldByTheArchivesFacts) {
+    bytes rom = pattern_bytes(300000, 5);
+    rom.resize(1 << 19, 0xFF);
+    const bytes patch = make_patch(rom, translationOf(rom));
+    // Both as long as a partial mirror, so that their bytes are unpacked to tell them.
+    const bytes first = pattern_bytes(rom.size() + rom.size() / 2, 93);
+    const bytes second = pattern_bytes(rom.size() + rom.size() / 2, 94);
+    zip_made zip = make_zip({zip_file("a.gba", first, 0), zip_file("b.gba", second, 0)});
+    zip.bytes[zip.local[1]] ^= 0x10;
+    for (Source source : {Source::file, Source::held}) {
+        SCOPED_TRACE(sourceName(source));
+        RoadRun run;
+        runRoad(patch, "rom.zip", zip.bytes, source, false, run);
+        EXPECT_EQ(run.report.outcome, JobOutcome::damagedArchive);
+        ASSERT_TRUE(run.report.fileKnown);
+        EXPECT_EQ(run.report.file.kind, FileKind::archive);
+        EXPECT_EQ(run.report.file.whole.size, zip.bytes.size());
+        EXPECT_TRUE(run.report.file.whole.crc_known);
+        EXPECT_EQ(run.report.file.whole.crc32, zip_crc(zip.bytes));
+    }
+}
