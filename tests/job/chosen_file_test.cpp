@@ -558,8 +558,14 @@ TEST(ChosenFile, CopiesInsideEveryPacking) {
          &translated,
          "c.gba"},
     };
+    // Debian's 7-Zip packs the .7z archives where it runs: natively, not under Wine.
+#if defined(_WIN32)
+    const Packing packings[] = {Packing::zip};
+#else
+    const Packing packings[] = {Packing::zip, Packing::solid7z, Packing::notSolid7z, Packing::blocks7z};
+#endif
     for (const Case& c : cases) {
-        for (Packing packing : {Packing::zip, Packing::solid7z, Packing::notSolid7z, Packing::blocks7z}) {
+        for (Packing packing : packings) {
             const bytes archive = packed(packing, c.files);
             const std::string fileName = packing == Packing::zip ? "rom.zip" : "rom.7z";
             for (Source source : {Source::file, Source::held}) {
