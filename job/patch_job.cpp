@@ -375,17 +375,24 @@ bool PatchJob::chooseArchiveRom(core::archive& zip, uint32_t* index) {
         return true;
     }
     if (knownEntries > 1) return finish(JobOutcome::severalRoms);
-    // An entry that might have been the ROM could not be unpacked: that is what to say.
-    if (failure != core::archive_result::ok) return finish(archiveOutcome(failure));
-    // No entry was unpacked: the one ROM entry is told by what the archive records of it.
-    if (!refusedKnown) {
-        uint32_t roms = 0, only = 0;
-        for (uint32_t i = 0; i < zip.count(); i++) {
-            if (isRomEntryName(zip.entry(i).name) && roms++ == 0) only = i;
-        }
-        const core::archive_entry& entry = zip.entry(only);
-        if (roms == 1 && entry.recorded.size_known)
-            recogniseStart(nullptr, 0, entry.recorded.size, entry.recorded.crc_known, entry.recorded.crc32);
+    // An entry that might have been the ROM could not be unpacked: that is what to say,
+    // with the facts of the archive, as for any archive the job could not take a ROM from;
+    // those of the last entry unpacked are no file the player chose.
+    if (failure != core::archive_result::ok) {
+        refusedKnown = false;
+        return finish(archiveOutcome(failure));
+    }
+    // Only the one ROM entry is told: with several, the last one unpacked is no more the
+    // ROM than the others. When none was unpacked, the archive's records tell it.
+    uint32_t roms = 0, only = 0;
+    for (uint32_t i = 0; i < zip.count(); i++) {
+        if (isRomEntryName(zip.entry(i).name) && roms++ == 0) only = i;
+    }
+    const core::archive_entry& entry = zip.entry(only);
+    if (roms != 1) {
+        refusedKnown = false;
+    } else if (!refusedKnown && entry.recorded.size_known) {
+        recogniseStart(nullptr, 0, entry.recorded.size, entry.recorded.crc_known, entry.recorded.crc32);
     }
     return finish(JobOutcome::wrongArchiveRom);
 }

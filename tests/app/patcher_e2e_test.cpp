@@ -598,6 +598,28 @@ TEST_F(PatcherProgram, ApplyByMouseWithBackupPatchesTheRomAndKeepsTheOriginal) {
     EXPECT_EQ(app.ok(message), 0);
 }
 
+TEST_F(PatcherProgram, LeftoversOfAKilledJobBesideTheBackupGoAndANeighboursStay) {
+    const std::string leftover = ".zarvona-0123abcd.tmp";
+    const std::string gone = here.path("zarvona.gba.original" + leftover);
+    const std::vector<std::string> staying = {here.path("zarvona.gba.origina" + leftover),
+                                              here.path("zarvona.gbx" + leftover),
+                                              here.path("zarvona.gb" + leftover)};
+    write_file(gone, bytes(40, 1));
+    for (const std::string& path : staying) write_file(path, bytes(30, 2));
+    patcher app(here, {rom_path});
+    main_window main = app.wait_main();
+    ASSERT_TRUE(main.complete());
+    EXPECT_TRUE(main.backup_ticked());
+    message_window message = app.apply(main);
+    ASSERT_TRUE(message.complete());
+    EXPECT_EQ(message.message(), as_shown(success));
+    EXPECT_EQ(read_file(rom_path), rom.patched);
+    EXPECT_EQ(read_file(rom_path + ".original"), rom.original);
+    EXPECT_FALSE(exists(gone));
+    for (const std::string& path : staying) EXPECT_EQ(read_file(path), bytes(30, 2)) << path;
+    EXPECT_EQ(app.ok(message), 0);
+}
+
 TEST_F(PatcherProgram, ApplyByKeyboardWithoutBackupThenAgainRestoresTheOriginal) {
     {
         patcher app(here, {rom_path});
@@ -1393,6 +1415,22 @@ TEST_F(ArchiveProgram, ZippedRomAsArgumentIsPatchedInOneClick) {
     // ticked, but the archive, unchanged, is the backup.
     EXPECT_EQ(read_file(here.path(rom_name)), rom.patched);
     expect_folder({rom_name});
+}
+
+TEST_F(ArchiveProgram, LeftoversOfAKilledJobBesideTheArchiveGoAndANeighboursStay) {
+    // Left by a job killed while it wrote the ROM beside the archive, and by others.
+    const std::string leftover = ".zarvona-0123abcd.tmp";
+    const std::vector<std::string> neighbours = {"ZARVONA (Japan).gbx" + leftover,
+                                                 "ZARVONA (Japan).gb" + leftover};
+    write_file(here.path(rom_name + leftover), bytes(40, 1));
+    for (const std::string& name : neighbours) write_file(here.path(name), bytes(30, 2));
+    ASSERT_NO_FATAL_FAILURE(
+        apply_once(here, archive_path, naming(archiveSuccessMessage, rom_name), icon::success, ""));
+    EXPECT_EQ(read_file(here.path(rom_name)), rom.patched);
+    for (const std::string& name : neighbours) EXPECT_EQ(read_file(here.path(name)), bytes(30, 2)) << name;
+    std::vector<std::string> others = neighbours;
+    others.push_back(rom_name);
+    expect_folder(others);
 }
 
 TEST_F(ArchiveProgram, ShortNameOfTheArchiveAsExplorerMayPassIt) {

@@ -14,6 +14,7 @@
 #include "job/messages.h"
 #include "patch/crc32.h"
 #include "tests/support/patch_maker.h"
+#include "tests/support/process.h"
 #include "tests/support/scratch.h"
 #include "tests/support/sevenzip_archives.h"
 #include "tests/support/zip_maker.h"
@@ -423,5 +424,200 @@ TEST(ChosenFile, ARefusedNameUnpacksNothing) {
         EXPECT_GT(run.bytesRead, 0u);
         // The end record is looked for in the archive's last 64 KiB; the entry is 1 MiB.
         EXPECT_LT(run.bytesRead, 128u << 10);
+    }
+}
+
+namespace {
+
+// How the entries of an archive are packed.
+enum class Packing { zip, solid7z, notSolid7z, blocks7z };
+
+const char* packingName(Packing packing) {
+    switch (packing) {
+    case Packing::zip: return ".zip";
+    case Packing::solid7z: return "solid .7z";
+    case Packing::notSolid7z: return ".7z of one block per entry";
+    case Packing::blocks7z: return ".7z of two entries per block";
+    }
+    return "";
+}
+
+using entries = std::vector<std::pair<std::string, const bytes*>>;
+
+// The archive of the entries, in their order, as the packing makes it; 7-Zip packs the
+// files written into a scratch directory.
+bytes packed(Packing packing, const entries& files) {
+    if (packing == Packing::zip) {
+        std::vector<zip_item> items;
+        for (const auto& [name, content] : files) items.push_back(zip_file(name, *content));
+        return make_zip(items).bytes;
+    }
+    scratch_directory dir;
+    std::vector<std::string> arguments = {"a", "-bd", "-bso0", "-bsp0", "-mx1", "-mqs=off"};
+    arguments.push_back(packing == Packing::solid7z      ? "-ms=on"
+                        : packing == Packing::notSolid7z ? "-ms=off"
+                                                         : "-ms=2f");
+    arguments.push_back(dir.path("made.7z"));
+    for (const auto& [name, content] : files) {
+        dir.write(name, *content);
+        arguments.push_back(dir.path(name));
+    }
+    const process_result made = run_process("/usr/bin/7zz", arguments, dir.path());
+    EXPECT_EQ(made.exit_code, 0) << made.err;
+    return dir.read("made.7z");
+}
+
+// A size as the words write it, with a comma between each three digits.
+std::string withCommas(uint64_t number) {
+    std::string digits = std::to_string(number);
+    for (size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+    return digits;
+}
+
+}  // namespace
+
+// The copies a player's archive may hold, each inside a .zip and inside a .7z packed
+// solid, one block per entry and several entries per block: the right entry chosen, its
+// own bytes unpacked (from its own block), the copy told by its records or its bytes.
+TEST(ChosenFile, CopiesInsideEveryPacking) {
+    // Both images end in 0xFF padding, so that either may be found trimmed.
+    bytes rom = pattern_bytes(300000, 5);
+    rom.resize(1 << 19, 0xFF);
+    bytes translated = pattern_bytes(650000, 6);
+    translated.resize(700000, 0xFF);
+    const bytes patch = make_patch(rom, translated);
+    const bytes trimmedTranslated(translated.begin(), translated.begin() + 650003);
+    bytes twice = rom;
+    twice.resize(2 * rom.size(), 0xFF);
+    const bytes halfMirror = joined(rom, bytes(rom.begin(), rom.begin() + rom.size() / 2));
+    const bytes trimmed(rom.begin(), rom.begin() + 300010);
+    const bytes wrong1 = pattern_bytes(rom.size(), 91);
+    const bytes wrong2 = pattern_bytes(300010, 92);
+    // As long as a partial mirror: its bytes are unpacked to tell it.
+    const bytes wrong3 = pattern_bytes(rom.size() + rom.size() / 2, 93);
+    const bytes readme(2000, 'r');
+
+    struct Case {
+        const char* name;
+        entries files;
+        JobOutcome outcome;
+        RomFit fit;
+        const bytes* output;  // null for a refusal
+        std::string entry;
+    } cases[] = {
+        {"a trimmed copy of the translation",
+         {{"t.gba", &trimmedTranslated}},
+         JobOutcome::original,
+         RomFit::trimmed,
+         &rom,
+         "t.gba"},
+        {"a copy padded to twice the image",
+         {{"p.gba", &twice}},
+         JobOutcome::translated,
+         RomFit::padded,
+         &translated,
+         "p.gba"},
+        {"the image and half of it again",
+         {{"m.gba", &halfMirror}},
+         JobOutcome::translated,
+         RomFit::mirrored,
+         &translated,
+         "m.gba"},
+        {"two names of one trimmed ROM",
+         {{"a.gba", &trimmed}, {"b.gba", &trimmed}},
+         JobOutcome::translated,
+         RomFit::trimmed,
+         &translated,
+         "a.gba"},
+        {"several wrong ROMs",
+         {{"a.gba", &wrong1}, {"b.gba", &wrong2}, {"c.gba", &wrong3}},
+         JobOutcome::wrongArchiveRom,
+         RomFit::exact,
+         nullptr,
+         ""},
+        {"the ROM among wrong ones",
+         {{"a.gba", &wrong1}, {"b.gba", &wrong2}, {"c.gba", &rom}, {"d.gba", &wrong3}},
+         JobOutcome::translated,
+         RomFit::exact,
+         &translated,
+         "c.gba"},
+        {"a trimmed ROM after wrong ones",
+         {{"a.gba", &wrong1},
+          {"b.gba", &wrong3},
+          {"readme.txt", &readme},
+          {"c.gba", &trimmed},
+          {"d.gba", &wrong2}},
+         JobOutcome::translated,
+         RomFit::trimmed,
+         &translated,
+         "c.gba"},
+        {"a mirror after wrong ones",
+         {{"a.gba", &wrong3}, {"b.gba", &wrong1}, {"c.gba", &halfMirror}},
+         JobOutcome::translated,
+         RomFit::mirrored,
+         &translated,
+         "c.gba"},
+    };
+    // Debian's 7-Zip packs the .7z archives where it runs: natively, not under Wine.
+#if defined(_WIN32)
+    const Packing packings[] = {Packing::zip};
+#else
+    const Packing packings[] = {Packing::zip, Packing::solid7z, Packing::notSolid7z, Packing::blocks7z};
+#endif
+    for (const Case& c : cases) {
+        for (Packing packing : packings) {
+            const bytes archive = packed(packing, c.files);
+            const std::string fileName = packing == Packing::zip ? "rom.zip" : "rom.7z";
+            for (Source source : {Source::file, Source::held}) {
+                SCOPED_TRACE(std::string(c.name) + ", " + packingName(packing) + ", " + sourceName(source));
+                RoadRun run;
+                runRoad(patch, fileName, archive, source, false, run);
+                const JobReport& report = run.report;
+                EXPECT_EQ(report.outcome, c.outcome);
+                EXPECT_EQ(report.fit, c.fit);
+                EXPECT_EQ(report.entryName.data(), c.entry);
+                EXPECT_NE(report.archive, nullptr);
+                EXPECT_EQ(report.given.size, archive.size());
+                const std::string words = wordReport(report, Voice::window).data();
+                if (c.output) {
+                    EXPECT_EQ(run.output.output, *c.output);
+                    EXPECT_EQ(report.outputSize, c.output->size());
+                    EXPECT_EQ(run.output.reservedName, c.entry);
+                    EXPECT_FALSE(report.fileKnown);
+                    continue;
+                }
+                EXPECT_EQ(run.output.places, 0);
+                // Several entries were refused: no one of them is the ROM the words describe,
+                // and the archive's own size is no ROM's.
+                EXPECT_FALSE(report.fileKnown);
+                EXPECT_EQ(words.find(withCommas(archive.size())), std::string::npos) << words;
+                EXPECT_EQ(words.find("CRC-32 not computed"), std::string::npos) << words;
+            }
+        }
+    }
+}
+
+// An archive that the job could not take a ROM from because an entry it unpacked was
+// damaged (its local header broken here) is told by its own facts, not by those of another
+// entry unpacked before.
+TEST(ChosenFile, AnEntryThatCouldNotBeUnpackedIsToldByTheArchivesFacts) {
+    bytes rom = pattern_bytes(300000, 5);
+    rom.resize(1 << 19, 0xFF);
+    const bytes patch = make_patch(rom, translationOf(rom));
+    // Both as long as a partial mirror, so that their bytes are unpacked to tell them.
+    const bytes first = pattern_bytes(rom.size() + rom.size() / 2, 93);
+    const bytes second = pattern_bytes(rom.size() + rom.size() / 2, 94);
+    zip_made zip = make_zip({zip_file("a.gba", first, 0), zip_file("b.gba", second, 0)});
+    zip.bytes[zip.local[1]] ^= 0x10;
+    for (Source source : {Source::file, Source::held}) {
+        SCOPED_TRACE(sourceName(source));
+        RoadRun run;
+        runRoad(patch, "rom.zip", zip.bytes, source, false, run);
+        EXPECT_EQ(run.report.outcome, JobOutcome::damagedArchive);
+        ASSERT_TRUE(run.report.fileKnown);
+        EXPECT_EQ(run.report.file.kind, FileKind::archive);
+        EXPECT_EQ(run.report.file.whole.size, zip.bytes.size());
+        EXPECT_TRUE(run.report.file.whole.crc_known);
+        EXPECT_EQ(run.report.file.whole.crc32, zip_crc(zip.bytes));
     }
 }

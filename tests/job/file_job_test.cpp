@@ -549,3 +549,53 @@ TEST(FileJob, RandomCancelsFromAnotherThreadLoseNothing) {
     }
     printf("%d jobs cancelled, %d finished\n", cancelled, done);
 }
+
+// What a job killed while it wrote left beside the backup, or beside an archive under the
+// name of the file it was making, goes with the next job on that file; a neighbour's
+// leftover, of another name or of a name one byte shorter, stays.
+TEST(FileJob, LeftoversOfAKilledJobGoAndANeighboursStay) {
+    const bytes rom = pattern_bytes(1 << 16, 7);
+    const bytes translated = translationOf(rom);
+    const bytes patch = make_patch(rom, translated);
+    const bytes zipped = make_zip({zip_file("ROM.gba", rom)}).bytes;
+    const std::string hex = ".zarvona-0123abcd.tmp";
+    struct Case {
+        const char* name;
+        std::string file;  // the ROM or the archive chosen
+        const bytes& content;
+        std::string backup;  // none for an archive
+        std::string written;
+        std::vector<std::string> gone, staying;
+    } cases[] = {
+        {"beside the backup",
+         "rom.gba",
+         rom,
+         "rom.original",
+         "rom.gba",
+         {"rom.original" + hex},
+         {"rom.origina" + hex, "rom.originax" + hex, "rom.gbx" + hex, "rom.gb" + hex}},
+        {"beside an archive",
+         "ROM.zip",
+         zipped,
+         "",
+         "ROM.gba",
+         {"ROM.gba" + hex},
+         {"ROM.gbx" + hex, "ROM.gb" + hex, "ROM.zip" + hex.substr(0, hex.size() - 1)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scratch_directory dir;
+        dir.write("zarvona.ups", patch);
+        dir.write(c.file, c.content);
+        for (const std::string& name : c.gone) dir.write(name, pattern_bytes(40, 1));
+        for (const std::string& name : c.staying) dir.write(name, pattern_bytes(30, 2));
+        JobReport report;
+        const std::string backup = c.backup.empty() ? "" : dir.path(c.backup);
+        EXPECT_TRUE(
+            patchFiles(dir.path("zarvona.ups").c_str(), dir.path(c.file).c_str(), backup.c_str(), report))
+            << wordReport(report, Voice::window).data();
+        EXPECT_EQ(dir.read(c.written), translated);
+        for (const std::string& name : c.gone) EXPECT_FALSE(dir.exists(name)) << name;
+        for (const std::string& name : c.staying) EXPECT_EQ(dir.read(name), pattern_bytes(30, 2)) << name;
+    }
+}

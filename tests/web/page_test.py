@@ -17,6 +17,7 @@ python3-websocket, and axe-core installed by scripts/deps; runs with Debian's py
 import html
 import json
 import os
+import random
 import re
 import shutil
 import subprocess
@@ -85,6 +86,8 @@ UNSUPPORTED_ARCHIVE = ("Error: this page cannot unpack the ROM from this .zip fi
 
 ENCRYPTED_ARCHIVE = ("Error: this %s file is protected by a password, so this page cannot unpack the ROM from it.\n"
                      "Please unpack the ROM with 7-Zip, giving it the password, and choose that file.")
+TOO_DEEP = ("Error: the ROM lies too deep in this .7z file for this page to unpack it.\n"
+            "Please unpack the ROM with 7-Zip first and choose that file.")
 SPLIT_ARCHIVE = ("Error: this .7z file is only one part of an archive that was split into several parts.\n"
                  "Please join the parts into one .7z file (7-Zip does it with Combine Files on the first part) and "
                  "choose that file.")
@@ -347,6 +350,22 @@ class Loading(PageTest):
         for path in (self.pair.rom, self.pair.patched):
             self.browser.choose(path)
             self.assertRefused(UNEXPECTED.format(error="Error: no Blob here"), "message_unexpected")
+
+    def test_a_worker_that_breaks_mid_job_is_said_and_the_page_goes_on(self):
+        # The page's worker fails its first job where nothing in it catches the error.
+        self.open(self.variant("breaking-worker.html", lambda text: text.replace(
+            "<script>", "<script>self.zarvonaWorkerFails = true;</script>\n<script>", 1)))
+        if not self.browser.jobs_in_worker():
+            self.skipTest("this engine runs the page's jobs without a worker")
+        self.browser.choose(self.pair.rom)
+        said = self.browser.message()
+        before, after = UNEXPECTED.split("{error}")
+        self.assertTrue(said.startswith(before) and said.endswith(after) and "the worker broke" in said, said)
+        self.assertRefused(said, "message_worker_broke", self.pair.rom)
+        # The next file is patched as ever.
+        self.browser.choose(self.pair.rom)
+        self.assertEqual(self.browser.message(), translated_message("ZARVONA (Japan).gba"))
+        self.assertSaved("ZARVONA (Japan).gba", self.pair.translated)
 
     def test_buttons_keep_their_border_in_forced_colours(self):
         if ENGINE != "chromium":
@@ -821,6 +840,38 @@ class Archives(PageTest):
         self.assertSaved("translated.gba", self.pair.original)
 
 
+def file_bytes(path):
+    """The bytes of the file at path."""
+    with open(path, "rb") as made:
+        return made.read()
+
+
+def zip_of_records_taking_turns(path, length, count):
+    """A .zip of two deflated entries of length zeros whose central records take turns,
+    a, b, a, b..., until there are count of them, all pointing at the two entries' data."""
+    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as packed:
+        for name in ("a.gba", "b.gba"):
+            packed.writestr(name, bytes(length))
+    with open(path, "rb") as made:
+        data = made.read()
+    end = data.rindex(b"PK\x05\x06")
+    directory = int.from_bytes(data[end + 16:end + 20], "little")
+    records = []
+    at = directory
+    while at < end:
+        name, extra, comment = (int.from_bytes(data[at + o:at + o + 2], "little") for o in (28, 30, 32))
+        records.append(data[at:at + 46 + name + extra + comment])
+        at += 46 + name + extra + comment
+    assert len(records) == 2
+    central = b"".join(records[i % 2] for i in range(count))
+    tail = bytearray(data[end:])
+    tail[8:10] = tail[10:12] = count.to_bytes(2, "little")
+    tail[12:16] = len(central).to_bytes(4, "little")
+    with open(path, "wb") as out:
+        out.write(data[:directory] + central + bytes(tail))
+    return path
+
+
 class Refusals(PageTest):
     def test_wrong_roms(self):
         self.open()
@@ -845,6 +896,17 @@ class Refusals(PageTest):
         self.browser.choose(wrong)
         self.assertRefused(WRONG_ARCHIVE_ROM + "\n" +
                            facts(bytes(changed), self.pair.original, "The ROM in it"), "message_wrong_rom_zip", wrong)
+
+    def test_a_wrong_file_longer_than_both_images(self):
+        # The job wants no more of it once its start is no image: a wrong ROM, with its facts.
+        self.open()
+        content = random.Random(31).randbytes(3 * MIB + 5)
+        path = self.pair.write("long.gba", content)
+        for choose in (self.browser.choose, self.browser.drop):
+            with self.subTest(choose.__name__):
+                choose(path)
+                self.assertRefused(WRONG_ROM + "\n" + facts(content, self.pair.original), "message_long_wrong_rom",
+                                   path)
 
     def test_files_that_are_no_rom_are_told(self):
         # A page made as the release makes it, with the original's header: a GBA ROM is
@@ -949,6 +1011,41 @@ class Refusals(PageTest):
                 "throw new RangeError('no more memory'); };</script>\n<script>", 1)))
         self.browser.choose(huge)
         self.assertRefused(NO_MEMORY, "message_no_memory")
+
+    def test_hostile_archives_cost_their_honest_work(self):
+        # Small files that once cost minutes each: 65,534 central records taking turns
+        # between two entries of 32 MiB + 1 zeros, each unpacked once however the records
+        # point; and one solid .7z block of 64 such entries, each unpacked as far as an
+        # image and declined, the block decoded once and no deeper than the job's budget.
+        # Each is answered within the wait, holding no more than the images beside the
+        # module's own memory.
+        if ENGINE != "chromium":
+            self.skipTest("the bounds are measured in one engine")
+        length = 32 * MIB + 1
+        turns = zip_of_records_taking_turns(os.path.join(self.scratch, "turns.zip"), length, 65534)
+        entries = os.path.join(self.scratch, "entries")
+        os.makedirs(entries, exist_ok=True)
+        names = [f"{i:02d}.gba" for i in range(64)]
+        for name in names:
+            with open(os.path.join(entries, name), "wb") as out:
+                out.truncate(length)
+        solid = os.path.join(self.scratch, "solid.7z")
+        subprocess.run(["7zz", "a", "-bd", "-bso0", "-bsp0", "-ms=4g", "-mqs=off", "-mx1", solid, *names],
+                       cwd=entries, check=True)
+        shutil.rmtree(entries)
+        self.open()
+        self.browser.choose(self.pair.rom)
+        baseline = self.browser.memory()
+        for case, path, message in (
+            # Several entries: none of them is told as the ROM.
+            ("records taking turns", turns, WRONG_ARCHIVE_ROM),
+            ("a solid block of declined entries", solid, TOO_DEEP + "\n" + facts(file_bytes(solid), self.pair.original)),
+        ):
+            with self.subTest(case):
+                self.assertLess(os.path.getsize(path), 4 * MIB)
+                self.browser.choose(path)
+                self.assertEqual(self.browser.message(), message)
+                self.assertLessEqual(self.browser.memory(), baseline + 16 * MIB)
 
 
 if __name__ == "__main__":

@@ -166,7 +166,17 @@ function jobSide(answer) {
   // In the page's worker, made from the page's own scripts, this is all there is.
   if (typeof document === "undefined") {
     const receive = jobSide((reply) => postMessage(reply));
-    addEventListener("message", (event) => receive(event.data));
+    // A page made for a test may set zarvonaWorkerFails in a script before this one: the
+    // worker's first job then ends in an error nothing here catches, as a worker that
+    // breaks mid-job would, so that the page's handling of it can be seen.
+    let failing = self.zarvonaWorkerFails === true;
+    addEventListener("message", (event) => {
+      if (failing && event.data.kind === "end") {
+        failing = false;
+        throw new Error("the worker broke");
+      }
+      receive(event.data);
+    });
     return;
   }
 
