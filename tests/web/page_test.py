@@ -567,7 +567,12 @@ class Patching(PageTest):
         self.open()
         if not self.browser.jobs_in_worker():
             self.skipTest("only a job in the page's worker can be cancelled")
-        for how in ("click", "escape"):
+        # The worker the cancel ends, seen ending.
+        self.browser.script("""
+            window.zarvonaEnded = 0;
+            const end = Worker.prototype.terminate;
+            Worker.prototype.terminate = function () { zarvonaEnded++; return end.call(this); };""")
+        for ended, how in enumerate(("click", "escape"), start=1):
             with self.subTest(how=how):
                 self.slow_job(200, 40)
                 done = self.browser.jobs()
@@ -582,6 +587,7 @@ class Patching(PageTest):
                     self.browser.press_escape()
                 self.browser.wait(lambda: self.browser.jobs() > done, "the cancelled job's end")
                 self.assertEqual(self.browser.message(), self.CANCELLED)
+                self.assertEqual(self.browser.script("return zarvonaEnded"), ended)
                 self.assertEqual(self.browser.icon(), None)
                 self.assertFalse(self.browser.save_offered())
                 self.assertFalse(self.browser.shown("progress-box"))
