@@ -1437,6 +1437,7 @@ TEST_F(ArchiveProgram, ALongJobAnswersEveryProbeAndShowsItsProgressRising) {
     int probes = 0, unanswered = 0;
     std::vector<long> positions;
     bool photographed = false;
+    accessible_object heard;
     EXPECT_TRUE(wait_until(
         [&] {
             if (app.message_shown()) return true;
@@ -1445,9 +1446,11 @@ TEST_F(ArchiveProgram, ALongJobAnswersEveryProbeAndShowsItsProgressRising) {
             if (is_visible(main.progress)) {
                 long at = bar_asked(main.progress), whole = bar_asked(main.progress, PBM_GETRANGE);
                 if (at >= 0) positions.push_back(at);
-                if (!photographed && whole > 0 && at > whole / 5 && at < whole) {
+                if (!photographed && whole > 0 && at > whole / 5 && at < whole / 2) {
                     photographed = true;
                     shot(main.window, "main_long_job");
+                    // What a screen reader hears of the bar: its step, and how full it is.
+                    heard = accessible_of(main.progress);
                 }
             }
             Sleep(50);
@@ -1459,6 +1462,12 @@ TEST_F(ArchiveProgram, ALongJobAnswersEveryProbeAndShowsItsProgressRising) {
     EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
     EXPECT_GE(std::set<long>(positions.begin(), positions.end()).size(), 4u);
     EXPECT_TRUE(photographed);
+    EXPECT_EQ(heard.role, ROLE_SYSTEM_PROGRESSBAR);
+    EXPECT_EQ(heard.name, say("progress.unpacking", Voice::window).data());
+    long said = heard.value.empty() ? -1 : strtol(heard.value.c_str(), nullptr, 10);
+    EXPECT_EQ(heard.value, std::to_string(said) + "%");
+    EXPECT_GT(said, 20);
+    EXPECT_LT(said, 90);
     message_window message = app.wait_message(job_timeout);
     ASSERT_TRUE(message.complete());
     EXPECT_EQ(read_file(here.path(rom_name)), large.patched);
