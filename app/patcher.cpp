@@ -1,5 +1,8 @@
 #include "app/patcher.h"
 
+#include <chrono>
+#include <cstdlib>
+
 #include "artwork/artwork.h"
 #include "core/file.h"
 #include "core/file_name.h"
@@ -11,6 +14,39 @@
 namespace {
 
 const char patchName[] = "zarvona.ups";
+
+// The tests' way to make any job long without a file of hundreds of MiB: with
+// ZARVONA_SLOW_SOURCE set to a number of milliseconds, the job's thread pauses that long
+// for every MiB of the chosen file it takes in. Players never set it.
+class SlowedProgress final : public JobProgress {
+public:
+    explicit SlowedProgress(uint32_t milliseconds) : perMiB(milliseconds) {}
+
+protected:
+    void moved() override {
+        JobStage now = stage();
+        if (now != JobStage::reading && now != JobStage::unpacking) return;
+        if (now != lastStage) taken = 0;
+        lastStage = now;
+        uint64_t done = bytesDone();
+        if (done <= taken) return;
+        std::this_thread::sleep_for(std::chrono::microseconds((done - taken) * perMiB * 1000 >> 20));
+        taken = done;
+    }
+
+private:
+    uint64_t perMiB;
+    JobStage lastStage = JobStage::starting;
+    uint64_t taken = 0;
+};
+
+JobProgress* newProgress() {
+    const char* asked = getenv("ZARVONA_SLOW_SOURCE");
+    long milliseconds = asked ? strtol(asked, nullptr, 10) : 0;
+    if (milliseconds > 0 && milliseconds <= 60000)
+        return new SlowedProgress(static_cast<uint32_t>(milliseconds));
+    return new JobProgress;
+}
 
 }  // namespace
 
@@ -75,7 +111,7 @@ bool Patcher::startPatch() {
     jobPatch = patchPath;
     jobRom = romPath;
     jobBackup = backupPath;
-    watched.reset(new JobProgress);
+    watched.reset(newProgress());
     ended.store(false, std::memory_order_relaxed);
     worker = std::thread([this] {
         jobPatched = patchFiles(jobPatch.data(), jobRom.data(), jobBackup.data(), jobReport, watched.get());

@@ -125,6 +125,7 @@ const CatalogueText texts[] = {
     {"ui.ok", Voice::window, "OK"},
     {"ui.another", Voice::window, "&Choose another ROM..."},
     {"ui.cancel", Voice::window, "&Cancel"},
+    {"ui.cancel", Voice::page, "Cancel"},
     {"ui.success", Voice::window, "Success"},
     {"ui.failure", Voice::window, "Error"},
     // Joins the last two archive endings where the words list the kinds (wordArchiveEndings).

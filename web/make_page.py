@@ -96,7 +96,8 @@ def script_words(texts):
     """The texts the page's script says itself, as a JSON object for its words element:
     before the module runs, where it cannot run at all, and around the job's own."""
     keys = ("script.damagedPage", "script.noEngine", "script.unexpected", "page.expectedRom", "page.patching",
-            "page.save")
+            "page.save", "cancelled", "progress.reading", "progress.unpacking", "progress.patching",
+            "progress.writing")
     # Nothing in it may end the element early.
     return json.dumps({key: text_of(texts, key) for key in keys}, ensure_ascii=False).replace("<", "\\u003c")
 
@@ -138,6 +139,7 @@ def main():
         "INTRO": html.escape(text_of(texts, "page.intro")),
         "EXPECTED": html.escape(text_of(texts, "page.expected")),
         "CHOOSE": html.escape(text_of(texts, "page.choose")),
+        "CANCEL": html.escape(text_of(texts, "ui.cancel")),
         "CHOSEN_BEFORE": html.escape(chosen_before),
         "CHOSEN_AFTER": html.escape(chosen_after),
         "HINT": hint(texts, kinds),

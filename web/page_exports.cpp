@@ -4,6 +4,7 @@
 #include <emscripten/emscripten.h>
 
 #include <cstdint>
+#include <new>
 
 #include "core/memory.h"
 #include "core/string.h"
@@ -13,8 +14,34 @@
 #include "web/page_job.h"
 
 namespace {
+
+// Tells the page's script how far the job is, on the thread the job runs on (the worker's,
+// where there is one): at each new step and each whole percent, not at every count, so
+// that a long job sends the page a hundred or so messages.
+EM_JS(void, page_progress_moved, (uint32_t stage, uint32_t share), {
+    if (Module.onProgress) Module.onProgress(stage, share);
+});
+
+class PageProgress final : public JobProgress {
+protected:
+    void moved() override {
+        uint32_t percent = share() / (shareWhole / 100);
+        JobStage now = stage();
+        if (percent == shownPercent && now == shownStage) return;
+        shownPercent = percent;
+        shownStage = now;
+        page_progress_moved(static_cast<uint32_t>(now), share());
+    }
+
+private:
+    uint32_t shownPercent = UINT32_MAX;
+    JobStage shownStage = JobStage::starting;
+};
+
 PageJob job;
-uint32_t roomLength = 0;  // of the last page_room
+PageProgress* progress = nullptr;  // the last job's, from new
+uint32_t roomLength = 0;           // of the last page_room
+
 }  // namespace
 
 extern "C" {
@@ -65,7 +92,11 @@ EMSCRIPTEN_KEEPALIVE uint32_t page_original_crc32() {
 // 1 when the job wants the file's bytes (page_room), 0 when it has decided already.
 EMSCRIPTEN_KEEPALIVE uint32_t page_begin(const char* name, double length) {
     uint64_t bytes = length >= 0 && length < 9007199254740992.0 ? static_cast<uint64_t>(length) : UINT64_MAX;
-    return job.begin(name, bytes) ? 1 : 0;
+    // The share only rises: each job has one of its own. Without the memory for it the job
+    // runs all the same, its progress unseen.
+    delete progress;
+    progress = new (std::nothrow) PageProgress;
+    return job.begin(name, bytes, progress) ? 1 : 0;
 }
 
 // Where the file's next bytes go (0 when no more are wanted); page_room_length says how

@@ -58,6 +58,7 @@ PageJob::PageJob()
       fileFailed(false),
       running(false),
       chosenLength(0),
+      progress(nullptr),
       copies(nullptr),
       copiesLength(0) {}
 
@@ -108,8 +109,9 @@ CopiesRead PageJob::takeCopies() {
     return read;
 }
 
-bool PageJob::begin(const char* fileName, uint64_t length) {
+bool PageJob::begin(const char* fileName, uint64_t length, JobProgress* watcher) {
     releaseFile();
+    progress = watcher;
     job.releaseOutput();
     chosenName = fileName;
     chosenLength = length;
@@ -135,6 +137,9 @@ bool PageJob::begin(const char* fileName, uint64_t length) {
         return false;
     }
     fileReceived = 0;
+    // The browser's reading of the file is the page's reading of the ROM: on a slow disk
+    // or a large file, most of the job.
+    if (progress) progress->begin(JobStage::reading, length);
     return true;
 }
 
@@ -148,6 +153,7 @@ void PageJob::filled(uint32_t length) {
     if (!file) return;
     uint32_t left = static_cast<uint32_t>(chosenLength) - fileReceived;
     fileReceived += length <= left ? length : left;
+    if (progress) progress->advance(fileReceived);
 }
 
 JobOutcome PageJob::run() {
@@ -166,8 +172,10 @@ JobOutcome PageJob::runOnFile() {
     chosen.source = &held;
     chosen.name = chosenName.data();
     chosen.held = true;
+    chosen.progress = progress;
     DownloadOutput download(file);
     patchChosenFile(job, chosen, download, report);
+    progress = nullptr;
     releaseFile();
     return finish();
 }

@@ -4,6 +4,7 @@
 
 #include "archive/archive.h"
 #include "core/string.h"
+#include "job/job_progress.h"
 #include "job/job_report.h"
 #include "job/patch_job.h"
 
@@ -48,8 +49,10 @@ public:
     // as room has room, before run. False when the job ends here, with its outcome and
     // message set: a file without bytes to give (an empty one, or one of 2 GiB or more,
     // which the page does not hold), a damaged patch, or no memory for the file. Any
-    // earlier output goes.
-    bool begin(const char* fileName, uint64_t length);
+    // earlier output goes. progress, when not null, is told how far this job comes from
+    // the first byte given to its end (job/job_progress.h); it is the caller's, fresh for
+    // each job, and must live until run or unreadable has returned.
+    bool begin(const char* fileName, uint64_t length, JobProgress* progress = nullptr);
     // Where the file's next bytes go, a block of the job's own, with room for *length of
     // them; null when all are in. The block is larger than the file when an image is, so
     // that the output fits where the file was.
@@ -91,6 +94,7 @@ private:
     bool running;     // begun and not yet run
     uint64_t chosenLength;
     core::string chosenName;
+    JobProgress* progress;  // the caller's, for the job begun
 
     uint8_t* copies;  // the known copies' block until takeCopies hands it to the job
     uint32_t copiesLength;

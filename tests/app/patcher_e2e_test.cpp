@@ -3,6 +3,7 @@
 // pressed, then the files on the disk and the exit code checked.
 #include <windows.h>
 
+#include <commctrl.h>
 #include <dlgs.h>
 #include <oleacc.h>
 
@@ -19,6 +20,7 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -1431,6 +1433,107 @@ TEST_F(ArchiveProgram, LeftoversOfAKilledJobBesideTheArchiveGoAndANeighboursStay
     std::vector<std::string> others = neighbours;
     others.push_back(rom_name);
     expect_folder(others);
+}
+
+namespace {
+
+// A job made long for the test: the program pauses that many milliseconds for every MiB
+// it takes in, as a slow disk would, while the variable is set.
+struct slowed_source {
+    explicit slowed_source(const char* milliseconds) {
+        SetEnvironmentVariableW(L"ZARVONA_SLOW_SOURCE", core::utf16_copy(milliseconds));
+    }
+    ~slowed_source() { SetEnvironmentVariableW(L"ZARVONA_SLOW_SOURCE", nullptr); }
+};
+
+// Whether the window answers an empty message within 100 ms.
+bool answers(HWND window) {
+    DWORD_PTR result = 0;
+    return SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 100, &result) != 0;
+}
+
+// The progress bar's position, or with PBM_GETRANGE its upper limit, through a message
+// that may wait only 100 ms; -1 without an answer.
+long bar_asked(HWND bar, UINT message = PBM_GETPOS) {
+    DWORD_PTR result = 0;
+    return SendMessageTimeoutW(bar, message, FALSE, 0, SMTO_NORMAL, 100, &result) ? long(result) : -1;
+}
+
+}  // namespace
+
+TEST_F(ArchiveProgram, ALongJobAnswersEveryProbeAndShowsItsProgressRising) {
+    images large(4u << 20, 13);
+    write_file(here.patch, large.patch);
+    put_archive(make_zip({zip_file(rom_name, large.original)}).bytes);
+    slowed_source slow("700");
+    patcher app(here, {archive_path});
+    main_window main = app.wait_main();
+    ASSERT_TRUE(main.complete());
+    ASSERT_TRUE(wait_until([&] { return main.apply_enabled() && main.focus() == main.apply; }));
+    ASSERT_TRUE(click(main.apply));
+    // A probe every 50 ms, as Windows asks before it calls a window not responding.
+    int probes = 0, unanswered = 0;
+    std::vector<long> positions;
+    bool photographed = false;
+    accessible_object heard;
+    EXPECT_TRUE(wait_until(
+        [&] {
+            if (app.message_shown()) return true;
+            probes++;
+            if (!answers(main.window)) unanswered++;
+            if (is_visible(main.progress)) {
+                long at = bar_asked(main.progress), whole = bar_asked(main.progress, PBM_GETRANGE);
+                if (at >= 0) positions.push_back(at);
+                if (!photographed && whole > 0 && at > whole / 5 && at < whole / 2) {
+                    photographed = true;
+                    shot(main.window, "main_long_job");
+                    // What a screen reader hears of the bar: its step, and how full it is.
+                    heard = accessible_of(main.progress);
+                }
+            }
+            Sleep(50);
+            return false;
+        },
+        job_timeout));
+    EXPECT_GE(probes, 20);
+    EXPECT_EQ(unanswered, 0);
+    EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
+    EXPECT_GE(std::set<long>(positions.begin(), positions.end()).size(), 4u);
+    EXPECT_TRUE(photographed);
+    EXPECT_EQ(heard.role, ROLE_SYSTEM_PROGRESSBAR);
+    EXPECT_EQ(heard.name, say("progress.unpacking", Voice::window).data());
+    long said = heard.value.empty() ? -1 : strtol(heard.value.c_str(), nullptr, 10);
+    EXPECT_EQ(heard.value, std::to_string(said) + "%");
+    EXPECT_GT(said, 20);
+    EXPECT_LT(said, 90);
+    message_window message = app.wait_message(job_timeout);
+    ASSERT_TRUE(message.complete());
+    EXPECT_EQ(read_file(here.path(rom_name)), large.patched);
+    EXPECT_EQ(app.ok(message), 0);
+}
+
+TEST_F(ArchiveProgram, CancelDuringALongJobLeavesEveryFileAsItWas) {
+    images large(4u << 20, 17);
+    write_file(here.patch, large.patch);
+    put_archive(make_zip({zip_file(rom_name, large.original)}).bytes);
+    slowed_source slow("3000");
+    for (bool by_escape : {false, true}) {
+        SCOPED_TRACE(by_escape ? "Escape" : "Cancel clicked");
+        patcher app(here, {archive_path});
+        main_window main = app.wait_main();
+        ASSERT_TRUE(main.complete());
+        ASSERT_TRUE(wait_until([&] { return main.apply_enabled() && main.focus() == main.apply; }));
+        ASSERT_TRUE(click(main.apply));
+        ASSERT_TRUE(wait_until([&] { return is_visible(main.cancel) && main.focus() == main.cancel; }));
+        ASSERT_TRUE(by_escape ? press_key(main.window, VK_ESCAPE) : click(main.cancel));
+        // The main window is back with its ROM, and no message takes its place.
+        EXPECT_TRUE(wait_until(
+            [&] { return !is_visible(main.cancel) && is_visible(main.apply) && main.apply_enabled(); }));
+        EXPECT_FALSE(app.message_shown());
+        EXPECT_EQ(main.rom(), absolute(archive_path));
+        expect_folder({});
+        EXPECT_EQ(app.close(main.window), 0);
+    }
 }
 
 TEST_F(ArchiveProgram, ShortNameOfTheArchiveAsExplorerMayPassIt) {

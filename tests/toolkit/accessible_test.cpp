@@ -19,6 +19,7 @@
 #include "toolkit/editbox.h"
 #include "toolkit/label.h"
 #include "toolkit/listbox.h"
+#include "toolkit/progressbar.h"
 #include "toolkit/radiobox.h"
 #include "toolkit/toolkit.h"
 #include "toolkit/window.h"
@@ -27,6 +28,7 @@
 #include "toolkit/windows/editbox.h"
 #include "toolkit/windows/label.h"
 #include "toolkit/windows/listbox.h"
+#include "toolkit/windows/progressbar.h"
 #include "toolkit/windows/radiobox.h"
 #include "toolkit/windows/window.h"
 
@@ -155,6 +157,29 @@ TEST_F(Accessible, ControlsReportTheirRolesAndTheirCheck) {
     EXPECT_TRUE(driver::accessible_of(backup.p.hwnd).state & STATE_SYSTEM_CHECKED);
     EXPECT_TRUE(driver::accessible_of(second.p.hwnd).state & STATE_SYSTEM_CHECKED);
     EXPECT_FALSE(driver::accessible_of(first.p.hwnd).state & STATE_SYSTEM_CHECKED);
+}
+
+// A screen reader hears how full a bar is as its value, and the name the program gives it.
+TEST_F(Accessible, AProgressBarAnswersHowFullItIsAsItsValue) {
+    vexa::Window window;
+    window.create(vexa::Window::Centered, 240, 60, "bar");
+    vexa::Progressbar bar;
+    bar.create(0, 200, 20);
+    bar.setAccessibleName("Reading the ROM...");
+    window.attach(bar, 10, 10);
+    ASSERT_TRUE(showInFront(window));
+    struct {
+        uint32_t position;
+        const char* value;
+    } cases[] = {{0, "0%"}, {40, "40%"}, {99, "99%"}, {100, "100%"}, {150, "100%"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.position);
+        bar.setPosition(c.position);
+        driver::accessible_object read = driver::accessible_of(bar.p.hwnd);
+        EXPECT_EQ(read.role, ROLE_SYSTEM_PROGRESSBAR);
+        EXPECT_EQ(read.value, c.value);
+        EXPECT_EQ(read.name, "Reading the ROM...");
+    }
 }
 
 // A list named by the program answers that name for itself, never for each of its

@@ -241,6 +241,9 @@ class Browser:
     def press_tab(self, backwards=False):
         raise NotImplementedError
 
+    def press_escape(self):
+        raise NotImplementedError
+
     def named(self, identifier, name):
         """Whether the element's accessible name, as the engine gives it to a screen
         reader, is name."""
@@ -523,6 +526,9 @@ class WebDriverBrowser(Browser):
         else:
             actions.send_keys(Keys.TAB)
         actions.perform()
+
+    def press_escape(self):
+        ActionChains(self.driver).send_keys(Keys.ESCAPE).perform()
 
     def named(self, identifier, name):
         return self.driver.find_element(By.ID, identifier).accessible_name == name
@@ -844,6 +850,11 @@ class Firefox(Browser):
         keys = ["\ue008", "\ue004"] if backwards else ["\ue004"]
         actions = [{"type": "keyDown", "value": key} for key in keys] + [
             {"type": "keyUp", "value": key} for key in reversed(keys)]
+        self.command("input.performActions", context=self.context,
+                     actions=[{"type": "key", "id": "keyboard", "actions": actions}])
+
+    def press_escape(self):
+        actions = [{"type": "keyDown", "value": "\ue00c"}, {"type": "keyUp", "value": "\ue00c"}]
         self.command("input.performActions", context=self.context,
                      actions=[{"type": "key", "id": "keyboard", "actions": actions}])
 

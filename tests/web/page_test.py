@@ -531,6 +531,98 @@ class Screens(PageTest):
 
 
 class Patching(PageTest):
+    CANCELLED = "Patching was cancelled. Nothing was saved, and the file you chose was not changed."
+
+    def slow_job(self, pieces, pause):
+        """From here on, the page's jobs read their file in that many pieces, each after a
+        pause of that many milliseconds; what the progress shows and the live region says
+        is recorded at every frame and change."""
+        self.browser.script("""
+            globalThis.zarvonaSlowSource = { piece: Math.ceil(arguments[0] / arguments[1]), pause: arguments[2] };
+            window.zarvonaBar = [];
+            window.zarvonaSaid = [];
+            const bar = document.getElementById('progress');
+            const frame = () => {
+              if (!document.getElementById('progress-box').hidden) zarvonaBar.push(bar.value);
+              requestAnimationFrame(frame);
+            };
+            requestAnimationFrame(frame);
+            const said = document.getElementById('progress-said');
+            new MutationObserver(() => { if (said.textContent) zarvonaSaid.push(said.textContent); })
+              .observe(said, { childList: true, characterData: true, subtree: true });""",
+                            len(self.pair.original), pieces, pause)
+
+    def test_a_long_job_shows_its_progress_rising(self):
+        self.open()
+        self.slow_job(40, 40)
+        self.browser.press_tab()
+        self.assertEqual(self.browser.focused(), "rom")
+        self.browser.watch_focus()
+        self.browser.set_files("rom", os.path.abspath(self.pair.rom))
+        self.browser.wait(lambda: self.browser.script(
+            "return zarvonaBar.some((value) => value > 2000 && value < 8000)"), "the bar halfway")
+        self.assertEqual(self.browser.text("progress-step"), "Reading the ROM...")
+        self.assertTrue(self.browser.named("progress", "Reading the ROM..."))
+        self.assertEqual(self.browser.shown("cancel"), self.browser.jobs_in_worker())
+        self.assertAccessible()
+        self.shot("long_job")
+        self.browser.wait(lambda: self.browser.jobs() >= 1, "the job's end")
+        bar = self.browser.script("return zarvonaBar")
+        self.assertEqual(bar, sorted(bar), "the bar went back")
+        self.assertGreater(len(set(bar)), 3, "the bar did not rise")
+        # Said at each quarter and step, not at each percent.
+        said = self.browser.script("return zarvonaSaid")
+        self.assertGreaterEqual(len(said), 2)
+        self.assertLessEqual(len(said), 8, said)
+        self.assertTrue(all(text.startswith(("Reading the ROM... ", "Patching... ", "Making the patched ROM... "))
+                            for text in said), said)
+        self.assertFalse(self.browser.shown("progress-box"))
+        # The download itself is the short job's: each one the test saves takes WebKit's
+        # window a little smaller.
+        self.assertEqual(self.browser.message(), translated_message("ZARVONA (Japan).gba"))
+        self.assertEqual(self.browser.save_name(), "ZARVONA (Japan).gba")
+        seen = self.browser.watched_focus()
+        self.assertEqual([held for held in seen if not held.endswith(("#rom", "#outcome", "#cancel", "#save"))], [])
+
+    def test_cancel_during_a_long_job(self):
+        self.open()
+        if not self.browser.jobs_in_worker():
+            self.skipTest("only a job in the page's worker can be cancelled")
+        # The worker the cancel ends, seen ending.
+        self.browser.script("""
+            window.zarvonaEnded = 0;
+            const end = Worker.prototype.terminate;
+            Worker.prototype.terminate = function () { zarvonaEnded++; return end.call(this); };""")
+        for ended, how in enumerate(("click", "escape"), start=1):
+            with self.subTest(how=how):
+                self.slow_job(200, 40)
+                done = self.browser.jobs()
+                self.browser.set_files("rom", os.path.abspath(self.pair.rom))
+                self.browser.wait(lambda: self.browser.shown("cancel"), "Cancel")
+                # Cancel holds the focus: Enter or Escape ends the job.
+                self.assertEqual(self.browser.focused(), "cancel")
+                self.assertTrue(self.browser.named("cancel", "Cancel"))
+                if how == "click":
+                    self.browser.click("cancel")
+                else:
+                    self.browser.press_escape()
+                self.browser.wait(lambda: self.browser.jobs() > done, "the cancelled job's end")
+                self.assertEqual(self.browser.message(), self.CANCELLED)
+                self.assertEqual(self.browser.script("return zarvonaEnded"), ended)
+                self.assertEqual(self.browser.icon(), None)
+                self.assertFalse(self.browser.save_offered())
+                self.assertFalse(self.browser.shown("progress-box"))
+                self.assertTrue(self.browser.enabled("rom"))
+                self.assertEqual(self.browser.focused(), "again")
+                self.assertAccessible()
+                with open(self.pair.rom, "rb") as rom:
+                    self.assertTrue(rom.read() == self.pair.original, "the chosen file changed")
+                # A fresh worker takes the next file.
+                self.browser.script("delete globalThis.zarvonaSlowSource")
+                self.browser.choose(self.pair.rom)
+                self.assertEqual(self.browser.message(), translated_message("ZARVONA (Japan).gba"))
+                self.assertEqual(self.browser.save_name(), "ZARVONA (Japan).gba")
+
     def test_a_rom_chosen_through_the_file_input(self):
         self.open()
         self.assertFalse(self.browser.shown("chosen"))

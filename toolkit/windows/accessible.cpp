@@ -152,6 +152,7 @@ public:
                                           reinterpret_cast<void**>(object));
     }
     HRESULT STDMETHODCALLTYPE get_accValue(VARIANT child, BSTR* text) override {
+        if (isSelf(child) && role == ROLE_SYSTEM_PROGRESSBAR) return barValue(text);
         return standard->get_accValue(child, text);
     }
     HRESULT STDMETHODCALLTYPE get_accState(VARIANT child, VARIANT* state) override {
@@ -204,6 +205,19 @@ public:
     }
 
 private:
+    // A bar's value as Windows' own bars tell it: how full it is, "40%", which not every
+    // system's standard object answers.
+    HRESULT barValue(BSTR* text) {
+        if (!text) return E_POINTER;
+        LRESULT whole = SendMessageW(window, PBM_GETRANGE, FALSE, 0);
+        LRESULT at = SendMessageW(window, PBM_GETPOS, 0, 0);
+        long percent = whole > 0 && at > 0 ? long((at >= whole ? whole : at) * 100 / whole) : 0;
+        wchar_t shown[8];
+        wsprintfW(shown, L"%ld%%", percent);
+        *text = SysAllocString(shown);
+        return *text ? S_OK : E_OUTOFMEMORY;
+    }
+
     // Released by the last Release only.
     ~Overridden() {
         standard->Release();

@@ -4,6 +4,23 @@
 // module says.
 "use strict";
 
+// The chosen file's bytes as a stream. slow, which only a test sets (as the page's
+// zarvonaSlowSource), makes any file a long job: pieces of slow.piece bytes, each after
+// slow.pause milliseconds.
+function source(file, slow) {
+  if (!slow) return file.stream();
+  let at = 0;
+  return new ReadableStream({
+    async pull(controller) {
+      if (at >= file.size) return controller.close();
+      await new Promise((resolve) => setTimeout(resolve, slow.pause));
+      const piece = new Uint8Array(await file.slice(at, at + slow.piece).arrayBuffer());
+      at += piece.length;
+      controller.enqueue(piece);
+    },
+  });
+}
+
 // The job's own side, wherever the module runs: in the page's worker, or in the page
 // itself where no worker can be had. It takes requests and answers each through answer,
 // with the request's id.
@@ -25,6 +42,8 @@ function jobSide(answer) {
   async function start({ wasm, patch, copies }) {
     try {
       engine = await createPageEngine({ wasmBinary: new Uint8Array(wasm) });
+      // How far the job is, as it goes: the job says so at each step and whole percent.
+      engine.onProgress = (stage, share) => answer({ kind: "progress", stage, share });
     } catch (error) {
       // Refused by a policy or a setting, or a module this engine cannot compile.
       return { started: false, engine: false };
@@ -93,16 +112,16 @@ function jobSide(answer) {
   // in as it comes. read: whether the file was read whole, as far as the job wanted, and
   // had the length it said; untouched: it could not be read here from its first byte
   // (WebKit reads no chosen file in a worker), and the page may hand its pieces instead.
-  async function read({ file }) {
+  async function read({ file, slow }) {
     let reader;
     let buffer = null;
     let given = 0;
     try {
       try {
-        reader = file.stream().getReader({ mode: "byob" });
+        reader = source(file, slow).getReader({ mode: "byob" });
         buffer = new ArrayBuffer(readBuffer);
       } catch (error) {
-        reader = file.stream().getReader();
+        reader = source(file, slow).getReader();
       }
       for (;;) {
         const { done, value } = await (buffer ? reader.read(new Uint8Array(buffer)) : reader.read());
@@ -189,11 +208,19 @@ function jobSide(answer) {
   const outcome = element("outcome");
   const chosen = element("chosen");
   const icons = { success: element("icon-translated"), failure: element("icon-failure") };
+  const progressBox = element("progress-box");
+  const progressBar = element("progress");
+  const progressStep = element("progress-step");
+  const progressSaid = element("progress-said");
+  const cancel = element("cancel");
   // JobOutcome's values with an output to download.
   const withOutput = new Set([0, 1]);
 
   let send = null;  // hands a request to the job's side, once the module has started
   let inWorker = false;  // the job's side is the page's worker
+  let worker = null;  // that worker
+  let startRequest = null;  // what started the job's side, to start a fresh one after a cancel
+  let stopped = false;  // the player cancelled the job under way
   let busy = false;
   let download = null;  // the last output: { url, name }
 
@@ -291,15 +318,74 @@ function jobSide(answer) {
     busy = false;
   }
 
+  // A long job, shown once it has run a while: the bar, its step in words, and Cancel
+  // where the job runs in a worker (the page can end that). A screen reader hears the
+  // step when it changes and the share at every quarter, not at every percent.
+  const progressAfter = 300;  // milliseconds
+  const stepWords = { 1: "progress.reading", 2: "progress.unpacking", 3: "progress.patching", 4: "progress.writing" };
+  const percent = new Intl.NumberFormat(document.documentElement.lang, { style: "percent" });
+  let progressTimer = 0;
+  let said = { step: "", quarter: -1 };
+  function showProgress(stage, share) {
+    if (!busy || stopped || !(stage in stepWords)) return;
+    progressBar.value = share;
+    const step = say(stepWords[stage]);
+    progressStep.textContent = step;
+    const quarter = Math.floor((share / progressBar.max) * 4);
+    if (step !== said.step || quarter > said.quarter) {
+      said = { step, quarter };
+      progressSaid.textContent = `${step} ${percent.format(share / progressBar.max)}`;
+    }
+  }
+  function beginProgress() {
+    progressBar.value = 0;
+    progressStep.textContent = say("progress.reading");
+    said = { step: "", quarter: -1 };
+    progressTimer = setTimeout(() => {
+      progressBox.hidden = false;
+      cancel.hidden = !inWorker;
+      // The focus goes from the outcome to Cancel, which Enter or Escape then press.
+      if (inWorker) cancel.focus({ preventScroll: true });
+    }, progressAfter);
+  }
+  function endProgress() {
+    clearTimeout(progressTimer);
+    // Off Cancel before it goes, so that the focus never falls to the page's body.
+    if (document.activeElement === cancel) outcome.focus({ preventScroll: true });
+    progressBox.hidden = true;
+    cancel.hidden = true;
+    progressSaid.textContent = "";
+  }
+
+  // Cancel ends the worker, and with it the job and everything it held: nothing is
+  // offered and the chosen file was only ever read. Every request waiting is answered.
+  const cancelMark = Symbol("cancelled");
+  function cancelJob() {
+    if (!busy || !worker || stopped || cancel.hidden) return;
+    stopped = true;
+    outcome.focus({ preventScroll: true });
+    worker.terminate();
+    worker = null;
+    send = null;
+    for (const resolve of waiting.values()) resolve({ cancelled: true });
+    waiting.clear();
+  }
+  cancel.addEventListener("click", cancelJob);
+  document.addEventListener("keydown", (event) => {
+    if (event.key === "Escape" && busy && !cancel.hidden) cancelJob();
+  });
+
   // Requests to the job's side and the promises of their answers, by id.
   let asked = 0;
   const waiting = new Map();
   function answered(reply) {
+    if (reply.kind === "progress") return showProgress(reply.stage, reply.share);
     const resolve = waiting.get(reply.id);
     waiting.delete(reply.id);
     if (resolve) resolve(reply);
   }
   function ask(request, transfer) {
+    if (stopped) return Promise.resolve({ cancelled: true });
     return new Promise((resolve) => {
       const id = ++asked;
       waiting.set(id, resolve);
@@ -313,7 +399,7 @@ function jobSide(answer) {
   // has decided already). False when the file could not be read, or had another length
   // than it said.
   async function handPieces(file) {
-    const reader = file.stream().getReader();
+    const reader = source(file, globalThis.zarvonaSlowSource).getReader();
     const onTheWay = [];
     let given = 0;
     let stopped = false;
@@ -323,8 +409,9 @@ function jobSide(answer) {
       const length = value.length;
       const whole = value.byteOffset === 0 && value.byteLength === value.buffer.byteLength;
       onTheWay.push(
-        ask({ kind: "piece", bytes: value }, whole ? [value.buffer] : []).then(({ taken, error }) => {
+        ask({ kind: "piece", bytes: value }, whole ? [value.buffer] : []).then(({ taken = 0, error, cancelled }) => {
           if (error) throw error;
+          if (cancelled) stopped = true;
           given += taken;
           if (taken < length) stopped = true;
         }),
@@ -344,7 +431,7 @@ function jobSide(answer) {
   let sideReads = true;
   async function readInto(file) {
     if (sideReads) {
-      const { read, untouched, error } = await ask({ kind: "read", file });
+      const { read, untouched, error } = await ask({ kind: "read", file, slow: globalThis.zarvonaSlowSource });
       if (error) throw error;
       if (!untouched) return read;
       sideReads = false;
@@ -371,6 +458,8 @@ function jobSide(answer) {
     outcome.focus({ preventScroll: true });
     chooser.disabled = true;
     drop.setAttribute("aria-busy", "true");
+    stopped = false;
+    beginProgress();
 
     let success = false;
     let memory = 0;
@@ -381,6 +470,7 @@ function jobSide(answer) {
       if (begun.error) throw begun.error;
       const read = begun.wanted ? await readInto(file) : false;
       const reply = await ask({ kind: "end", read, measure });
+      if (stopped) throw cancelMark;
       memory = reply.memory;
       if (reply.error) throw reply.error;
       success = measure ? reply.blob !== null : withOutput.has(reply.outcome);
@@ -389,9 +479,16 @@ function jobSide(answer) {
     } catch (error) {
       success = false;
       save.hidden = true;
-      show("failure", unexpectedMessage(error));
+      if (stopped) show(null, say("cancelled"));
+      else show("failure", unexpectedMessage(error));
     }
+    endProgress();
+    // A fresh worker for the next job, in place of the one the cancel ended.
+    const restart = stopped;
+    stopped = false;
+    const started = restart ? await startJobSide(startRequest).catch((error) => ({ error })) : { started: true };
     ready(success);
+    if (!started.started) unable(started.error ? unexpectedMessage(started.error) : say("script.noEngine"));
     // For whoever measures the page: the chosen file's size and the module's memory.
     performance.mark("zarvona-job-done", { detail: { bytes: file.size, memory } });
     performance.measure("zarvona-job", "zarvona-job-start", "zarvona-job-done");
@@ -453,7 +550,7 @@ function jobSide(answer) {
       send = (message) => receive(message);
       return ask(request);
     };
-    let worker, url;
+    let url;
     try {
       const sources = [...document.scripts].filter((script) => !script.type).map((script) => `${script.text}\n`);
       url = URL.createObjectURL(new Blob(sources, { type: "text/javascript" }));
@@ -475,6 +572,7 @@ function jobSide(answer) {
         started = true;
         event.preventDefault();
         worker.terminate();
+        worker = null;
         resolve(inPage());
       });
       send = (message, transfer) => worker.postMessage(message, transfer);
@@ -505,9 +603,8 @@ function jobSide(answer) {
     patchText.carrier.remove();
     copiesText.carrier.remove();
 
-    const started = await startJobSide({
-      kind: "start", wasm: binary.buffer, patch: patchBytes.buffer, copies: copiesBytes.buffer,
-    });
+    startRequest = { kind: "start", wasm: binary.buffer, patch: patchBytes.buffer, copies: copiesBytes.buffer };
+    const started = await startJobSide(startRequest);
     if (started.error) return unable(unexpectedMessage(started.error));
     if (!started.started) return unable(started.engine ? started.message : say("script.noEngine"));
     describeExpected(romName, started);
