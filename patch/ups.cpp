@@ -81,11 +81,11 @@ bool ups::read_header(const uint8_t* patch, uint32_t patch_length, uint32_t* siz
     return !overrun;
 }
 
-// Reads every hunk up to the checksums and returns how many there were. Each XOR byte
-// that lands below output_length is applied to output (against the input byte where
-// the input reaches); with an output_length of 0 the hunks are only counted.
-uint32_t ups::read_hunks(uint8_t* output, uint32_t output_length, const uint8_t* input,
-                         uint32_t input_length) {
+// Reads every hunk up to the checksums, calling visit(position, x) for each nonzero XOR
+// byte x at its output position (positions wrap around modulo 2^32, as the format's
+// offsets do), and returns how many hunks there were.
+template <typename Visit>
+uint32_t ups::walk_hunks(Visit visit) {
     uint32_t hunks = 0;
     uint32_t position = 0;
     while (cursor < limit && !overrun) {
@@ -97,13 +97,21 @@ uint32_t ups::read_hunks(uint8_t* output, uint32_t output_length, const uint8_t*
                 position++;
                 break;
             }
-            if (position < output_length) {
-                output[position] = position < input_length ? x ^ input[position] : x;
-            }
+            visit(position, x);
             position++;
         }
     }
     return hunks;
+}
+
+// Reads every hunk up to the checksums and returns how many there were. Each XOR byte
+// that lands below output_length is applied to output (against the input byte where
+// the input reaches); with an output_length of 0 the hunks are only counted.
+uint32_t ups::read_hunks(uint8_t* output, uint32_t output_length, const uint8_t* input,
+                         uint32_t input_length) {
+    return walk_hunks([output, output_length, input, input_length](uint32_t position, uint8_t x) {
+        if (position < output_length) output[position] = position < input_length ? x ^ input[position] : x;
+    });
 }
 
 // Every output byte is its base (the input's byte, zero past the input's end) XOR the
@@ -119,26 +127,16 @@ bool ups::hunks_checksum(uint32_t output_length, uint32_t input_length, uint32_t
     uint32_t common = input_length < output_length ? input_length : output_length;
     uint32_t changes = 0;  // checksum of the changes up to next
     uint32_t next = 0;     // first output byte no hunk has written yet
-    uint32_t position = 0;
     bool ordered = true;
-    while (cursor < limit && !overrun) {
-        position += static_cast<uint32_t>(read_number());
-        for (;;) {
-            uint8_t x = read_byte();
-            if (overrun || x == 0) {
-                position++;
-                break;
-            }
-            if (position < next) {
-                ordered = false;
-            } else if (position < output_length) {
-                changes = crc32_repeat(0, position - next, changes);
-                changes = ~crc32_update(~changes, x);
-                next = position + 1;
-            }
-            position++;
+    walk_hunks([&](uint32_t position, uint8_t x) {
+        if (position < next) {
+            ordered = false;
+        } else if (position < output_length) {
+            changes = crc32_repeat(0, position - next, changes);
+            changes = ~crc32_update(~changes, x);
+            next = position + 1;
         }
-    }
+    });
     if (!ordered) return false;
     changes = crc32_repeat(0, output_length - next, changes);
     uint32_t base = crc32_repeat(0, output_length - common, base_prefix);

@@ -76,6 +76,8 @@ private:
     uint8_t read_byte();
     uint64_t read_number();
     bool read_header(const uint8_t* patch, uint32_t patch_length, uint32_t* size_a, uint32_t* size_b);
+    template <typename Visit>
+    uint32_t walk_hunks(Visit visit);
     uint32_t read_hunks(uint8_t* output, uint32_t output_length, const uint8_t* input, uint32_t input_length);
     bool hunks_checksum(uint32_t output_length, uint32_t input_length, uint32_t base_prefix,
                         uint32_t* output_checksum);
