@@ -190,33 +190,40 @@ uint32_t inUnits(int32_t pixels, uint32_t dpi) {
     return static_cast<uint32_t>(int64_t(pixels) * baseDpi / (dpi ? dpi : baseDpi));
 }
 
+// The work area of the monitor a window is on, and what the window adds to its client
+// area on each axis (its frame, title and menu). Pixels.
+struct Placing {
+    RECT work;
+    int32_t frameWidth, frameHeight;
+};
+
+Placing placingOf(HWND hwnd) {
+    MONITORINFO monitor = {};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTOPRIMARY), &monitor);
+    RECT outer = {}, client = {};
+    GetWindowRect(hwnd, &outer);
+    GetClientRect(hwnd, &client);
+    return {monitor.rcWork, (outer.right - outer.left) - (client.right - client.left),
+            (outer.bottom - outer.top) - (client.bottom - client.top)};
+}
+
 }  // namespace
 
 uint32_t pWindow::largestClientWidth() {
     if (!hwnd) return 0;
-    MONITORINFO monitor = {};
-    monitor.cbSize = sizeof monitor;
-    GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTOPRIMARY), &monitor);
-    RECT outer = {}, client = {};
-    GetWindowRect(hwnd, &outer);
-    GetClientRect(hwnd, &client);
-    int32_t frame = (outer.right - outer.left) - (client.right - client.left);
+    Placing placing = placingOf(hwnd);
     int32_t centre = GetSystemMetrics(SM_CXSCREEN) / 2;
-    return inUnits(longestCentred(monitor.rcWork.left, monitor.rcWork.right, centre, frame), dpi);
+    return inUnits(longestCentred(placing.work.left, placing.work.right, centre, placing.frameWidth), dpi);
 }
 
 uint32_t pWindow::largestClientHeight() {
     if (!hwnd) return 0;
-    MONITORINFO monitor = {};
-    monitor.cbSize = sizeof monitor;
-    GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTOPRIMARY), &monitor);
-    RECT outer = {}, client = {};
-    GetWindowRect(hwnd, &outer);
-    GetClientRect(hwnd, &client);
+    Placing placing = placingOf(hwnd);
     // The status bar is part of the client area, but not of what the window is given.
-    int32_t frame = (outer.bottom - outer.top) - (client.bottom - client.top) + int32_t(status.height());
+    int32_t frame = placing.frameHeight + int32_t(status.height());
     int32_t centre = GetSystemMetrics(SM_CYSCREEN) / 2;
-    return inUnits(longestCentred(monitor.rcWork.top, monitor.rcWork.bottom, centre, frame), dpi);
+    return inUnits(longestCentred(placing.work.top, placing.work.bottom, centre, frame), dpi);
 }
 
 void pWindow::focus() {
