@@ -155,15 +155,11 @@ bool takeArchiveRom(PatchJob& job, const ChosenFile& file, const core::archive_k
 const core::archive_kind* chosenKind(const ChosenFile& file) {
     if (const core::archive_kind* named = core::archive_kind_named(file.name)) return named;
     if (isRomFileName(file.name)) return nullptr;
-    uint8_t start[16];
+    uint8_t start[core::longest_archive_signature];
     uint64_t size = file.source->size();
     uint32_t length = size < sizeof start ? static_cast<uint32_t>(size) : sizeof start;
     return file.source->read(0, start, length) ? core::archive_kind_of(start, length) : nullptr;
 }
-
-}  // namespace
-
-namespace {
 
 // Whenever the road ends, its progress is whole.
 struct ProgressEnd {
